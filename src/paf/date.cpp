@@ -1,0 +1,58 @@
+#include "paf/date.hpp"
+
+#include "platform/clock.hpp"
+
+namespace talverine::paf {
+
+namespace {
+
+int yearOf(const PafDate& date) { return date.bytes[0] * 16 + (date.bytes[1] >> 4); }
+int dayOf(const PafDate& date) { return (date.bytes[2] >> 2) & 0x1F; }
+
+// A value that does not fit its bit field, or is negative, is packed as 0
+// rather than spilling into the neighbouring field.
+int fitted(int value, int limit) { return value < 0 || value >= limit ? 0 : value; }
+
+}  // namespace
+
+DateParts decodeDate(const PafDate& date) {
+    const int month = monthCodeOf(date);
+    return DateParts{static_cast<std::int16_t>(dayOf(date)),
+                     static_cast<std::int16_t>(month > 12 ? 0 : month),
+                     static_cast<std::int16_t>(yearOf(date))};
+}
+
+PafDate packDate(int year, int monthCode, int day, DateModifier modifier) {
+    const int y = fitted(year, 4096);
+    const int m = fitted(monthCode, 32);
+    const int d = fitted(day, 32);
+    const int mod = static_cast<int>(modifier) & 3;
+    PafDate date;
+    date.bytes[0] = static_cast<std::uint8_t>(y / 16);
+    date.bytes[1] = static_cast<std::uint8_t>((y % 16) * 16 + m / 2);
+    date.bytes[2] = static_cast<std::uint8_t>((m % 2) * 128 + d * 4 + mod);
+    date.bytes[3] = 0;
+    return date;
+}
+
+int monthCodeOf(const PafDate& date) { return (date.bytes[1] & 0x0F) * 2 + (date.bytes[2] >> 7); }
+
+DateModifier modifierOf(const PafDate& date) { return static_cast<DateModifier>(date.bytes[2] & 3); }
+
+std::int32_t eventKey(const DateParts& parts) {
+    return std::int32_t{parts.month} * 1000000 + std::int32_t{parts.day} * 10000 + std::int32_t{parts.year};
+}
+
+std::string formatEventDate(std::int32_t key) {
+    const std::int32_t month = key / 1000000;
+    const std::int32_t rest = key % 1000000;
+    std::string text = std::to_string(rest / 10000);
+    text += ' ';
+    text += platform::monthAbbrev(month);
+    if (text.size() < 6) text.insert(text.begin(), ' ');
+    text += ' ';
+    text += std::to_string(rest % 10000);
+    return text;
+}
+
+}  // namespace talverine::paf

@@ -1,0 +1,236 @@
+#include "paf/records.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace talverine::paf {
+
+namespace {
+
+// Walks a raw record from its first byte, taking fields in the order they
+// are stored.
+class FieldReader {
+public:
+    explicit FieldReader(std::span<const std::byte> bytes) : bytes_(bytes) {}
+
+    // A little-endian signed 16-bit number, widened.
+    std::int32_t number() {
+        const auto low = static_cast<std::uint16_t>(byte());
+        const auto high = static_cast<std::uint16_t>(byte());
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    }
+
+    char character() { return static_cast<char>(byte()); }
+
+    template <std::size_t N>
+    std::array<char, N> text() {
+        std::array<char, N> out{};
+        for (char& c : out) c = character();
+        return out;
+    }
+
+    PafDate date() {
+        PafDate out;
+        for (std::uint8_t& b : out.bytes) b = byte();
+        return out;
+    }
+
+    PlaceNumbers places() {
+        PlaceNumbers out{};
+        for (RecordNumber& n : out) n = number();
+        return out;
+    }
+
+    SpareGroup spare() {
+        SpareGroup out;
+        out.text = text<3>();
+        out.number = number();
+        return out;
+    }
+
+private:
+    std::uint8_t byte() { return std::to_integer<std::uint8_t>(bytes_[position_++]); }
+
+    std::span<const std::byte> bytes_;
+    std::size_t position_ = 0;
+};
+
+// A header field: leading blanks, an optional sign, digits up to the first
+// other character. A digit string beyond the 32-bit range saturates rather
+// than wrapping into a plausible-looking number.
+std::int32_t headerNumber(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    std::int64_t value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = std::min(kMax, value * 10 + (field[i] - '0'));
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string_view headerField(std::string_view header, std::size_t first, std::size_t width) {
+    if (first >= header.size()) return {};
+    return header.substr(first, width);
+}
+
+std::string nameFilePath(std::string_view dataDirectory) {
+    std::string path(dataDirectory);
+    path += "NAME2.DAT";
+    return path;
+}
+
+using NameBytes = std::array<std::byte, kNameSize>;
+
+NameBytes readNameRecord(const platform::ReadOnlyFile& file, RecordNumber nameNumber) {
+    NameBytes bytes{};
+    file.readAt(static_cast<std::uint64_t>(nameNumber) * kNameSize, bytes);
+    return bytes;
+}
+
+// The text of a name record as stored: from its third byte up to the first
+// zero byte anywhere after it (a text filling its whole field runs on into
+// the right link), empty when there is no such byte.
+std::string storedText(const NameBytes& bytes) {
+    constexpr std::size_t kTextStart = 2;
+    const auto start = bytes.begin() + kTextStart;
+    const auto end = std::find(start, bytes.end(), std::byte{0});
+    if (end == bytes.end()) return {};
+    std::string text;
+    text.reserve(static_cast<std::size_t>(end - start));
+    for (auto it = start; it != end; ++it) text += static_cast<char>(*it);
+    return text;
+}
+
+void upperCase(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Byte by byte as unsigned bytes; a prefix sorts first.
+int compareBytes(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+}  // namespace
+
+FileHeader decodeFileHeader(std::string_view first21Bytes) {
+    return FileHeader{headerNumber(headerField(first21Bytes, 1, 10)),
+                      headerNumber(headerField(first21Bytes, 11, 10))};
+}
+
+IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> bytes) {
+    FieldReader in(bytes);
+    IndividualRecord r;
+    r.surname = in.number();
+    r.given1 = in.number();
+    r.given2 = in.number();
+    r.given3 = in.number();
+    r.title = in.number();
+    r.sex = in.character();
+    r.birthDate = in.date();
+    r.birthPlace = in.places();
+    r.christeningDate = in.date();
+    r.christeningPlace = in.places();
+    r.deathDate = in.date();
+    r.deathPlace = in.places();
+    r.burialDate = in.date();
+    r.burialPlace = in.places();
+    for (SpareGroup& group : r.spare) group = in.spare();
+    r.nextSibling = in.number();
+    r.firstMarriage = in.number();
+    r.parentsMarriage = in.number();
+    r.idNumber = in.text<10>();
+    r.unused = in.number();
+    return r;
+}
+
+MarriageRecord decodeMarriage(std::span<const std::byte, kMarriageSize> bytes) {
+    FieldReader in(bytes);
+    MarriageRecord r;
+    r.husband = in.number();
+    r.wife = in.number();
+    r.firstChild = in.number();
+    r.marriageDate = in.date();
+    r.marriagePlace = in.places();
+    r.spare = in.spare();
+    r.husbandNextMarriage = in.number();
+    r.wifeNextMarriage = in.number();
+    r.status = in.character();
+    return r;
+}
+
+NameRecord decodeName(std::span<const std::byte, kNameSize> bytes) {
+    FieldReader in(bytes);
+    NameRecord r;
+    r.left = in.number();
+    r.text = in.text<kNameTextSize>();
+    r.right = in.number();
+    return r;
+}
+
+HeaderResult readFileHeader(const platform::Disk& disk, std::string_view dosPath) {
+    if (!disk.resolveExisting(dosPath)) return {HeaderStatus::Missing, {}};
+    const auto file = disk.openRead(dosPath);
+    if (!file) return {HeaderStatus::Unreadable, {}};
+    std::array<char, kHeaderSize> header{};
+    const std::size_t got = file->readAt(0, std::as_writable_bytes(std::span(header)));
+    if (got < kHeaderSize) return {HeaderStatus::TooShort, {}};
+    return {HeaderStatus::Ok, decodeFileHeader(std::string_view(header.data(), header.size()))};
+}
+
+IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    std::array<std::byte, kIndividualSize> bytes{};
+    if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
+    return decodeIndividual(bytes);
+}
+
+MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {
+    std::array<std::byte, kMarriageSize> bytes{};
+    if (mrin >= 0) marrFile.readAt(static_cast<std::uint64_t>(mrin) * kMarriageSize, bytes);
+    return decodeMarriage(bytes);
+}
+
+std::string nameText(const platform::Disk& disk, std::string_view dataDirectory, RecordNumber nameNumber) {
+    if (nameNumber <= 0) return {};
+    const auto file = disk.openRead(nameFilePath(dataDirectory));
+    if (!file) return {};
+    std::string text = storedText(readNameRecord(*file, nameNumber));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+RecordNumber findName(const platform::Disk& disk, std::string_view dataDirectory, std::string_view text) {
+    const auto file = disk.openRead(nameFilePath(dataDirectory));
+    if (!file) return 0;
+    std::string wanted(text);
+    upperCase(wanted);
+    // Record 1 is the header, so name numbers run from 1 to records - 1; a
+    // walk of more steps than that has met a loop.
+    const std::uint64_t records = file->size() / kNameSize;
+    RecordNumber current = 1;
+    for (std::uint64_t steps = 0; steps < records; ++steps) {
+        if (current <= 0 || static_cast<std::uint64_t>(current) >= records) return 0;
+        const NameBytes bytes = readNameRecord(*file, current);
+        std::string stored = storedText(bytes);
+        upperCase(stored);
+        const int order = compareBytes(wanted, stored);
+        if (order == 0) return current;
+        const NameRecord links = decodeName(bytes);
+        current = order < 0 ? links.left : links.right;
+    }
+    return 0;
+}
+
+}  // namespace talverine::paf

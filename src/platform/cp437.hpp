@@ -1,0 +1,47 @@
+#pragma once
+// The PC character set (code page 437) and its Unicode counterparts. The
+// program keeps every text as bytes of this set; the terminal shows them as
+// Unicode, typed characters and host file names come in as UTF-8.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talverine::platform {
+
+// The character the PC shows for a byte. Byte 0 shows as a blank, bytes 1 to
+// 31 and 127 as the PC's symbols (1 is U+263A, 127 U+2302).
+char32_t cp437ToUnicode(std::uint8_t byte);
+
+// The byte of the PC character set for a Unicode character, or nothing when
+// the set has no such character. ASCII (control characters included) maps to
+// itself; the PC's symbols for 1-31 and 127 map back to those bytes.
+std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
+
+// UTF-8 of one character (nothing for surrogates or values past U+10FFFF).
+void appendUtf8(std::string& out, char32_t ch);
+
+// How one UTF-8 character at the start of some bytes reads.
+struct Utf8Step {
+    enum class Kind {
+        Character,   // `ch` holds it, `length` bytes long
+        Incomplete,  // a valid beginning that needs more bytes
+        Invalid,     // not UTF-8: skip `length` (1) bytes
+    };
+    Kind kind = Kind::Invalid;
+    char32_t ch = 0;
+    std::size_t length = 1;
+};
+Utf8Step decodeUtf8(std::string_view bytes);
+
+// PC text as UTF-8, byte for byte as the PC shows it.
+std::string toUtf8(std::string_view cp437);
+
+// UTF-8 text in the PC character set. Host file names come through here:
+// a name that is not valid UTF-8 or that holds a character the PC set lacks
+// gives nothing, so it can be reported as unmappable instead of being taken
+// for some other name.
+std::optional<std::string> fromUtf8(std::string_view utf8);
+
+}  // namespace talverine::platform

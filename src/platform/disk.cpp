@@ -1,0 +1,449 @@
+#include "platform/disk.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <span>
+#include <utility>
+
+namespace talverine::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kCurrentDrive = 'C';
+
+std::optional<std::size_t> driveIndex(char letter) {
+    const auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    return static_cast<std::size_t>(c - 'A');
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The host spelling of a name the program gives in the PC character set, or
+// nothing when the host cannot spell it.
+std::optional<std::string> hostName(std::string_view programName) {
+    std::string host;
+    for (char c : programName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0 || byte >= 0x80) return std::nullopt;
+        host.push_back(c);
+    }
+    return host;
+}
+
+// The PC character set spelling of a host name, or nothing for a name the
+// program could not type; such entries stay out of the program's sight.
+std::optional<std::string> programName(std::string_view host) {
+    for (char c : host)
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return std::string(host);
+}
+
+// Letters compared as DOS compares file names: a-z with A-Z, and the
+// accented letters of the PC character set that have a capital form.
+unsigned char foldCase(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+    switch (c) {
+        case 0x81: return 0x9A;  // u umlaut
+        case 0x82: return 0x90;  // e acute
+        case 0x84: return 0x8E;  // a umlaut
+        case 0x86: return 0x8F;  // a ring
+        case 0x87: return 0x80;  // c cedilla
+        case 0x91: return 0x92;  // ae
+        case 0x94: return 0x99;  // o umlaut
+        case 0xA4: return 0xA5;  // n tilde
+        default: return c;
+    }
+}
+
+bool sameLetter(char a, char b) {
+    return foldCase(static_cast<unsigned char>(a)) == foldCase(static_cast<unsigned char>(b));
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
+}
+
+// '*' takes any run of characters, '?' exactly one.
+bool matchField(std::string_view pattern, std::string_view text) {
+    std::size_t p = 0, t = 0;
+    std::size_t starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || sameLetter(pattern[p], text[t]))) {
+            ++p;
+            ++t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// A pattern without a dot is matched against the whole name, so "*" takes
+// every name. A pattern with a dot is matched as DOS does, name part and
+// extension apart, each split at its last dot: "*.*" takes every name, and
+// a pattern ending in "." takes only names without an extension.
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+    const auto patternDot = pattern.rfind('.');
+    if (patternDot == std::string_view::npos) return matchField(pattern, name);
+    const auto nameDot = name.rfind('.');
+    const std::string_view base = nameDot == std::string_view::npos ? name : name.substr(0, nameDot);
+    const std::string_view ext = nameDot == std::string_view::npos ? std::string_view{} : name.substr(nameDot + 1);
+    return matchField(pattern.substr(0, patternDot), base) && matchField(pattern.substr(patternDot + 1), ext);
+}
+
+bool hasWildCard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool isDirectory(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool writable(int folderFd, const char* name) { return ::faccessat(folderFd, name, W_OK, AT_EACCESS) == 0; }
+
+// An open folder being read entry by entry; closed when it goes.
+class FolderReader {
+public:
+    explicit FolderReader(const fs::path& folder)
+        : dir_(::opendir(folder.c_str())), error_(dir_ == nullptr ? errno : 0) {}
+    ~FolderReader() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    bool isOpen() const { return dir_ != nullptr; }
+    int error() const { return error_; }
+    int fd() const { return ::dirfd(dir_); }
+
+    // The next name other than "." and "..", or nothing at the end.
+    const char* next() {
+        while (const dirent* entry = ::readdir(dir_)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") return entry->d_name;
+        }
+        return nullptr;
+    }
+
+private:
+    DIR* dir_;
+    int error_;
+};
+
+enum class Outcome { Found, Missing, NotFolder, Denied };
+
+struct Lookup {
+    Outcome outcome = Outcome::Missing;
+    fs::path path;
+    bool directory = false;
+};
+
+// The entry of folder that the program's name stands for: the exact
+// spelling first, else the first, in host byte order, of those that differ
+// only in case.
+Lookup lookUp(const fs::path& folder, std::string_view name) {
+    struct stat info {};
+    if (const auto exact = hostName(name)) {
+        const fs::path path = folder / *exact;
+        if (::stat(path.c_str(), &info) == 0) return {Outcome::Found, path, S_ISDIR(info.st_mode)};
+        if (errno == ENOTDIR) return {Outcome::NotFolder, {}, false};
+        if (errno == EACCES) return {Outcome::Denied, {}, false};
+    }
+    FolderReader reader(folder);
+    if (!reader.isOpen()) {
+        if (reader.error() == EACCES) return {Outcome::Denied, {}, false};
+        if (reader.error() == ENOTDIR) return {Outcome::NotFolder, {}, false};
+        return {Outcome::Missing, {}, false};
+    }
+    std::vector<std::string> candidates;
+    while (const char* entry = reader.next()) {
+        const auto spelled = programName(entry);
+        if (spelled && sameName(*spelled, name)) candidates.emplace_back(entry);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& candidate : candidates)
+        if (::fstatat(reader.fd(), candidate.c_str(), &info, 0) == 0)
+            return {Outcome::Found, folder / candidate, S_ISDIR(info.st_mode)};
+    return {Outcome::Missing, {}, false};
+}
+
+// A DOS path taken apart: its drive, where it starts, and its components.
+struct DosPath {
+    char drive = kCurrentDrive;
+    bool explicitDrive = false;
+    bool fromRoot = false;
+    bool trailingSeparator = false;
+    std::vector<std::string_view> components;
+};
+
+DosPath parse(std::string_view text) {
+    DosPath path;
+    if (text.size() >= 2 && text[1] == ':' && driveIndex(text[0])) {
+        path.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        path.explicitDrive = true;
+        text.remove_prefix(2);
+    }
+    path.fromRoot = !text.empty() && isSeparator(text.front());
+    path.trailingSeparator = !text.empty() && isSeparator(text.back());
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !isSeparator(text[end])) ++end;
+        // Doubled separators are taken as one.
+        if (end > start) path.components.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return path;
+}
+
+fs::path normalised(const fs::path& path) {
+    std::error_code ignored;
+    fs::path absolute = fs::absolute(path, ignored);
+    if (absolute.empty()) absolute = path;
+    fs::path result = fs::weakly_canonical(absolute, ignored);
+    if (result.empty()) result = absolute.lexically_normal();
+    // "/home/me/" and "/home/me" are one folder.
+    if (!result.has_filename() && result.has_relative_path()) result = result.parent_path();
+    return result;
+}
+
+// The number of components by which folder lies below root, or nothing
+// when it is not under root.
+std::optional<std::size_t> depthBelow(const fs::path& root, const fs::path& folder) {
+    auto r = root.begin();
+    auto f = folder.begin();
+    for (; r != root.end(); ++r, ++f)
+        if (f == folder.end() || *r != *f) return std::nullopt;
+    std::size_t depth = 0;
+    for (; f != folder.end(); ++f)
+        if (!f->empty()) ++depth;
+    return depth;
+}
+
+// A folder reached on a drive, and how far it lies below the drive's root:
+// ".." never climbs above it.
+struct Place {
+    Outcome outcome = Outcome::Missing;
+    fs::path folder;
+    std::size_t depth = 0;
+};
+
+}  // namespace
+
+DriveMap::DriveMap() { roots_[kCurrentDrive - 'A'] = fs::path("/"); }
+
+DriveMap DriveMap::fromSetting(std::string_view setting) {
+    DriveMap drives;
+    while (!setting.empty()) {
+        const auto end = setting.find(';');
+        std::string_view entry = setting.substr(0, end);
+        setting = end == std::string_view::npos ? std::string_view{} : setting.substr(end + 1);
+        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+        if (entry.size() < 3 || entry[1] != '=' || !driveIndex(entry[0])) continue;
+        drives.map(entry[0], fs::path(entry.substr(2)));
+    }
+    return drives;
+}
+
+void DriveMap::map(char letter, fs::path hostFolder) {
+    if (const auto index = driveIndex(letter)) roots_[*index] = std::move(hostFolder);
+}
+
+void DriveMap::unmap(char letter) {
+    if (const auto index = driveIndex(letter)) roots_[*index].reset();
+}
+
+std::optional<fs::path> DriveMap::root(char letter) const {
+    if (const auto index = driveIndex(letter)) return roots_[*index];
+    return std::nullopt;
+}
+
+Disk::Disk(DriveMap drives, fs::path workingFolder)
+    : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)) {}
+
+namespace {
+
+// Where a DOS path starts: the root of its drive when it begins with a
+// separator; otherwise the working folder when that lies on the drive (a
+// path without a drive letter is always taken from the working folder),
+// else the drive's root.
+Place startOf(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder) {
+    const auto mapped = drives.root(path.drive);
+    if (!mapped) return {};
+    const fs::path root = normalised(*mapped);
+    Place place{Outcome::Found, root, 0};
+    if (!path.fromRoot) {
+        if (const auto depth = depthBelow(root, workingFolder)) {
+            place = {Outcome::Found, workingFolder, *depth};
+        } else if (!path.explicitDrive) {
+            // The working folder lies off the drive: it is its own floor.
+            place = {Outcome::Found, workingFolder, 0};
+        }
+    }
+    if (!isDirectory(place.folder)) place.outcome = Outcome::Missing;
+    return place;
+}
+
+// Goes from place through components, each of which must be a folder.
+Place walk(Place place, std::span<const std::string_view> components) {
+    for (const auto component : components) {
+        if (place.outcome != Outcome::Found) break;
+        if (component == ".") continue;
+        if (component == "..") {
+            if (place.depth > 0) {
+                place.folder = place.folder.parent_path();
+                --place.depth;
+            }
+            continue;
+        }
+        const Lookup found = lookUp(place.folder, component);
+        if (found.outcome != Outcome::Found) {
+            place.outcome = found.outcome;
+        } else if (!found.directory) {
+            place.outcome = Outcome::NotFolder;
+        } else {
+            place.folder = found.path;
+            ++place.depth;
+        }
+    }
+    return place;
+}
+
+// The folder that holds the last component of path, and that component
+// (empty when the path names no entry: "C:\", "C:" or one ending in a
+// separator).
+std::pair<Place, std::string_view> parentOf(const DosPath& path, const DriveMap& drives,
+                                            const fs::path& workingFolder) {
+    std::span<const std::string_view> components = path.components;
+    std::string_view last;
+    if (!path.trailingSeparator && !components.empty()) {
+        last = components.back();
+        components = components.first(components.size() - 1);
+    }
+    return {walk(startOf(path, drives, workingFolder), components), last};
+}
+
+std::uint8_t attributesOf(std::string_view name, const struct stat& info, bool canWrite) {
+    // Unix has no system files; the hidden ones are those whose names begin
+    // with a dot.
+    std::uint8_t attributes = S_ISDIR(info.st_mode) ? attribute::Directory : attribute::Archive;
+    if (!name.empty() && name.front() == '.') attributes |= attribute::Hidden;
+    if (!canWrite) attributes |= attribute::ReadOnly;
+    return attributes;
+}
+
+bool admitted(std::uint8_t entry, std::uint8_t wanted) {
+    constexpr std::uint8_t special = attribute::Hidden | attribute::System | attribute::Directory;
+    return (entry & special & ~wanted) == 0;
+}
+
+}  // namespace
+
+std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
+    if (dosPath.empty()) return std::nullopt;
+    const DosPath path = parse(dosPath);
+    auto [place, last] = parentOf(path, drives_, workingFolder_);
+    if (place.outcome != Outcome::Found) return std::nullopt;
+    if (last.empty() || last == ".") return place.folder;
+    if (last == "..") return walk(place, std::span(&last, 1)).folder;
+    const Lookup found = lookUp(place.folder, last);
+    if (found.outcome != Outcome::Found) return std::nullopt;
+    return found.path;
+}
+
+std::optional<fs::path> Disk::resolveForCreate(std::string_view dosPath) const {
+    const DosPath path = parse(dosPath);
+    auto [place, last] = parentOf(path, drives_, workingFolder_);
+    if (place.outcome != Outcome::Found || last.empty() || last == "." || last == ".." || hasWildCard(last))
+        return std::nullopt;
+    const Lookup found = lookUp(place.folder, last);
+    if (found.outcome == Outcome::Found) return found.path;
+    const auto spelled = hostName(last);
+    if (!spelled) return std::nullopt;
+    return place.folder / *spelled;
+}
+
+SearchResult Disk::search(std::string_view pattern, std::uint8_t attributes) const {
+    const DosPath path = parse(pattern);
+    auto [place, last] = parentOf(path, drives_, workingFolder_);
+    switch (place.outcome) {
+        case Outcome::Found: break;
+        case Outcome::Denied: return {SearchStatus::AccessDenied, {}};
+        case Outcome::Missing:
+        case Outcome::NotFolder: return {SearchStatus::PathNotFound, {}};
+    }
+    SearchResult result;
+    if (last == "." || last == "..") {
+        // The folder itself, as one directory entry.
+        const fs::path folder = walk(place, std::span(&last, 1)).folder;
+        struct stat info {};
+        if ((attributes & attribute::Directory) != 0 && ::stat(folder.c_str(), &info) == 0) {
+            const bool canWrite = ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+            result.entries.push_back({std::string(last), attributesOf({}, info, canWrite), 0});
+        }
+    } else if (!last.empty()) {
+        FolderReader reader(place.folder);
+        if (!reader.isOpen())
+            return {reader.error() == EACCES ? SearchStatus::AccessDenied : SearchStatus::PathNotFound, {}};
+        while (const char* entry = reader.next()) {
+            const auto spelled = programName(entry);
+            if (!spelled || !matchesPattern(last, *spelled)) continue;
+            struct stat info {};
+            // Entries that cannot be looked at, such as broken links, are
+            // passed over: nothing could open them.
+            if (::fstatat(reader.fd(), entry, &info, 0) != 0) continue;
+            const std::uint8_t found = attributesOf(*spelled, info, writable(reader.fd(), entry));
+            if (!admitted(found, attributes)) continue;
+            const std::uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
+            result.entries.push_back({*spelled, found, size});
+        }
+        std::sort(result.entries.begin(), result.entries.end(),
+                  [](const FoundEntry& a, const FoundEntry& b) { return a.name < b.name; });
+    }
+    result.status = result.entries.empty() ? SearchStatus::NoMoreFiles : SearchStatus::Found;
+    return result;
+}
+
+std::optional<std::uint64_t> Disk::freeSpace(int drive) const {
+    if (drive < 0 || drive > 26) return std::nullopt;
+    const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
+    const auto mapped = drives_.root(letter);
+    if (!mapped) return std::nullopt;
+    const fs::path root = normalised(*mapped);
+    struct statvfs info {};
+    if (!isDirectory(root) || ::access(root.c_str(), R_OK | X_OK) != 0 || ::statvfs(root.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
+std::optional<ReadOnlyFile> Disk::openRead(std::string_view dosPath) const {
+    const auto path = resolveExisting(dosPath);
+    if (!path) return std::nullopt;
+    // Opened without waiting, so that a pipe found under the name cannot
+    // hang the program; anything but an ordinary file is refused.
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    ReadOnlyFile file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return file;
+}
+
+}  // namespace talverine::platform

@@ -1,0 +1,97 @@
+#pragma once
+// DOS paths on the host. The program names files as DOS does
+// (C:\PAF\DATA\NAME2.DAT); the disk resolves them through a map of drive
+// letters to host folders, matching each component without regard to case.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.hpp"
+
+namespace talverine::platform {
+
+// DOS file attributes.
+namespace attribute {
+inline constexpr std::uint8_t ReadOnly = 0x01;
+inline constexpr std::uint8_t Hidden = 0x02;
+inline constexpr std::uint8_t System = 0x04;
+inline constexpr std::uint8_t Directory = 0x10;
+inline constexpr std::uint8_t Archive = 0x20;
+}  // namespace attribute
+
+// Drive letters A to Z and the host folder each one stands for.
+class DriveMap {
+public:
+    // C: is the host's root folder.
+    DriveMap();
+    // The default map changed by a setting such as
+    // "A=/media/floppy;C=/home/me/dos" (letters in either case; entries
+    // separated by ';'). Malformed entries are ignored.
+    static DriveMap fromSetting(std::string_view setting);
+
+    void map(char letter, std::filesystem::path hostFolder);
+    void unmap(char letter);
+    // The host folder of a drive letter, or nothing for an unmapped one.
+    std::optional<std::filesystem::path> root(char letter) const;
+
+private:
+    std::array<std::optional<std::filesystem::path>, 26> roots_;
+};
+
+// One entry found by a directory search.
+struct FoundEntry {
+    std::string name;          // as the host spells it, in the PC character set
+    std::uint8_t attributes = 0;
+    std::uint64_t size = 0;
+};
+
+enum class SearchStatus {
+    Found,          // at least one entry matched
+    NoMoreFiles,    // the folder exists but nothing matched
+    PathNotFound,   // a folder on the way does not exist, or the drive is unmapped
+    AccessDenied,   // a folder on the way cannot be read
+};
+
+struct SearchResult {
+    SearchStatus status = SearchStatus::NoMoreFiles;
+    std::vector<FoundEntry> entries;  // in the order find-first/find-next give them
+};
+
+class Disk {
+public:
+    // The current drive is C:; a relative path is taken from workingFolder.
+    Disk(DriveMap drives, std::filesystem::path workingFolder);
+
+    // The host path of an existing file or folder, or nothing.
+    std::optional<std::filesystem::path> resolveExisting(std::string_view dosPath) const;
+    // The host path under which the program creates a file: the folder must
+    // exist; an entry of the same name in another case is reused.
+    std::optional<std::filesystem::path> resolveForCreate(std::string_view dosPath) const;
+
+    // Find-first/find-next over the entries that match the last component
+    // of pattern (wild cards * and ? as DOS has them, case ignored). Normal
+    // files always match; hidden, system and directory entries only when
+    // `attributes` admits them. Hidden entries are those whose host names
+    // begin with a dot; the host has no system files. A last component "."
+    // or ".." is the folder itself; listings never hold "." and "..".
+    // Entries come sorted by name.
+    SearchResult search(std::string_view pattern, std::uint8_t attributes) const;
+
+    // The free bytes of a drive (0 = the current drive, 1 = A:, 2 = B: ...),
+    // or nothing when the drive does not exist or is not ready.
+    std::optional<std::uint64_t> freeSpace(int drive) const;
+
+    // Opens an existing file for reading only.
+    std::optional<ReadOnlyFile> openRead(std::string_view dosPath) const;
+
+private:
+    DriveMap drives_;
+    std::filesystem::path workingFolder_;
+};
+
+}  // namespace talverine::platform

@@ -1,0 +1,67 @@
+#include "shell/existence.hpp"
+
+#include <algorithm>
+
+namespace talverine::shell {
+
+namespace {
+
+constexpr std::int16_t kTrue = -1;
+constexpr std::int16_t kFalse = 0;
+
+std::string withoutTrailingBackslash(const std::string& path) {
+    if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
+    return path;
+}
+
+std::int16_t driveRootExists(const platform::Disk& disk, int drive) {
+    return disk.freeSpace(drive) ? kTrue : kFalse;
+}
+
+std::int16_t dirExists(const platform::Disk& disk, const std::string& path) {
+    if (path.empty()) return kFalse;
+    if (path == "\\") return driveRootExists(disk, 0);
+    if (path.size() == 3 && path[1] == ':') {
+        // Only the letter counts; the third character is the backslash the
+        // validation appends.
+        const char letter = path[0];
+        if (letter >= 'A' && letter <= 'Z') return driveRootExists(disk, letter - 'A' + 1);
+        if (letter >= 'a' && letter <= 'z') return driveRootExists(disk, letter - 'a' + 1);
+        return kFalse;
+    }
+    using namespace platform::attribute;
+    const auto found = disk.search(withoutTrailingBackslash(path), Hidden | System | Directory);
+    if (found.status != platform::SearchStatus::Found) return kFalse;
+    const bool folder = std::any_of(found.entries.begin(), found.entries.end(),
+                                    [](const platform::FoundEntry& e) { return (e.attributes & Directory) != 0; });
+    return folder ? kTrue : kFalse;
+}
+
+std::int16_t fileExists(const platform::Disk& disk, const std::string& path) {
+    if (path.empty()) return kFalse;
+    using namespace platform::attribute;
+    const auto found = disk.search(withoutTrailingBackslash(path), Hidden | System);
+    return found.status == platform::SearchStatus::Found && !found.entries.empty() ? kTrue : kFalse;
+}
+
+}  // namespace
+
+// A failure of any kind inside a test is an answer of false, as a failing
+// drive is on the PC: the caller's message then tells the user.
+std::int16_t DirExists(const platform::Disk& disk, const std::string& path) noexcept {
+    try {
+        return dirExists(disk, path);
+    } catch (...) {
+        return kFalse;
+    }
+}
+
+std::int16_t FileExists(const platform::Disk& disk, const std::string& path) noexcept {
+    try {
+        return fileExists(disk, path);
+    } catch (...) {
+        return kFalse;
+    }
+}
+
+}  // namespace talverine::shell

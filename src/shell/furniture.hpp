@@ -1,0 +1,61 @@
+#pragma once
+// What every screen of the program shares: the header and status rows, the
+// key wait with its running clock, and the progress display of long stages.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "shell/run_context.hpp"
+
+namespace talverine::shell {
+
+inline constexpr std::string_view kTitle = ">>>>>>>>>>  TALVERINE  <<<<<<<<<<<<<<<<<< ";
+inline constexpr std::string_view kProgressScale =
+    "   %  1                       50                     100";
+inline constexpr std::string_view KeyHint =
+    "Select:  <Home>   <PageUp>   <PageDown>   <End>  or  <Esc> to exit";
+inline constexpr char kBarChar = static_cast<char>(223);
+
+// The header, status row, clock and number field are white on red.
+inline constexpr ColorPair kBarColors{7, 4};
+
+struct StageLabel {
+    std::string_view text;
+    int row;
+    int col;
+    bool blinking;
+};
+
+namespace stage {
+inline constexpr StageLabel CheckingIndividuals{"Checking Individuals", 22, 30, false};
+inline constexpr StageLabel CheckingMarriages{"Checking Marriages", 22, 31, false};
+inline constexpr StageLabel Sorting{"Sorting", 22, 36, true};
+inline constexpr StageLabel SavingSorted{"Saving sorted information", 22, 30, true};
+inline constexpr StageLabel Gathering{"Gathering information", 22, 30, true};
+inline constexpr StageLabel Printing{"Printing", 22, 36, true};
+inline constexpr StageLabel PrintingToFile{"Printing to file", 22, 32, true};
+}  // namespace stage
+
+void setColors(platform::Screen& screen, ColorPair colors);
+
+// "dd Mon yyyy" for today.
+std::string currentDateText(const platform::Clock& clock);
+
+void drawHeader(platform::Platform& platform, std::string_view dataDirectory, const RunContext& context);
+
+// Waits for one key, keeping the clock of the header running.
+platform::KeyCode getKey(platform::Platform& platform);
+
+// The stage label on row 22 in the alert colours (blinking where the stage
+// asks for it), then the progress scale on row 24 in the progress colours,
+// which stay in force for showProgress.
+void showStageLabel(platform::Platform& platform, const RunContext& context, const StageLabel& label);
+void showProgressScale(platform::Platform& platform, const RunContext& context);
+
+// Percentage and bar on row 25 for item `current` of `total` (1 <= current
+// <= total), in the colours in force.
+void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total);
+
+}  // namespace talverine::shell

@@ -1,0 +1,44 @@
+#pragma once
+// The menus through which the user changes the run options.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "shell/menu.hpp"
+#include "shell/run_context.hpp"
+
+namespace talverine::shell {
+
+// "Yes" for true, " No" for false: both three characters wide.
+std::string_view YesNoText(Boolean value);
+
+void eventSelectionMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus);
+
+// Where the Print Options menu was reached from; it decides where control
+// goes after the file-name prompt.
+enum class MenuCaller { MainMenu, RunAgain };
+
+void printOptionsMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus,
+                      std::string& outputFile, MenuCaller caller);
+
+// The file-name prompt. Gives true (ask again) when the user declined to
+// overwrite an existing file.
+bool askOutputFile(platform::Platform& platform, RunContext& context, std::string& outputFile);
+
+// The ten lettered labels of the Modifiers Menu for the current options.
+std::array<std::string, 10> modifierLabels(const RunContext& context, const MenuTables& menus);
+
+void modifiersMenu(platform::Platform& platform, RunContext& context, MenuTables& menus);
+
+void identifierMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus);
+
+// A field of `width` digits at the cursor, shown as a red box. Gives the
+// digits typed, right-aligned in `width` characters, or the empty text.
+std::string readNumber(platform::Platform& platform, int width);
+
+// The value of a readNumber text; leading blanks are skipped, empty is 0.
+std::int16_t numberValue(std::string_view digits);
+
+}  // namespace talverine::shell

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace talverine::shell {
+
+// The whole program from start-up to "Return to System". The command tail
+// is everything that followed the program's name. Returns normally when the
+// user leaves; platform::ProgramEnd may also unwind out of it.
+void runProgram(platform::Platform& platform, std::string_view commandTail);
+
+}  // namespace talverine::shell

@@ -1,0 +1,264 @@
+#include "platform/disk.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.hpp"
+
+namespace talverine::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::writeFile;
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+TEST(DriveMap, DefaultIsHostRootAsC) {
+    const DriveMap drives;
+    EXPECT_EQ(drives.root('C'), fs::path("/"));
+    EXPECT_EQ(drives.root('c'), fs::path("/"));
+    EXPECT_FALSE(drives.root('A'));
+    EXPECT_FALSE(drives.root('1'));
+}
+
+TEST(DriveMap, SettingMapsLettersAndIgnoresMalformedEntries) {
+    const auto drives = DriveMap::fromSetting("a=/media/floppy; C=/home/me/dos;;=/x;DE=/y;F=;G;H:/z;1=/n");
+    EXPECT_EQ(drives.root('A'), fs::path("/media/floppy"));
+    EXPECT_EQ(drives.root('C'), fs::path("/home/me/dos"));
+    for (char letter : {'D', 'E', 'F', 'G', 'H'}) EXPECT_FALSE(drives.root(letter)) << letter;
+    EXPECT_EQ(DriveMap::fromSetting("B=/b").root('C'), fs::path("/")) << "unset letters keep the default";
+}
+
+// Drive C: holds the tree below, with the working folder C:\WORK; drive D:
+// is a second folder; Q: is not mapped.
+class DiskTest : public ::testing::Test {
+protected:
+    DiskTest() : c_(fs::canonical(temp_.path()) / "c"), d_(fs::canonical(temp_.path()) / "d") {
+        writeFile(c_ / "paf/data/name2.dat", "names");
+        writeFile(c_ / "notes.txt", "notes");
+        writeFile(c_ / "MIXED/which", "upper");
+        writeFile(c_ / "Mixed/which", "title");
+        writeFile(c_ / "mixed/which", "lower");
+        fs::create_directories(c_ / "work/sub");
+        writeFile(d_ / "readme", "d");
+    }
+
+    Disk disk() const {
+        DriveMap drives;
+        drives.map('C', c_);
+        drives.map('D', d_);
+        return Disk(drives, c_ / "work");
+    }
+
+    std::vector<std::string> names(std::string_view pattern, std::uint8_t attributes = 0) const {
+        std::vector<std::string> result;
+        for (const auto& entry : disk().search(pattern, attributes).entries) result.push_back(entry.name);
+        return result;
+    }
+
+    TempFolder temp_;
+    fs::path c_;
+    fs::path d_;
+};
+
+TEST_F(DiskTest, ResolvesDosPathsToHostEntries) {
+    struct Case {
+        const char* dos;
+        const char* host;  // below the temporary folder; empty: nothing
+    };
+    const Case cases[] = {
+        {"C:\\PAF\\DATA\\NAME2.DAT", "c/paf/data/name2.dat"},
+        {"c:/paf/data/name2.dat", "c/paf/data/name2.dat"},
+        {"C:/Paf\\DATA/Name2.Dat", "c/paf/data/name2.dat"},
+        {"C:\\PAF\\\\DATA\\", "c/paf/data"},
+        {"\\PAF\\DATA", "c/paf/data"},
+        {"SUB", "c/work/sub"},
+        {".\\SUB\\.", "c/work/sub"},
+        {"..\\PAF", "c/paf"},
+        {"C:SUB", "c/work/sub"},
+        {"C:", "c/work"},
+        {"C:\\", "c"},
+        {"D:README", "d/readme"},
+        {"d:\\README", "d/readme"},
+        {"C:\\..\\..\\PAF", "c/paf"},
+        {"..\\..\\..\\NOTES.TXT", "c/notes.txt"},
+        {"D:..\\..", "d"},
+        {"C:\\MIXED\\WHICH", "c/MIXED/which"},
+        {"C:\\Mixed\\WHICH", "c/Mixed/which"},
+        {"C:\\mixed\\WHICH", "c/mixed/which"},
+        {"C:\\miXed\\WHICH", "c/MIXED/which"},
+        {"C:\\NOTES.TXT\\X", ""},
+        {"C:\\NOTES.TXT\\", ""},
+        {"C:\\NOTES.TXT\\..\\PAF", ""},
+        {"C:\\MISSING", ""},
+        {"C:\\MISSING\\..\\PAF", ""},
+        {"Q:\\PAF", ""},
+        {"", ""},
+    };
+    const Disk d = disk();
+    for (const auto& c : cases) {
+        const auto found = d.resolveExisting(c.dos);
+        if (*c.host == '\0') {
+            EXPECT_FALSE(found) << c.dos << " gave " << found.value_or("");
+        } else {
+            EXPECT_EQ(found, fs::canonical(temp_.path()) / c.host) << c.dos;
+        }
+    }
+}
+
+TEST_F(DiskTest, CreatesUnderTheProgramsNameUnlessAnotherCaseExists) {
+    const Disk d = disk();
+    EXPECT_EQ(d.resolveForCreate("C:\\PAF\\DATA\\TEMP.FIL"), c_ / "paf/data/TEMP.FIL");
+    EXPECT_EQ(d.resolveForCreate("C:\\PAF\\DATA\\NAME2.DAT"), c_ / "paf/data/name2.dat");
+    EXPECT_EQ(d.resolveForCreate("TOLM.DAT"), c_ / "work/TOLM.DAT");
+    for (const char* refused : {"C:\\NOPE\\TEMP.FIL", "C:\\NOTES.TXT\\TEMP.FIL", "C:\\PAF\\DATA\\",
+                                "C:\\PAF\\..", "C:\\PAF\\*.FIL", "Q:\\TEMP.FIL"})
+        EXPECT_FALSE(d.resolveForCreate(refused)) << refused;
+}
+
+TEST_F(DiskTest, WildCardsMatchAsTheDosSearchDoes) {
+    const fs::path folder = c_ / "cards";
+    for (const char* name : {"name2.dat", "indiv2.dat", "README", "tv.idx", "a.b.c", "x", "ending."})
+        writeFile(folder / name, "");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> all = {"README", "a.b.c", "ending.", "indiv2.dat", "name2.dat", "tv.idx", "x"};
+    const Case cases[] = {
+        {"*.*", all},
+        {"*", all},
+        {"*.", {"README", "ending.", "x"}},
+        {"?", {"x"}},
+        {"*.DAT", {"indiv2.dat", "name2.dat"}},
+        {"NAME?.DAT", {"name2.dat"}},
+        {"?????2.DAT", {"indiv2.dat"}},
+        {"*2.*", {"indiv2.dat", "name2.dat"}},
+        {"Name2.Dat", {"name2.dat"}},
+        {"NAME2", {}},
+        {"README.", {"README"}},
+        {"*.C", {"a.b.c"}},
+        {"A.B.*", {"a.b.c"}},
+        {"A.*", {}},
+        {"T?.I*X", {"tv.idx"}},
+        {"NAME2.DA", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names("C:\\CARDS\\" + std::string(c.pattern)), c.expected) << c.pattern;
+}
+
+TEST_F(DiskTest, AttributesComeFromTheHostAndFilterTheSearch) {
+    const fs::path folder = c_ / "attr";
+    writeFile(folder / "plain.dat", "12345");
+    writeFile(folder / "locked.dat", "");
+    writeFile(folder / ".hidden", "");
+    fs::create_directories(folder / "sub");
+    fs::create_directories(folder / ".secret");
+    fs::permissions(folder / "locked.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    using namespace attribute;
+    const std::string pattern = "C:\\ATTR\\*.*";
+    EXPECT_EQ(names(pattern), (std::vector<std::string>{"locked.dat", "plain.dat"}));
+    EXPECT_EQ(names(pattern, ReadOnly | Archive), (std::vector<std::string>{"locked.dat", "plain.dat"}));
+    EXPECT_EQ(names(pattern, Hidden), (std::vector<std::string>{".hidden", "locked.dat", "plain.dat"}));
+    EXPECT_EQ(names(pattern, Directory), (std::vector<std::string>{"locked.dat", "plain.dat", "sub"}));
+    EXPECT_EQ(names(pattern, Hidden | System | Directory),
+              (std::vector<std::string>{".hidden", ".secret", "locked.dat", "plain.dat", "sub"}));
+
+    const auto result = disk().search(pattern, Hidden | Directory);
+    ASSERT_EQ(result.status, SearchStatus::Found);
+    auto attributesOf = [&](std::string_view name) {
+        const auto it = std::find_if(result.entries.begin(), result.entries.end(),
+                                     [&](const FoundEntry& e) { return e.name == name; });
+        return it == result.entries.end() ? 0xFF : it->attributes;
+    };
+    EXPECT_EQ(attributesOf("plain.dat"), Archive);
+    EXPECT_EQ(attributesOf(".hidden"), Archive | Hidden);
+    EXPECT_EQ(attributesOf("sub"), Directory);
+    EXPECT_EQ(attributesOf(".secret"), Directory | Hidden);
+    if (!runningAsRoot()) {
+        EXPECT_EQ(attributesOf("locked.dat"), Archive | ReadOnly);
+    }
+    EXPECT_EQ(result.entries[3].size, 5u) << result.entries[3].name;
+}
+
+TEST_F(DiskTest, SearchStatusesTellWhatStoppedTheSearch) {
+    fs::create_directories(c_ / "empty");
+    struct Case {
+        const char* pattern;
+        SearchStatus status;
+    };
+    const Case cases[] = {
+        {"C:\\PAF\\DATA\\*.*", SearchStatus::Found},
+        {"C:\\EMPTY\\*.*", SearchStatus::NoMoreFiles},
+        {"C:\\PAF\\DATA\\INDIV2.DAT", SearchStatus::NoMoreFiles},
+        {"C:\\PAF\\DATA\\", SearchStatus::NoMoreFiles},
+        {"C:\\MISSING\\*.*", SearchStatus::PathNotFound},
+        {"C:\\NOTES.TXT\\*.*", SearchStatus::PathNotFound},
+        {"Q:\\*.*", SearchStatus::PathNotFound},
+    };
+    const Disk d = disk();
+    for (const auto& c : cases) EXPECT_EQ(d.search(c.pattern, 0).status, c.status) << c.pattern;
+}
+
+TEST_F(DiskTest, DotAndDotDotNameTheFolderItself) {
+    const Disk d = disk();
+    for (const char* pattern : {"C:\\PAF\\DATA\\.", "C:\\PAF\\DATA\\..", "C:\\..", "."}) {
+        const auto result = d.search(pattern, attribute::Directory);
+        ASSERT_EQ(result.status, SearchStatus::Found) << pattern;
+        ASSERT_EQ(result.entries.size(), 1u) << pattern;
+        EXPECT_NE(result.entries[0].attributes & attribute::Directory, 0) << pattern;
+        EXPECT_EQ(d.search(pattern, 0).status, SearchStatus::NoMoreFiles) << pattern;
+    }
+}
+
+TEST_F(DiskTest, UnreadableFolderIsAccessDenied) {
+    if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop the superuser";
+    fs::create_directories(c_ / "locked/inner");
+    fs::permissions(c_ / "locked", fs::perms::none);
+    const Disk d = disk();
+    EXPECT_EQ(d.search("C:\\LOCKED\\*.*", 0).status, SearchStatus::AccessDenied);
+    EXPECT_EQ(d.search("C:\\LOCKED\\INNER\\*.*", 0).status, SearchStatus::AccessDenied);
+    EXPECT_FALSE(d.resolveExisting("C:\\LOCKED\\INNER"));
+}
+
+TEST_F(DiskTest, FreeSpaceOfMappedReadableDrivesOnly) {
+    DriveMap drives;
+    drives.map('C', c_);
+    drives.map('A', c_ / "no-diskette");
+    const Disk d(drives, c_);
+    EXPECT_TRUE(d.freeSpace(0));
+    EXPECT_TRUE(d.freeSpace(3));
+    EXPECT_FALSE(d.freeSpace(1)) << "a drive whose folder is missing is not ready";
+    EXPECT_FALSE(d.freeSpace(2)) << "B: is not mapped";
+    EXPECT_FALSE(d.freeSpace(27));
+    EXPECT_FALSE(d.freeSpace(-1));
+    drives.map('C', c_ / "notes.txt");
+    EXPECT_FALSE(Disk(drives, c_).freeSpace(0)) << "a drive mapped to a file";
+}
+
+TEST_F(DiskTest, OpenReadGivesOrdinaryFilesOnly) {
+    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
+    const Disk d = disk();
+    auto file = d.openRead("C:\\PAF\\DATA\\NAME2.DAT");
+    ASSERT_TRUE(file);
+    std::array<std::byte, 8> bytes{};
+    EXPECT_EQ(file->readAt(1, bytes), 4u);
+    EXPECT_EQ(static_cast<char>(bytes[0]), 'a');
+    EXPECT_EQ(bytes[4], std::byte{0}) << "past the end reads as zeros";
+    EXPECT_EQ(file->size(), 5u);
+    for (const char* refused : {"C:\\PAF\\DATA", "C:\\PAF\\DATA\\INDIV2.DAT", "C:\\PIPE", "Q:\\NAME2.DAT"})
+        EXPECT_FALSE(d.openRead(refused)) << refused;
+}
+
+}  // namespace
+}  // namespace talverine::platform

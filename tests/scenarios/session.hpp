@@ -1,0 +1,36 @@
+#pragma once
+// Runs a whole program session on the test platform: the keys scripted on
+// the keyboard are typed until the program ends or asks for one more.
+
+#include <string>
+#include <string_view>
+
+#include "shell/program.hpp"
+#include "support/fake_platform.hpp"
+
+namespace talverine::testing {
+
+enum class SessionEnd { ReturnedToSystem, WaitingForKey };
+
+inline SessionEnd runSession(FakePlatform& fake, std::string_view commandTail = {}) {
+    auto platform = fake.services();
+    try {
+        shell::runProgram(platform, commandTail);
+        return SessionEnd::ReturnedToSystem;
+    } catch (const ScriptExhausted&) {
+        return SessionEnd::WaitingForKey;
+    }
+}
+
+inline std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
+    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
+}
+
+// The row without its trailing blanks.
+inline std::string trimmedRow(const platform::Screen& screen, int row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace talverine::testing

@@ -1,0 +1,144 @@
+#include "shell/furniture.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.hpp"
+
+namespace talverine::shell {
+namespace {
+
+using testing::FakePlatform;
+
+constexpr platform::Attribute kWhiteOnRed = platform::makeAttribute(7, 4);
+constexpr platform::Attribute kWhiteOnBlue = platform::makeAttribute(7, 1);
+
+std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
+    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
+}
+
+TEST(MonthWords, GiveThreeLettersForMonthsAndNothingElse) {
+    const std::pair<int, std::string_view> cases[] = {
+        {1, "Jan"}, {9, "Sep"}, {12, "Dec"}, {0, ""}, {13, ""}, {-1, ""}};
+    for (const auto& [month, word] : cases) EXPECT_EQ(platform::monthAbbrev(month), word) << month;
+}
+
+TEST(CurrentDateText, KeepsTheLeadingZeroOfTheDay) {
+    testing::FixedClock clock({2026, 3, 5, 0, 0, 0});
+    EXPECT_EQ(currentDateText(clock), "05 Mar 2026");
+    clock.set({987, 12, 25, 0, 0, 0});
+    EXPECT_EQ(currentDateText(clock), "25 Dec 0987");
+}
+
+TEST(DrawHeader, DrawsTheRedBarsWithDateTitleAndTime) {
+    FakePlatform fake;
+    auto platform = fake.services();
+    drawHeader(platform, "C:\\PAF\\DATA\\", startRunContext(fake.clock));
+
+    const std::string row1 = fake.screen.rowText(1);
+    EXPECT_EQ(row1.substr(0, 12), "05 Mar 2026 ");
+    EXPECT_EQ(row1.substr(12, kTitle.size()), kTitle);
+    EXPECT_EQ(row1.substr(12 + kTitle.size(), 72 - 12 - kTitle.size()), std::string(72 - 12 - kTitle.size(), ' '));
+    EXPECT_EQ(row1.substr(72), "14:07:09");
+    EXPECT_EQ(textAt(fake.screen, 25, 1, 30), "C:\\PAF\\DATA\\                  ");
+    EXPECT_EQ(textAt(fake.screen, 25, 35, 16), "All birthdays   ");
+    EXPECT_EQ(textAt(fake.screen, 25, 65, 10), "to Screen ");
+    for (int col = 1; col <= 80; ++col) {
+        ASSERT_EQ(fake.screen.attrAt(1, col), kWhiteOnRed) << col;
+        ASSERT_EQ(fake.screen.attrAt(25, col), kWhiteOnRed) << col;
+    }
+    EXPECT_EQ(fake.screen.attribute(), kWhiteOnBlue);
+}
+
+TEST(DrawHeader, ShowsTheLast30CharactersOfALongDirectory) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", std::string(30, ' ')},
+        // 35 characters: the drive letter is cut off.
+        {"C:\\GENEALOGY\\FAMILY\\PAF\\DATA\\206\\X\\", "NEALOGY\\FAMILY\\PAF\\DATA\\206\\X\\"},
+        {std::string(30, 'X'), std::string(30, 'X')},
+    };
+    for (const auto& [directory, shown] : cases) {
+        FakePlatform fake;
+        auto platform = fake.services();
+        drawHeader(platform, directory, startRunContext(fake.clock));
+        EXPECT_EQ(textAt(fake.screen, 25, 1, 34), shown + "    ") << directory;
+    }
+}
+
+TEST(DrawHeader, LabelsTheEventsAndTheDestination) {
+    struct Case {
+        std::int16_t eventKind;
+        Boolean living;
+        std::int16_t printOption;
+        std::string_view events;
+        std::string_view destination;
+    };
+    const Case cases[] = {
+        {kBirthdays, kTrue, kToPrinter, "Living birthdays", "to Printer"},
+        {kMarriages, kFalse, kToAsciiFile, "All marriages   ", "to File   "},
+        {kMarriages, kTrue, kToCommaQuoteFile, "Living marriages", "to File   "},
+        {kBirthdays, kFalse, kToCalendarFile, "All birthdays   ", "to File   "},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        auto platform = fake.services();
+        RunContext context = startRunContext(fake.clock);
+        context.EventKind = c.eventKind;
+        context.LivingOnly = c.living;
+        context.PrintOption = c.printOption;
+        drawHeader(platform, "A:\\", context);
+        EXPECT_EQ(textAt(fake.screen, 25, 35, 16), c.events);
+        EXPECT_EQ(textAt(fake.screen, 25, 65, 16), std::string(c.destination) + "      ");
+    }
+}
+
+TEST(GetKey, KeepsTheClockRunningWhileItWaits) {
+    FakePlatform fake;
+    auto platform = fake.services();
+    fake.keyboard.idle(3).press(platform::key::F1);
+    EXPECT_EQ(getKey(platform), 15104);
+    EXPECT_EQ(fake.keyboard.polls(), 4u);
+    EXPECT_EQ(textAt(fake.screen, 1, 73, 8), "14:07:09");
+    EXPECT_EQ(fake.screen.attrAt(1, 73), kWhiteOnRed);
+    EXPECT_EQ(fake.screen.attribute(), kWhiteOnBlue);
+}
+
+TEST(ShowProgress, WritesTheFlooredPercentageAndBar) {
+    struct Case {
+        std::int32_t current, total;
+        std::string_view percent;
+        std::size_t bars;
+    };
+    const Case cases[] = {
+        {1, 3, "   33 ", 16}, {2, 3, "   66 ", 33}, {3, 3, "  100 ", 50},
+        {1, 200, "    0 ", 0},  {29, 100, "   29 ", 14}, {32767, 32767, "  100 ", 50},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        auto platform = fake.services();
+        showProgress(platform, c.current, c.total);
+        const std::string row = fake.screen.rowText(25);
+        EXPECT_EQ(row.substr(0, 6), c.percent) << c.current << "/" << c.total;
+        EXPECT_EQ(row.substr(6, c.bars), std::string(c.bars, kBarChar));
+        EXPECT_EQ(row[6 + c.bars], ' ');
+        EXPECT_EQ(fake.display.soonRequests, 1);
+    }
+}
+
+TEST(StageLabels, BlinkFromTheSortOnwards) {
+    FakePlatform fake;
+    auto platform = fake.services();
+    const RunContext context = startRunContext(fake.clock);
+    showStageLabel(platform, context, stage::CheckingIndividuals);
+    EXPECT_EQ(textAt(fake.screen, 22, 30, 20), "Checking Individuals");
+    EXPECT_EQ(fake.screen.attrAt(22, 30), platform::makeAttribute(14, 4));
+    showStageLabel(platform, context, stage::Sorting);
+    EXPECT_EQ(textAt(fake.screen, 22, 36, 7), "Sorting");
+    EXPECT_EQ(fake.screen.attrAt(22, 36), platform::makeAttribute(30, 4));
+    showProgressScale(platform, context);
+    EXPECT_EQ(textAt(fake.screen, 24, 1, 56), kProgressScale);
+    EXPECT_EQ(fake.screen.attrAt(24, 4), platform::makeAttribute(2, 1));
+    EXPECT_EQ(KeyHint.size(), 66u);
+}
+
+}  // namespace
+}  // namespace talverine::shell

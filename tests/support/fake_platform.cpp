@@ -1,0 +1,88 @@
+#include "support/fake_platform.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace talverine::testing {
+
+ScriptedKeyboard& ScriptedKeyboard::press(KeyCode key) {
+    keys_.push_back(key);
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::press(std::initializer_list<KeyCode> keys) {
+    keys_.insert(keys_.end(), keys);
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::type(std::string_view text) {
+    for (char c : text) keys_.push_back(static_cast<unsigned char>(c));
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::idle(int polls) {
+    keys_.insert(keys_.end(), static_cast<std::size_t>(polls), kNoKey);
+    return *this;
+}
+
+std::optional<KeyCode> ScriptedKeyboard::poll(std::chrono::milliseconds) {
+    ++polls_;
+    if (keys_.empty()) throw ScriptExhausted{};
+    const KeyCode key = keys_.front();
+    keys_.pop_front();
+    if (key == kNoKey) return std::nullopt;
+    return key;
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "talverine-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    // Folders a test made unreadable must be opened again to be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             path_, std::filesystem::directory_options::skip_permission_denied, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void writeFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+platform::DriveMap FakePlatform::driveMapFor(const std::filesystem::path& c) {
+    platform::DriveMap drives;
+    drives.map('C', c);
+    return drives;
+}
+
+FakePlatform::FakePlatform() : disk(driveMapFor(root_.path()), root_.path()) {}
+
+FakePlatform::FakePlatform(platform::DriveMap drives) : disk(std::move(drives), root_.path()) {}
+
+platform::Platform FakePlatform::services() {
+    return platform::Platform{screen, keyboard, display, clock, disk, speaker};
+}
+
+}  // namespace talverine::testing

@@ -1,0 +1,251 @@
+#include "gedcom/charset.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "gedcom/pc_text.hpp"
+
+namespace talverine::gedcom {
+
+namespace {
+
+// Code page 1252, codes 0x80 to 0x9F; the rest of it is Latin-1. Unused
+// codes are U+FFFD.
+constexpr std::array<char32_t, 32> kWindows = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+char32_t windowsChar(std::uint8_t byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kWindows[byte - 0x80] : static_cast<char32_t>(byte);
+}
+
+// ANSEL codes 0xA1 to 0xCF that stand for a character of their own.
+char32_t anselSpacing(std::uint8_t byte) {
+    switch (byte) {
+    case 0xA1: return 0x0141;  // L with stroke
+    case 0xA2: return 0x00D8;  // O with stroke
+    case 0xA3: return 0x0110;  // D with stroke
+    case 0xA4: return 0x00DE;  // thorn
+    case 0xA5: return 0x00C6;  // AE
+    case 0xA6: return 0x0152;  // OE
+    case 0xA7: return 0x02B9;  // soft sign
+    case 0xA8: return 0x00B7;  // middle dot
+    case 0xA9: return 0x266D;  // flat
+    case 0xAA: return 0x00AE;  // registered
+    case 0xAB: return 0x00B1;  // plus-minus
+    case 0xAC: return 0x01A0;  // O with horn
+    case 0xAD: return 0x01AF;  // U with horn
+    case 0xAE: return 0x02BC;  // alif
+    case 0xB0: return 0x02BB;  // ayn
+    case 0xB1: return 0x0142;
+    case 0xB2: return 0x00F8;
+    case 0xB3: return 0x0111;
+    case 0xB4: return 0x00FE;
+    case 0xB5: return 0x00E6;
+    case 0xB6: return 0x0153;
+    case 0xB7: return 0x02BA;  // hard sign
+    case 0xB8: return 0x0131;  // dotless i
+    case 0xB9: return 0x00A3;  // pound
+    case 0xBA: return 0x00F0;  // eth
+    case 0xBC: return 0x01A1;
+    case 0xBD: return 0x01B0;
+    case 0xBE: return 0x25A1;  // empty box
+    case 0xBF: return 0x25A0;  // black box
+    case 0xC0: return 0x00B0;  // degree
+    case 0xC1: return 0x2113;  // script l
+    case 0xC2: return 0x2117;  // sound recording copyright
+    case 0xC3: return 0x00A9;  // copyright
+    case 0xC4: return 0x266F;  // sharp
+    case 0xC5: return 0x00BF;  // inverted question mark
+    case 0xC6: return 0x00A1;  // inverted exclamation mark
+    case 0xC7: return 0x00DF;  // eszett, as MARC has it
+    case 0xC8: return 0x20AC;  // euro
+    case 0xCD: return 'e';     // midline e
+    case 0xCE: return 'o';     // midline o
+    case 0xCF: return 0x00DF;  // eszett, as GEDCOM has it
+    default: return 0xFFFD;
+    }
+}
+
+// ANSEL codes 0xE0 to 0xFE: diacritics written before their base letter.
+char32_t anselCombining(std::uint8_t byte) {
+    static constexpr std::array<char32_t, 31> marks = {
+        0x0309, 0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308, 0x030C, 0x030A,
+        0xFE20, 0xFE21, 0x0315, 0x030B, 0x0310, 0x0327, 0x0328, 0x0323, 0x0324, 0x0325, 0x0333,
+        0x0332, 0x0326, 0x031C, 0x032E, 0xFE22, 0xFE23, 0xFFFD, 0xFFFD, 0x0313,
+    };
+    return marks[byte - 0xE0];
+}
+
+std::u32string decodeAnsel(std::string_view bytes) {
+    std::u32string out;
+    std::u32string marks;
+    for (const char ch : bytes) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (byte >= 0xE0 && byte <= 0xFE) {
+            marks.push_back(anselCombining(byte));
+            continue;
+        }
+        out.push_back(byte < 0x80 ? static_cast<char32_t>(byte) : anselSpacing(byte));
+        out += marks;
+        marks.clear();
+    }
+    // Marks with no letter after them stay, to be counted as left out.
+    out += marks;
+    return out;
+}
+
+std::u32string decodeUtf8(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<std::uint8_t>(bytes[i]);
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, c = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, c = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, c = lead & 0x07, least = 0x10000;
+        }
+        bool valid = length != 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<std::uint8_t>(bytes[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (valid) {
+            out.push_back(c);
+            i += length;
+        } else {
+            out.push_back(windowsChar(lead));
+            ++i;
+        }
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<Charset> charsetNamed(std::string_view name) {
+    const std::string n = upper(name);
+    if (n == "UTF-8" || n == "UTF8" || n == "UNICODE") return Charset::Utf8;
+    if (n == "ANSEL") return Charset::Ansel;
+    if (n == "ASCII" || n == "US-ASCII") return Charset::Ascii;
+    if (n == "ANSI" || n == "WINDOWS" || n == "IBM WINDOWS" || n == "CP1252" || n == "WINDOWS-1252" ||
+        n == "ISO-8859-1" || n == "ISO8859-1" || n == "LATIN1")
+        return Charset::Windows;
+    if (n == "IBMPC" || n == "IBM PC" || n == "IBM DOS" || n == "CP437" || n == "MSDOS") return Charset::Ibmpc;
+    return std::nullopt;
+}
+
+std::string_view charsetName(Charset charset) {
+    switch (charset) {
+    case Charset::Utf8: return "UTF-8";
+    case Charset::Ansel: return "ANSEL";
+    case Charset::Ascii: return "ASCII";
+    case Charset::Windows: return "ANSI";
+    case Charset::Ibmpc: return "IBMPC";
+    }
+    return "UTF-8";
+}
+
+std::u32string decodeText(std::string_view bytes, Charset charset) {
+    switch (charset) {
+    case Charset::Ansel: return decodeAnsel(bytes);
+    case Charset::Windows:
+    case Charset::Ascii: {
+        std::u32string out;
+        out.reserve(bytes.size());
+        for (const char c : bytes) out.push_back(windowsChar(static_cast<std::uint8_t>(c)));
+        return out;
+    }
+    case Charset::Ibmpc: {
+        std::u32string out;
+        out.reserve(bytes.size());
+        for (const char c : bytes) out.push_back(pcToUnicode(static_cast<std::uint8_t>(c)));
+        return out;
+    }
+    case Charset::Utf8: break;
+    }
+    return decodeUtf8(bytes);
+}
+
+std::optional<std::string> utf16ToUtf8(std::string_view bytes) {
+    bool bigEndian = false;
+    std::size_t start = 0;
+    const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+        start = 2;
+    } else if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+        bigEndian = true;
+        start = 2;
+    } else if (bytes.size() >= 2 && at(0) == '0' && at(1) == 0) {
+    } else if (bytes.size() >= 2 && at(0) == 0 && at(1) == '0') {
+        bigEndian = true;
+    } else {
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&](std::size_t i) -> char32_t {
+        return bigEndian ? (at(i) << 8) | at(i + 1) : (at(i + 1) << 8) | at(i);
+    };
+    for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string_view withoutUtf8Mark(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    return bytes;
+}
+
+}  // namespace talverine::gedcom

@@ -1,0 +1,240 @@
+#include "gedcom/pc_text.hpp"
+
+#include <array>
+#include <unordered_map>
+
+namespace talverine::gedcom {
+
+namespace {
+
+// Code page 437, codes 0x80 to 0xFF.
+constexpr std::array<char32_t, 128> kUpperHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC,
+    0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
+    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310,
+    0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C,
+    0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF,
+    0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
+    0x25A0, 0x00A0,
+};
+
+// Combining marks.
+constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303, kMacron = 0x0304,
+                   kBreve = 0x0306, kDotAbove = 0x0307, kDiaeresis = 0x0308, kRing = 0x030A, kDoubleAcute = 0x030B,
+                   kCaron = 0x030C, kHorn = 0x031B, kDotBelow = 0x0323, kCommaBelow = 0x0326, kCedilla = 0x0327,
+                   kOgonek = 0x0328;
+
+bool isCombining(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+struct Letter {
+    char32_t composed;
+    char base;  // upper case; the lower-case twin is listed by Twin below
+    char32_t mark;
+};
+
+// Latin letters with one diacritic, each with a lower-case twin: in the
+// Latin-1 block the twin is 0x20 further on, elsewhere the next code.
+constexpr Letter kLatin1[] = {
+    {0xC0, 'A', kGrave}, {0xC1, 'A', kAcute},     {0xC2, 'A', kCircumflex}, {0xC3, 'A', kTilde},
+    {0xC4, 'A', kDiaeresis}, {0xC5, 'A', kRing},  {0xC7, 'C', kCedilla},    {0xC8, 'E', kGrave},
+    {0xC9, 'E', kAcute}, {0xCA, 'E', kCircumflex}, {0xCB, 'E', kDiaeresis}, {0xCC, 'I', kGrave},
+    {0xCD, 'I', kAcute}, {0xCE, 'I', kCircumflex}, {0xCF, 'I', kDiaeresis}, {0xD1, 'N', kTilde},
+    {0xD2, 'O', kGrave}, {0xD3, 'O', kAcute},     {0xD4, 'O', kCircumflex}, {0xD5, 'O', kTilde},
+    {0xD6, 'O', kDiaeresis}, {0xD9, 'U', kGrave}, {0xDA, 'U', kAcute},      {0xDB, 'U', kCircumflex},
+    {0xDC, 'U', kDiaeresis}, {0xDD, 'Y', kAcute},
+};
+
+constexpr Letter kPairs[] = {
+    {0x0100, 'A', kMacron},     {0x0102, 'A', kBreve},      {0x0104, 'A', kOgonek},     {0x0106, 'C', kAcute},
+    {0x0108, 'C', kCircumflex}, {0x010A, 'C', kDotAbove},   {0x010C, 'C', kCaron},      {0x010E, 'D', kCaron},
+    {0x0112, 'E', kMacron},     {0x0114, 'E', kBreve},      {0x0116, 'E', kDotAbove},   {0x0118, 'E', kOgonek},
+    {0x011A, 'E', kCaron},      {0x011C, 'G', kCircumflex}, {0x011E, 'G', kBreve},      {0x0120, 'G', kDotAbove},
+    {0x0122, 'G', kCedilla},    {0x0124, 'H', kCircumflex}, {0x0128, 'I', kTilde},      {0x012A, 'I', kMacron},
+    {0x012C, 'I', kBreve},      {0x012E, 'I', kOgonek},     {0x0134, 'J', kCircumflex}, {0x0136, 'K', kCedilla},
+    {0x0139, 'L', kAcute},      {0x013B, 'L', kCedilla},    {0x013D, 'L', kCaron},      {0x0143, 'N', kAcute},
+    {0x0145, 'N', kCedilla},    {0x0147, 'N', kCaron},      {0x014C, 'O', kMacron},     {0x014E, 'O', kBreve},
+    {0x0150, 'O', kDoubleAcute}, {0x0154, 'R', kAcute},     {0x0156, 'R', kCedilla},    {0x0158, 'R', kCaron},
+    {0x015A, 'S', kAcute},      {0x015C, 'S', kCircumflex}, {0x015E, 'S', kCedilla},    {0x0160, 'S', kCaron},
+    {0x0162, 'T', kCedilla},    {0x0164, 'T', kCaron},      {0x0168, 'U', kTilde},      {0x016A, 'U', kMacron},
+    {0x016C, 'U', kBreve},      {0x016E, 'U', kRing},       {0x0170, 'U', kDoubleAcute}, {0x0172, 'U', kOgonek},
+    {0x0174, 'W', kCircumflex}, {0x0176, 'Y', kCircumflex}, {0x0179, 'Z', kAcute},      {0x017B, 'Z', kDotAbove},
+    {0x017D, 'Z', kCaron},      {0x01A0, 'O', kHorn},       {0x01AF, 'U', kHorn},       {0x01CD, 'A', kCaron},
+    {0x01CF, 'I', kCaron},      {0x01D1, 'O', kCaron},      {0x01D3, 'U', kCaron},      {0x01E6, 'G', kCaron},
+    {0x01E8, 'K', kCaron},      {0x01EA, 'O', kOgonek},     {0x01F4, 'G', kAcute},      {0x01F8, 'N', kGrave},
+    {0x0218, 'S', kCommaBelow}, {0x021A, 'T', kCommaBelow}, {0x1E0C, 'D', kDotBelow},   {0x1E24, 'H', kDotBelow},
+    {0x1E36, 'L', kDotBelow},   {0x1E42, 'M', kDotBelow},   {0x1E44, 'N', kDotAbove},   {0x1E46, 'N', kDotBelow},
+    {0x1E5A, 'R', kDotBelow},   {0x1E62, 'S', kDotBelow},   {0x1E6C, 'T', kDotBelow},   {0x1E80, 'W', kGrave},
+    {0x1E82, 'W', kAcute},      {0x1E84, 'W', kDiaeresis},  {0x1E92, 'Z', kDotBelow},   {0x1EA0, 'A', kDotBelow},
+    {0x1EB8, 'E', kDotBelow},   {0x1EBC, 'E', kTilde},      {0x1ECA, 'I', kDotBelow},   {0x1ECC, 'O', kDotBelow},
+    {0x1EE4, 'U', kDotBelow},   {0x1EF2, 'Y', kGrave},      {0x1EF8, 'Y', kTilde},
+};
+
+// Letters without a lower-case twin in the tables above.
+constexpr Letter kSingles[] = {
+    {0xFF, 'y', kDiaeresis}, {0x0130, 'I', kDotAbove}, {0x0178, 'Y', kDiaeresis},
+};
+
+// Characters the PC set lacks, written as the letters closest to them.
+struct Spelling {
+    char32_t character;
+    const char* text;
+};
+
+constexpr Spelling kSpellings[] = {
+    {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x00AF, "-"},
+    {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},   {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00D0, "D"},
+    {0x00D7, "x"},   {0x00D8, "O"},   {0x00DE, "Th"},  {0x00F0, "d"},   {0x00F8, "o"},   {0x00FE, "th"},
+    {0x0110, "D"},   {0x0111, "d"},   {0x0126, "H"},   {0x0127, "h"},   {0x0131, "i"},   {0x0132, "IJ"},
+    {0x0133, "ij"},  {0x0138, "k"},   {0x013F, "L"},   {0x0140, "l"},   {0x0141, "L"},   {0x0142, "l"},
+    {0x0149, "'n"},  {0x014A, "N"},   {0x014B, "n"},   {0x0152, "OE"},  {0x0153, "oe"},  {0x0166, "T"},
+    {0x0167, "t"},   {0x017F, "s"},   {0x02B9, "'"},   {0x02BA, "\""},  {0x02BB, "'"},   {0x02BC, "'"},
+    {0x02C6, "^"},   {0x02DC, "~"},   {0x03B2, "\xE1"}, {0x03BC, "\xE6"}, {0x1E9E, "SS"}, {0x2010, "-"},
+    {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},
+    {0x201F, "\""},  {0x2020, "+"},   {0x2022, "\xF9"}, {0x2026, "..."}, {0x2030, "%"},  {0x2032, "'"},
+    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x20AC, "EUR"}, {0x2113, "l"},   {0x2122, "TM"},
+    {0x266D, "b"},   {0x266F, "#"},
+};
+
+struct Tables {
+    std::unordered_map<char32_t, std::uint8_t> pcCode;  // code points of codes 0x80-0xFF
+    std::unordered_map<char32_t, std::pair<char32_t, char32_t>> decomposed;  // letter -> base, mark
+    std::unordered_map<std::uint64_t, char32_t> composed;                    // base, mark -> letter
+    std::unordered_map<char32_t, std::string_view> spelled;
+
+    static std::uint64_t key(char32_t base, char32_t mark) { return (std::uint64_t{base} << 32) | mark; }
+
+    void addLetter(char32_t letter, char32_t base, char32_t mark) {
+        decomposed.emplace(letter, std::pair{base, mark});
+        composed.emplace(key(base, mark), letter);
+    }
+
+    Tables() {
+        for (std::size_t i = 0; i < kUpperHalf.size(); ++i) pcCode.emplace(kUpperHalf[i], static_cast<std::uint8_t>(0x80 + i));
+        const auto lower = [](char base) { return static_cast<char32_t>(base - 'A' + 'a'); };
+        for (const Letter& l : kLatin1) {
+            addLetter(l.composed, static_cast<char32_t>(l.base), l.mark);
+            addLetter(l.composed + 0x20, lower(l.base), l.mark);
+        }
+        for (const Letter& l : kPairs) {
+            addLetter(l.composed, static_cast<char32_t>(l.base), l.mark);
+            addLetter(l.composed + 1, lower(l.base), l.mark);
+        }
+        for (const Letter& l : kSingles) addLetter(l.composed, static_cast<char32_t>(l.base), l.mark);
+        for (const Spelling& s : kSpellings) spelled.emplace(s.character, s.text);
+    }
+};
+
+const Tables& tables() {
+    static const Tables instance;
+    return instance;
+}
+
+// The PC code of a character, or 0 when the PC set has no place for it.
+std::uint8_t pcCodeOf(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    const auto& codes = tables().pcCode;
+    const auto found = codes.find(c);
+    return found == codes.end() ? 0 : found->second;
+}
+
+// A base letter with the marks that follow it, written in the PC set.
+void appendLetter(std::string& out, char32_t base, std::u32string_view marks, TextStats& stats) {
+    const Tables& t = tables();
+    char32_t mark = marks.empty() ? 0 : marks.front();
+    bool exact = marks.size() <= 1;
+    if (const auto split = t.decomposed.find(base); split != t.decomposed.end()) {
+        // A letter's own diacritic wins over any that follow it.
+        exact = exact && mark == 0;
+        base = split->second.first;
+        mark = split->second.second;
+    }
+    const auto composedCode = [&](char32_t m) -> std::uint8_t {
+        const auto found = t.composed.find(Tables::key(base, m));
+        return found == t.composed.end() ? 0 : pcCodeOf(found->second);
+    };
+    std::uint8_t code = mark == 0 ? 0 : composedCode(mark);
+    if (code == 0 && mark == kDoubleAcute) {
+        // The Hungarian double acute is nearest to the umlaut.
+        code = composedCode(kDiaeresis);
+        exact = false;
+    }
+    if (code == 0) {
+        code = pcCodeOf(base);
+        exact = exact && mark == 0;
+    }
+    if (code != 0) {
+        out.push_back(static_cast<char>(code));
+        if (!exact) ++stats.charactersTransliterated;
+        return;
+    }
+    if (const auto spelling = t.spelled.find(base); spelling != t.spelled.end()) {
+        out += spelling->second;
+        ++stats.charactersTransliterated;
+        return;
+    }
+    ++stats.charactersDropped;
+}
+
+bool isBlank(char32_t c) {
+    return c < 0x20 || c == ' ' || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
+char32_t pcToUnicode(std::uint8_t code) {
+    return code < 0x80 ? static_cast<char32_t>(code) : kUpperHalf[code - 0x80];
+}
+
+std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& stats) {
+    std::string out;
+    bool pendingBlank = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char32_t c = text[i];
+        if (isBlank(c)) {
+            pendingBlank = !out.empty();
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && isCombining(text[end])) ++end;
+        if (isCombining(c)) {
+            // Marks with no letter before them.
+            stats.charactersDropped += end - i;
+            i = end;
+            continue;
+        }
+        const std::size_t before = out.size();
+        if (pendingBlank) out.push_back(' ');
+        if (c < 0x7F && end == i + 1) {
+            out.push_back(static_cast<char>(c));
+            pendingBlank = false;
+            i = end;
+            continue;
+        }
+        appendLetter(out, c, text.substr(i + 1, end - i - 1), stats);
+        if (out.size() == before + (pendingBlank ? 1 : 0)) {
+            // Nothing written for the letter: keep the blank for what follows.
+            out.resize(before);
+        } else {
+            pendingBlank = false;
+        }
+        i = end;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (out.size() > maxBytes) {
+        out.resize(maxBytes);
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        ++stats.textsCut;
+    }
+    return out;
+}
+
+}  // namespace talverine::gedcom
