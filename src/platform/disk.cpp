@@ -1,5 +1,7 @@
 #include "platform/disk.hpp"
 
+#include "platform/cp437.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,25 +30,17 @@ std::optional<std::size_t> driveIndex(char letter) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The host spelling of a name the program gives in the PC character set, or
-// nothing when the host cannot spell it.
+// The host spelling (UTF-8) of a name the program gives in the PC
+// character set, or nothing when the host cannot spell it.
 std::optional<std::string> hostName(std::string_view programName) {
-    std::string host;
-    for (char c : programName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0 || byte >= 0x80) return std::nullopt;
-        host.push_back(c);
-    }
-    return host;
+    if (programName.find('\0') != std::string_view::npos) return std::nullopt;
+    return toUtf8(programName);
 }
 
 // The PC character set spelling of a host name, or nothing for a name the
-// program could not type; such entries stay out of the program's sight.
-std::optional<std::string> programName(std::string_view host) {
-    for (char c : host)
-        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-    return std::string(host);
-}
+// program could not type; such entries stay out of the program's sight
+// rather than being taken for some other name.
+std::optional<std::string> programName(std::string_view host) { return fromUtf8(host); }
 
 // Letters compared as DOS compares file names: a-z with A-Z, and the
 // accented letters of the PC character set that have a capital form.

@@ -262,3 +262,29 @@ TEST_F(DiskTest, OpenReadGivesOrdinaryFilesOnly) {
 
 }  // namespace
 }  // namespace talverine::platform
+
+namespace talverine::platform {
+namespace {
+
+// Host names are UTF-8; the program spells them in the PC character set and
+// compares accented letters without regard to case.
+TEST(DiskNames, AccentedHostNamesAreReachedInThePcCharacterSet) {
+    testing::TempFolder temp;
+    const auto root = std::filesystem::canonical(temp.path());
+    testing::writeFile(root / "caf\xC3\xA9" / "name2.dat", "x");
+    testing::writeFile(root / "\xE2\x98\x83", "no PC spelling");
+    DriveMap drives;
+    drives.map('C', root);
+    const Disk disk(drives, root);
+
+    EXPECT_EQ(disk.resolveExisting("C:\\CAF\x90\\NAME2.DAT"), root / "caf\xC3\xA9" / "name2.dat");
+    EXPECT_EQ(disk.resolveExisting("c:\\caf\x82"), root / "caf\xC3\xA9");
+    const SearchResult found = disk.search("C:\\*.*", attribute::Directory);
+    ASSERT_EQ(found.status, SearchStatus::Found);
+    ASSERT_EQ(found.entries.size(), 1u);
+    EXPECT_EQ(found.entries[0].name, "caf\x82");
+    EXPECT_EQ(disk.resolveForCreate("C:\\CAF\x82\\R\x82SUM\x82.TXT"), root / "caf\xC3\xA9" / "R\xC3\xA9SUM\xC3\xA9.TXT");
+}
+
+}  // namespace
+}  // namespace talverine::platform
