@@ -157,10 +157,10 @@ TEST(DecodeFileHeader, ParsesBothTenCharacterFields) {
         {"                     ", 0, 0},
         {"9-12       +7        ", -12, 7},
         {" 12ab34       55 66  ", 12, 55},
-        {"          12       34", 12, 34},
+        {"          12       34", 1, 2},  // digits never run across fields
         {" 0000000012         3", 12, 3},
         {" -         ++5       ", 0, 0},
-        {" 2147483647 9999999999", kMax, kMax},
+        {" 21474836479999999999", kMax, kMax},
         {" 2147483648-999999999", kMax, -999999999},
         {"       42", 42, 0},
         {"", 0, 0},
@@ -191,7 +191,7 @@ protected:
 };
 
 TEST_F(PafFilesTest, ReadFileHeaderReportsWhyItHasNoHeader) {
-    put("indiv2.dat", std::string(" 123      7           ") + std::string(92, 'x'));
+    put("indiv2.dat", std::string("        123         7") + std::string(92, 'x'));
     put("MARR2.DAT", std::string(20, ' '));
     std::filesystem::create_directories(fake.driveC() / "data" / "NAME2.DAT");
 

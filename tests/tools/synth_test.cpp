@@ -155,6 +155,11 @@ void expectSoundLinks(const ReadBack& r) {
 
 bool emptyDate(const paf::PafDate& date) { return date == paf::PafDate{}; }
 
+bool exactDate(const paf::PafDate& date) {
+    const paf::DateParts parts = paf::decodeDate(date);
+    return parts.year != 0 && parts.month != 0 && parts.day != 0 && paf::modifierOf(date) == DateModifier::Plain;
+}
+
 // The largest database, made once for the tests that look into it.
 const pafwrite::Database& largest() {
     static const pafwrite::Database db = generateDatabase({32767, 3, 2026});
@@ -247,11 +252,23 @@ TEST(SynthContents, FamiliesLookLikeFamilies) {
         noFather += f.husband == pafwrite::kNoPerson;
         if (f.husband == pafwrite::kNoPerson || f.wife == pafwrite::kNoPerson) continue;
         wivesOwnSurname += people[f.husband].surname != people[f.wife].surname;
-        const auto a = grandparents(f.husband), b = grandparents(f.wife);
-        for (const std::size_t g : a) cousinMarriages += b.count(g);
+        // Cousins may marry; brothers and sisters, half ones too, never do.
+        const std::size_t hp = parentsOf[f.husband], wp = parentsOf[f.wife];
+        if (hp != pafwrite::kNoPerson && wp != pafwrite::kNoPerson) {
+            for (const std::size_t a : {families[hp].husband, families[hp].wife}) {
+                EXPECT_FALSE(a != pafwrite::kNoPerson && (a == families[wp].husband || a == families[wp].wife));
+            }
+        }
+        const auto husbandsSide = grandparents(f.husband), wifesSide = grandparents(f.wife);
+        for (const std::size_t g : husbandsSide) cousinMarriages += wifesSide.count(g);
+        // Children come in birth order; twins share their day.
         for (std::size_t k = 1; k < f.children.size(); ++k) {
-            const paf::PafDate& a = people[f.children[k - 1]].birth.date;
-            twins += !emptyDate(a) && a == people[f.children[k]].birth.date;
+            const paf::PafDate& previous = people[f.children[k - 1]].birth.date;
+            const paf::PafDate& next = people[f.children[k]].birth.date;
+            if (exactDate(previous) && exactDate(next)) {
+                EXPECT_LE(previous, next);
+            }
+            twins += !emptyDate(previous) && previous == next;
         }
     }
     for (const pafwrite::Person& p : people) remarried += p.spouseIn.size() > 1;
@@ -322,6 +339,8 @@ TEST(SynthGedcom, DatesInGedcomWords) {
         {packDate(1850, 0, 12, DateModifier::Plain), "INT 1850 (day 12, month unknown)"},
         {packDate(0, 3, 12, DateModifier::Plain), "(12 MAR)"},
         {packDate(0, 3, 0, DateModifier::Plain), "(MAR)"},
+        {packDate(1850, 20, 0, DateModifier::Plain), "1850"},  // no month has code 20
+        {packDate(0, 20, 0, DateModifier::Plain), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(gedcomDate(c.date), c.text);
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gedcom/pc_text.hpp"
+#include "platform/cp437.hpp"
 
 namespace talverine::gedcom {
 
@@ -200,7 +200,10 @@ std::u32string decodeText(std::string_view bytes, Charset charset) {
     case Charset::Ibmpc: {
         std::u32string out;
         out.reserve(bytes.size());
-        for (const char c : bytes) out.push_back(pcToUnicode(static_cast<std::uint8_t>(c)));
+        for (const char c : bytes) {
+            const auto code = static_cast<std::uint8_t>(c);
+            out.push_back(code < 0x80 ? static_cast<char32_t>(code) : platform::cp437ToUnicode(code));
+        }
         return out;
     }
     case Charset::Utf8: break;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kVersion = "0.1.0";
+constexpr std::string_view kVersion = TALVERINE_VERSION;
 
 constexpr std::string_view kUsage =
     "Usage: talverine-gedcom INPUT.ged OUTPUT_FOLDER\n"

@@ -1,25 +1,12 @@
 #include "gedcom/pc_text.hpp"
 
-#include <array>
 #include <unordered_map>
+
+#include "platform/cp437.hpp"
 
 namespace talverine::gedcom {
 
 namespace {
-
-// Code page 437, codes 0x80 to 0xFF.
-constexpr std::array<char32_t, 128> kUpperHalf = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC,
-    0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
-    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310,
-    0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C,
-    0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF,
-    0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2,
-    0x25A0, 0x00A0,
-};
 
 // Combining marks.
 constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303, kMacron = 0x0304,
@@ -103,7 +90,6 @@ constexpr Spelling kSpellings[] = {
 };
 
 struct Tables {
-    std::unordered_map<char32_t, std::uint8_t> pcCode;  // code points of codes 0x80-0xFF
     std::unordered_map<char32_t, std::pair<char32_t, char32_t>> decomposed;  // letter -> base, mark
     std::unordered_map<std::uint64_t, char32_t> composed;                    // base, mark -> letter
     std::unordered_map<char32_t, std::string_view> spelled;
@@ -116,7 +102,6 @@ struct Tables {
     }
 
     Tables() {
-        for (std::size_t i = 0; i < kUpperHalf.size(); ++i) pcCode.emplace(kUpperHalf[i], static_cast<std::uint8_t>(0x80 + i));
         const auto lower = [](char base) { return static_cast<char32_t>(base - 'A' + 'a'); };
         for (const Letter& l : kLatin1) {
             addLetter(l.composed, static_cast<char32_t>(l.base), l.mark);
@@ -139,9 +124,9 @@ const Tables& tables() {
 // The PC code of a character, or 0 when the PC set has no place for it.
 std::uint8_t pcCodeOf(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-    const auto& codes = tables().pcCode;
-    const auto found = codes.find(c);
-    return found == codes.end() ? 0 : found->second;
+    // The PC's symbols for control codes are no letters.
+    const auto code = platform::unicodeToCp437(c);
+    return code && *code >= 0x80 ? *code : 0;
 }
 
 // A base letter with the marks that follow it, written in the PC set.
@@ -187,10 +172,6 @@ bool isBlank(char32_t c) {
 }
 
 }  // namespace
-
-char32_t pcToUnicode(std::uint8_t code) {
-    return code < 0x80 ? static_cast<char32_t>(code) : kUpperHalf[code - 0x80];
-}
 
 std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& stats) {
     std::string out;

@@ -16,9 +16,6 @@ struct TextStats {
     std::size_t textsCut = 0;                  // longer than their field, cut
 };
 
-// The character of PC code `code` (0x20 and above), as a Unicode code point.
-char32_t pcToUnicode(std::uint8_t code);
-
 // Converts a text: blanks and control characters become single blanks,
 // leading and trailing blanks go, combining marks (which follow their base
 // letter) are composed with it, and the result is cut to `maxBytes`.

@@ -10,7 +10,7 @@
 namespace talverine::synth {
 namespace {
 
-constexpr std::string_view kVersion = "0.1.0";
+constexpr std::string_view kVersion = TALVERINE_VERSION;
 
 template <typename Number>
 std::optional<Number> parseNumber(std::string_view text) {
@@ -22,21 +22,28 @@ std::optional<Number> parseNumber(std::string_view text) {
 
 ParsedCommandLine failure(std::string message) { return {std::nullopt, std::move(message)}; }
 
+// Written beside the target and renamed over it at the end, so that a
+// failure never leaves half a file in place of an earlier one.
 int writeGedcomFile(const pafwrite::Database& database, const std::filesystem::path& file, std::ostream& err) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (!out) {
         err << "talverine-synth: cannot create " << file.string() << ".\n";
         return 1;
     }
     writeGedcom(database, out);
     out.close();
+    std::error_code ec;
     if (!out) {
         err << "talverine-synth: could not finish writing " << file.string() << " (is the disk full?).\n";
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-        return 1;
+    } else {
+        std::filesystem::rename(partial, file, ec);
+        if (!ec) return 0;
+        err << "talverine-synth: cannot put the file in place as " << file.string() << ": " << ec.message() << ".\n";
     }
-    return 0;
+    std::filesystem::remove(partial, ec);
+    return 1;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // A Database written as GEDCOM 5.5.1 in UTF-8: the same people, families,
 // dates and places, for feeding the GEDCOM converter and measuring it.
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -18,8 +17,5 @@ void writeGedcom(const pafwrite::Database& database, std::ostream& out);
 // GEDCOM cannot say (SEE NOTE, a day without a month, no year) become a
 // date phrase in parentheses, after the year when there is one.
 std::string gedcomDate(const paf::PafDate& date);
-
-// PC character set text as UTF-8.
-std::string utf8FromPc(std::string_view text);
 
 }  // namespace talverine::synth

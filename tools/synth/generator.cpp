@@ -167,18 +167,14 @@ private:
     }
 
     void addDeletedPerson() {
-        Person person;
-        person.deleted = true;
-        db_.people.push_back(std::move(person));
+        db_.people.emplace_back().deleted = true;
         life_.emplace_back();
         life_.back().done = true;
         --deletedPeopleLeft_;
     }
 
     void addDeletedFamily() {
-        Family family;
-        family.deleted = true;
-        db_.families.push_back(std::move(family));
+        db_.families.emplace_back().deleted = true;
         unions_.emplace_back();
         --deletedFamiliesLeft_;
     }
@@ -198,7 +194,7 @@ private:
 
     std::size_t addPerson(char sex, int traditionIndex, int birth, std::string surname) {
         maybeDeletedPerson();
-        Person person;
+        Person& person = db_.people.emplace_back();
         person.sex = sex;
         person.surname = std::move(surname);
         const char nameSex = sex == 'F' ? 'F' : 'M';
@@ -214,7 +210,6 @@ private:
         }
         if (sex == 'M' && rng_.percent(3)) person.title = std::string(pick(titles()));
         person.idNumber = idNumber();
-        db_.people.push_back(std::move(person));
 
         Life life;
         life.birth = birth;
@@ -256,13 +251,24 @@ private:
         enqueue(person);
     }
 
+    // Brothers and sisters, half ones included.
+    bool shareParent(std::size_t a, std::size_t b) const {
+        const std::size_t pa = life_[a].parents, pb = life_[b].parents;
+        if (pa == kNone || pb == kNone) return false;
+        if (pa == pb) return true;
+        const Family& fa = db_.families[pa];
+        const Family& fb = db_.families[pb];
+        return (fa.husband != kNone && (fa.husband == fb.husband || fa.husband == fb.wife)) ||
+               (fa.wife != kNone && (fa.wife == fb.wife || fa.wife == fb.husband));
+    }
+
     bool eligibleSpouse(std::size_t candidate, std::size_t person, int day) const {
         if (candidate == person) return false;
         const Person& c = db_.people[candidate];
         const Person& p = db_.people[person];
         if (c.deleted || life_[candidate].done || !c.spouseIn.empty()) return false;
         if (!((c.sex == 'M' && p.sex == 'F') || (c.sex == 'F' && p.sex == 'M'))) return false;
-        if (life_[candidate].parents != kNone && life_[candidate].parents == life_[person].parents) return false;
+        if (shareParent(candidate, person)) return false;
         const Life& l = life_[candidate];
         if (std::abs(l.birth - life_[person].birth) > 10 * kYear) return false;
         return l.birth + 16 * kYear < day && l.death > day + kYear;
@@ -298,10 +304,9 @@ private:
 
     std::size_t addFamily(std::size_t husband, std::size_t wife, int day) {
         if (deletedFamiliesLeft_ > 0 && rng_.oneIn(40)) addDeletedFamily();
-        Family family;
+        Family& family = db_.families.emplace_back();
         family.husband = husband;
         family.wife = wife;
-        db_.families.push_back(std::move(family));
         unions_.push_back({day});
         const std::size_t index = db_.families.size() - 1;
         if (husband != kNone) db_.people[husband].spouseIn.push_back(index);
@@ -386,8 +391,8 @@ private:
             const int birth = wedding - (husbandSide ? years(17, 30) : years(19, 36));
             spouse = addPerson(husbandSide ? 'F' : 'M', traditionIndex, birth,
                                std::string(pick(tradition(traditionIndex).surnames)));
-            life_[spouse].done = true;
             Life& s = life_[spouse];
+            s.done = true;
             if (s.death <= wedding + kYear) s.death = std::min(wedding + years(1, 45), s.birth + 104 * kYear);
         }
 
