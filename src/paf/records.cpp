@@ -1,5 +1,7 @@
 #include "paf/records.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -106,11 +108,6 @@ std::string storedText(const NameBytes& bytes) {
     return text;
 }
 
-void upperCase(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
 // Byte by byte as unsigned bytes; a prefix sorts first.
 int compareBytes(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
@@ -214,8 +211,7 @@ std::string nameText(const platform::Disk& disk, std::string_view dataDirectory,
 RecordNumber findName(const platform::Disk& disk, std::string_view dataDirectory, std::string_view text) {
     const auto file = disk.openRead(nameFilePath(dataDirectory));
     if (!file) return 0;
-    std::string wanted(text);
-    upperCase(wanted);
+    const std::string wanted = platform::upperCased(text);
     // Record 1 is the header, so name numbers run from 1 to records - 1; a
     // walk of more steps than that has met a loop.
     const std::uint64_t records = file->size() / kNameSize;
@@ -223,8 +219,7 @@ RecordNumber findName(const platform::Disk& disk, std::string_view dataDirectory
     for (std::uint64_t steps = 0; steps < records; ++steps) {
         if (current <= 0 || static_cast<std::uint64_t>(current) >= records) return 0;
         const NameBytes bytes = readNameRecord(*file, current);
-        std::string stored = storedText(bytes);
-        upperCase(stored);
+        const std::string stored = platform::upperCased(storedText(bytes));
         const int order = compareBytes(wanted, stored);
         if (order == 0) return current;
         const NameRecord links = decodeName(bytes);

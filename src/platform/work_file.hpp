@@ -6,29 +6,30 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/descriptor.hpp"
+
 namespace talverine::platform {
 
 class File {
 public:
     File() = default;
     explicit File(int descriptor) : fd_(descriptor) {}
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.isOpen(); }
 
     // Positioned reads and writes; a read past the end gives zeros. Both
-    // return false when the system refuses (a full disk, a failing drive).
-    bool readAt(std::uint64_t offset, std::span<std::byte> out) const;
-    bool writeAt(std::uint64_t offset, std::span<const std::byte> bytes);
-    bool append(std::span<const std::byte> bytes);
-    std::uint64_t size() const;
+    // give false when the system refuses (a full disk, a failing drive).
+    bool readAt(std::uint64_t offset, std::span<std::byte> out) const {
+        return readFully(fd_.get(), offset, out).has_value() && isOpen();
+    }
+    bool writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+        return writeFully(fd_.get(), offset, bytes);
+    }
+    bool append(std::span<const std::byte> bytes) { return writeAt(size(), bytes); }
+    std::uint64_t size() const { return fileSize(fd_.get()); }
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 }  // namespace talverine::platform

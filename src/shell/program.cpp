@@ -3,6 +3,7 @@
 #include <string>
 
 #include "paf/records.hpp"
+#include "platform/ascii.hpp"
 #include "platform/line_entry.hpp"
 #include "shell/existence.hpp"
 #include "shell/furniture.hpp"
@@ -20,12 +21,6 @@ RunContext startRunContext(const platform::Clock& clock) {
 }
 
 namespace {
-
-std::string upperCased(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 void appendBackslash(std::string& path) {
     if (path.empty() || path.back() != '\\') path.push_back('\\');
@@ -85,7 +80,7 @@ void selectDataDirectory(Session& session) {
 // Upper-cases the directory, ends it in a backslash and checks that it
 // holds NAME2.DAT; on failure shows the error screen and forgets it.
 bool validateDataDirectory(Session& session) {
-    session.dataDirectory = upperCased(session.dataDirectory);
+    session.dataDirectory = platform::upperCased(session.dataDirectory);
     appendBackslash(session.dataDirectory);
     std::string_view failure;
     if (!DirExists(session.platform.disk, session.dataDirectory))
@@ -170,7 +165,7 @@ void runProgram(platform::Platform& platform, std::string_view commandTail) {
 
     const std::size_t start = commandTail.find_first_not_of(' ');
     session.dataDirectory = start == std::string_view::npos ? std::string()
-                                                            : upperCased(std::string(commandTail.substr(start)));
+                                                            : platform::upperCased(commandTail.substr(start));
     bool selectDirectory = session.dataDirectory.empty();
     for (;;) {
         if (selectDirectory) selectDataDirectory(session);

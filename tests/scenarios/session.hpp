@@ -22,15 +22,4 @@ inline SessionEnd runSession(FakePlatform& fake, std::string_view commandTail = 
     }
 }
 
-inline std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
-    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
-}
-
-// The row without its trailing blanks.
-inline std::string trimmedRow(const platform::Screen& screen, int row) {
-    std::string text = screen.rowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 }  // namespace talverine::testing

@@ -8,13 +8,10 @@ namespace talverine::shell {
 namespace {
 
 using testing::FakePlatform;
+using testing::textAt;
 
 constexpr platform::Attribute kWhiteOnRed = platform::makeAttribute(7, 4);
 constexpr platform::Attribute kWhiteOnBlue = platform::makeAttribute(7, 1);
-
-std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
-    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
-}
 
 TEST(MonthWords, GiveThreeLettersForMonthsAndNothingElse) {
     const std::pair<int, std::string_view> cases[] = {

@@ -9,10 +9,7 @@ namespace {
 
 using platform::KeyCode;
 using testing::FakePlatform;
-
-std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
-    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
-}
+using testing::textAt;
 
 TEST(ShowMenu, DrawsTitleItemsAndTheZeroItem) {
     FakePlatform fake;

@@ -57,6 +57,16 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
+    return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
+}
+
+std::string trimmedRow(const platform::Screen& screen, int row) {
+    std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 void writeFile(const std::filesystem::path& file, std::string_view bytes) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -84,6 +84,11 @@ private:
     std::filesystem::path path_;
 };
 
+// Screen text as tests read it back: `length` characters from a position,
+// and a whole row without its trailing blanks.
+std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length);
+std::string trimmedRow(const platform::Screen& screen, int row);
+
 // Writes a file with the given bytes, creating the folders on the way.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/ascii.hpp"
+
 namespace talverine::testing {
 
 namespace {
@@ -18,14 +20,6 @@ std::vector<std::string_view> words(std::string_view text) {
         const std::size_t end = std::min(text.find(' ', start), text.size());
         result.push_back(text.substr(start, end - start));
         at = end;
-    }
-    return result;
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return result;
 }
@@ -71,7 +65,7 @@ std::string_view fileName(PafFile file) {
 paf::PafDate parseDate(std::string_view text) {
     static constexpr std::array<std::string_view, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    const std::string typed = upper(text);
+    const std::string typed = platform::upperCased(text);
     std::vector<std::string_view> parts = words(typed);
     const auto bad = [&] { return std::invalid_argument("not a date: \"" + std::string(text) + "\""); };
 

@@ -2,49 +2,24 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "gedcom/converter.hpp"
 #include "paf/records.hpp"
+#include "support/fake_platform.hpp"
 
 namespace talverine {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
+using testing::TempFolder;
 
 const fs::path kExamples = fs::path(TALVERINE_SOURCE_DIR) / "examples";
 constexpr const char* kFiles[] = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class TempFolder {
-public:
-    TempFolder() : path_(fs::temp_directory_path() / ("talverine-sample-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 TEST(SampleDatabase, IsTheConversionOfItsGedcomSource) {
     TempFolder folder;

@@ -2,14 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "gedcom/converter.hpp"
 #include "paf/records.hpp"
@@ -17,40 +14,16 @@
 #include "synth/command_line.hpp"
 #include "synth/gedcom_export.hpp"
 #include "synth/generator.hpp"
+#include "support/fake_platform.hpp"
 
 namespace talverine::synth {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readFile;
+using testing::TempFolder;
 using paf::DateModifier;
 using paf::packDate;
-
-class TempFolder {
-public:
-    TempFolder() {
-        static int serial = 0;
-        path_ = fs::temp_directory_path() /
-                ("talverine-synth-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct FileSet {
     std::string indiv, marr, name;

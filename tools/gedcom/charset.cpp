@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ascii.hpp"
 #include "platform/cp437.hpp"
 
 namespace talverine::gedcom {
@@ -97,67 +98,21 @@ std::u32string decodeAnsel(std::string_view bytes) {
     return out;
 }
 
+// UTF-8 as far as it is valid; a byte that is not takes its meaning from
+// code page 1252, which older exports mix in.
 std::u32string decodeUtf8(std::string_view bytes) {
     std::u32string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lead = static_cast<std::uint8_t>(bytes[i]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, c = lead & 0x1F, least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, c = lead & 0x0F, least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, c = lead & 0x07, least = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (valid) {
-            out.push_back(c);
-            i += length;
+        const platform::Utf8Step step = platform::decodeUtf8(bytes.substr(i));
+        if (step.kind == platform::Utf8Step::Kind::Character) {
+            out.push_back(step.ch);
+            i += step.length;
         } else {
-            out.push_back(windowsChar(lead));
+            out.push_back(windowsChar(static_cast<std::uint8_t>(bytes[i])));
             ++i;
         }
-    }
-    return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
 }
@@ -165,7 +120,7 @@ std::string upper(std::string_view text) {
 }  // namespace
 
 std::optional<Charset> charsetNamed(std::string_view name) {
-    const std::string n = upper(name);
+    const std::string n = platform::upperCased(name);
     if (n == "UTF-8" || n == "UTF8" || n == "UNICODE") return Charset::Utf8;
     if (n == "ANSEL") return Charset::Ansel;
     if (n == "ASCII" || n == "US-ASCII") return Charset::Ascii;
@@ -241,7 +196,7 @@ std::optional<std::string> utf16ToUtf8(std::string_view bytes) {
             }
         }
         if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        appendUtf8(out, c);
+        platform::appendUtf8(out, c);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.hpp"
+
 namespace talverine::gedcom {
 
 namespace {
@@ -31,7 +33,7 @@ std::vector<std::string> words(std::string_view text) {
             if (!word.empty()) out.push_back(std::move(word));
             word.clear();
         } else {
-            word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            word.push_back(platform::upperCased(c));
         }
     }
     if (!word.empty()) out.push_back(std::move(word));

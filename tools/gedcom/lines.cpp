@@ -1,5 +1,7 @@
 #include "gedcom/lines.hpp"
 
+#include "platform/ascii.hpp"
+
 namespace talverine::gedcom {
 
 namespace {
@@ -50,14 +52,6 @@ bool splitLine(std::string_view text, Line& line) {
     return true;
 }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
 }  // namespace
 
 const Node* Node::child(std::string_view childTag) const {
@@ -87,7 +81,7 @@ ParsedLines parseLines(std::string_view bytes) {
             continue;
         }
         const std::size_t level = static_cast<std::size_t>(line.level);
-        std::string tag = upper(line.tag);
+        std::string tag = platform::upperCased(line.tag);
         if (tag == "CONC" || tag == "CONT") {
             if (level == 0) {
                 ++parsed.linesSkipped;

@@ -5,16 +5,11 @@
 #include <utility>
 
 #include "pafwrite/record_bytes.hpp"
+#include "platform/ascii.hpp"
 
 namespace talverine::pafwrite {
 
-std::string nameKey(std::string_view text) {
-    std::string key(text);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return key;
-}
+std::string nameKey(std::string_view text) { return platform::upperCased(text); }
 
 namespace {
 
