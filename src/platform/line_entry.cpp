@@ -29,9 +29,15 @@ std::string readLine(Screen& screen, Keyboard& keyboard, std::size_t maxLength) 
         shown = visible.size();
     };
 
+    // The cursor shows where typing goes while the line is read.
+    const bool cursorWasVisible = screen.cursorVisible();
+    screen.showCursor(true);
     for (;;) {
         const KeyCode key = waitKey(keyboard);
-        if (key == key::Enter) return text;
+        if (key == key::Enter) {
+            screen.showCursor(cursorWasVisible);
+            return text;
+        }
         if (key == key::Backspace) {
             if (!text.empty()) text.pop_back();
         } else if (key == key::Esc) {

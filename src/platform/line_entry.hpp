@@ -13,7 +13,8 @@ namespace talverine::platform {
 inline constexpr std::size_t kMaxLineLength = 127;
 
 // The field runs from the cursor to the end of its row; a longer line
-// scrolls within it so the end of the text stays in view.
+// scrolls within it so the end of the text stays in view. The cursor is
+// shown while the line is typed.
 std::string readLine(Screen& screen, Keyboard& keyboard, std::size_t maxLength = kMaxLineLength);
 
 }  // namespace talverine::platform

@@ -63,9 +63,7 @@ void selectDataDirectory(Session& session) {
             break;
         case 4: {
             platform.screen.writeAt(18, 25, "Location of PAF database: ");
-            platform.screen.showCursor(true);
             session.dataDirectory = platform::readLine(platform.screen, platform.keyboard);
-            platform.screen.showCursor(false);
             appendBackslash(session.dataDirectory);
             // The typed line may reach past the 45 columns of the prompt
             // area; the rest of the row is blanked with it.

@@ -30,11 +30,24 @@ TEST(ReadLine, EchoesTypedCharactersUntilEnter) {
         ScriptedKeyboard keyboard;
         for (KeyCode k : c.keys) keyboard.press(k);
         screen.locate(18, 51);
+        screen.showCursor(false);
         EXPECT_EQ(readLine(screen, keyboard), c.line);
+        EXPECT_FALSE(screen.cursorVisible());
         std::string row = screen.rowText(18).substr(50);
         row.erase(row.find_last_not_of(' ') + 1);
         EXPECT_EQ(row, c.shown);
     }
+}
+
+TEST(ReadLine, ShowsTheCursorWhileTheLineIsTyped) {
+    Screen screen;
+    ScriptedKeyboard keyboard;
+    screen.showCursor(false);
+    screen.locate(18, 51);
+    keyboard.type("ab");
+    EXPECT_THROW(readLine(screen, keyboard), testing::ScriptExhausted);
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_EQ(screen.cursorCol(), 53);
 }
 
 TEST(ReadLine, ScrollsALongLineWithinItsRowAndStopsAtTheLimit) {
