@@ -1,9 +1,9 @@
 #include "paf/records.hpp"
 
-#include "platform/ascii.hpp"
-
 #include <algorithm>
 #include <limits>
+
+#include "platform/ascii.hpp"
 
 namespace talverine::paf {
 
