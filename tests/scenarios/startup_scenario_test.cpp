@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "scenarios/session.hpp"
+#include "support/paf_fixture.hpp"
 
 namespace talverine::testing {
 namespace {
@@ -66,6 +70,22 @@ TEST_F(Startup, LowerCaseHostNamesAreFoundThroughUpperCasePaths) {
     EXPECT_EQ(runSession(fake, "/home/me/paf"), SessionEnd::WaitingForKey);
     EXPECT_TRUE(showsMainMenu());
     EXPECT_EQ(statusDirectory(), "/HOME/ME/PAF\\                 ");
+}
+
+TEST_F(Startup, ExecutionOpensADatabaseWhoseFilesAreLowerCase) {
+    PafFixture db;
+    db.person("Ann", "Lee").female().born(1950, 9, 29);
+    const auto folder = fake.driveC() / "home" / "me" / "paf";
+    db.write(folder);
+    for (const char* name : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::filesystem::rename(folder / name, folder / lower);
+    }
+    fake.keyboard.press('E');
+    EXPECT_EQ(runSession(fake, "/home/me/paf"), SessionEnd::WaitingForKey);
+    EXPECT_TRUE(showsMainMenu());
+    EXPECT_EQ(trimmedRow(fake.screen, 3), "");
 }
 
 TEST_F(Startup, BadDirectoriesGiveTheErrorScreenAndForgetThePath) {
