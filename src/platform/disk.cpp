@@ -270,29 +270,54 @@ std::optional<fs::path> DriveMap::root(char letter) const {
 }
 
 Disk::Disk(DriveMap drives, fs::path workingFolder)
-    : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)) {}
+    : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)) {
+    // Drive roots are made absolute and canonical once, not at every path
+    // the program names.
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (const auto root = drives_.root(letter)) drives_.map(letter, normalised(*root));
+}
 
 namespace {
 
 // Where a DOS path starts: the root of its drive when it begins with a
 // separator; otherwise the working folder when that lies on the drive (a
 // path without a drive letter is always taken from the working folder),
-// else the drive's root.
-Place startOf(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder) {
+// else the drive's root. The folder is not looked at yet.
+Place startingPlace(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder) {
     const auto mapped = drives.root(path.drive);
     if (!mapped) return {};
-    const fs::path root = normalised(*mapped);
-    Place place{Outcome::Found, root, 0};
+    const fs::path& root = *mapped;
     if (!path.fromRoot) {
-        if (const auto depth = depthBelow(root, workingFolder)) {
-            place = {Outcome::Found, workingFolder, *depth};
-        } else if (!path.explicitDrive) {
-            // The working folder lies off the drive: it is its own floor.
-            place = {Outcome::Found, workingFolder, 0};
-        }
+        if (const auto depth = depthBelow(root, workingFolder)) return {Outcome::Found, workingFolder, *depth};
+        // The working folder lies off the drive: it is its own floor.
+        if (!path.explicitDrive) return {Outcome::Found, workingFolder, 0};
     }
-    if (!isDirectory(place.folder)) place.outcome = Outcome::Missing;
+    return {Outcome::Found, root, 0};
+}
+
+Place startOf(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder) {
+    Place place = startingPlace(path, drives, workingFolder);
+    if (place.outcome == Outcome::Found && !isDirectory(place.folder)) place.outcome = Outcome::Missing;
     return place;
+}
+
+// Most paths are spelled as the host spells them: then one look at the
+// whole path settles what a walk would find component by component, since
+// the walk, too, takes the exact spelling first.
+std::optional<fs::path> exactSpelling(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder) {
+    const Place start = startingPlace(path, drives, workingFolder);
+    if (start.outcome != Outcome::Found) return std::nullopt;
+    fs::path host = start.folder;
+    for (const auto component : path.components) {
+        if (component == "." || component == "..") return std::nullopt;
+        const auto spelled = hostName(component);
+        if (!spelled) return std::nullopt;
+        host /= *spelled;
+    }
+    struct stat info {};
+    if (::stat(host.c_str(), &info) != 0) return std::nullopt;
+    if ((path.trailingSeparator || path.components.empty()) && !S_ISDIR(info.st_mode)) return std::nullopt;
+    return host;
 }
 
 // Goes from place through components, each of which must be a folder.
@@ -353,6 +378,7 @@ bool admitted(std::uint8_t entry, std::uint8_t wanted) {
 std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
     if (dosPath.empty()) return std::nullopt;
     const DosPath path = parse(dosPath);
+    if (auto exact = exactSpelling(path, drives_, workingFolder_)) return exact;
     auto [place, last] = parentOf(path, drives_, workingFolder_);
     if (place.outcome != Outcome::Found) return std::nullopt;
     if (last.empty() || last == ".") return place.folder;
@@ -420,7 +446,7 @@ std::optional<std::uint64_t> Disk::freeSpace(int drive) const {
     const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
     const auto mapped = drives_.root(letter);
     if (!mapped) return std::nullopt;
-    const fs::path root = normalised(*mapped);
+    const fs::path& root = *mapped;
     struct statvfs info {};
     if (!isDirectory(root) || ::access(root.c_str(), R_OK | X_OK) != 0 || ::statvfs(root.c_str(), &info) != 0)
         return std::nullopt;
