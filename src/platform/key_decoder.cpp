@@ -31,7 +31,6 @@ constexpr Scans kPgUp{73, 73, 132, 153};
 constexpr Scans kPgDn{81, 81, 118, 161};
 constexpr Scans kIns{82, 82, 146, 162};
 constexpr Scans kDel{83, 83, 147, 163};
-constexpr Scans kShiftTab{15, 15, 15, 15};
 
 constexpr Scans functionKey(int n) {
     if (n == 11) return {133, 135, 137, 139};

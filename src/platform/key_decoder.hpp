@@ -3,6 +3,7 @@
 // fed whatever arrives, in pieces of any size; a sequence split over several
 // reads is put back together. Unknown escape sequences are swallowed whole.
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ public:
     // The caller waits a short while for more and calls timedOut() if none
     // came.
     bool pending() const { return !held_.empty(); }
+    // How many bytes are held: never more than one sequence can be long.
+    std::size_t heldBytes() const { return held_.size(); }
     // Nothing more came: a lone ESC is the Esc key; any other incomplete
     // sequence is dropped.
     void timedOut();
