@@ -2,13 +2,13 @@
 // three PAF files on disk.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "gedcom/converter.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -51,15 +51,14 @@ void convertInMemory(benchmark::State& state) {
 BENCHMARK(convertInMemory)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void convertToFiles(benchmark::State& state) {
-    char pattern[] = "/tmp/gedcom_bench_XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
+    const testing::TempFolder temp;
+    const std::filesystem::path& folder = temp.path();
     const std::filesystem::path input = folder / "in.ged";
     std::ofstream(input, std::ios::binary) << gedcomText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const gedcom::FileConversionResult result = gedcom::convertFile(input, folder / "out");
         if (!result.ok) state.SkipWithError(result.error.c_str());
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(convertToFiles)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -115,4 +115,3 @@ BENCHMARK(BM_FindName);
 
 }  // namespace
 
-BENCHMARK_MAIN();

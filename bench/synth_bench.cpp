@@ -6,9 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "pafwrite/writer.hpp"
+#include "support/temp_folder.hpp"
 #include "synth/gedcom_export.hpp"
 #include "synth/generator.hpp"
 
@@ -26,14 +25,12 @@ void BM_Generate(benchmark::State& state) {
 BENCHMARK(BM_Generate)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateAndWrite(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() / ("talverine-synth-bench-" + std::to_string(::getpid()));
+    const talverine::testing::TempFolder folder;
     for (auto _ : state) {
         const auto db = generateDatabase({static_cast<int>(state.range(0)), 1, 2026});
-        const auto result = talverine::pafwrite::writeDatabase(db, folder);
+        const auto result = talverine::pafwrite::writeDatabase(db, folder.path());
         if (!result.ok) state.SkipWithError(result.error.c_str());
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_GenerateAndWrite)->Arg(32767)->Unit(benchmark::kMillisecond);
 

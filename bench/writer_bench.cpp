@@ -1,12 +1,12 @@
 // Time to write a PAF 2 database of 30000 individuals, fsync included.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 
 #include "pafwrite/writer.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -41,14 +41,12 @@ pafwrite::Database database(std::size_t people) {
 
 void BM_WriteDatabase(benchmark::State& state) {
     const pafwrite::Database db = database(static_cast<std::size_t>(state.range(0)));
-    char pattern[] = "/tmp/talverine-writer-bench-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const testing::TempFolder folder;
     for (auto _ : state) {
-        const pafwrite::WriteResult result = pafwrite::writeDatabase(db, folder);
+        const pafwrite::WriteResult result = pafwrite::writeDatabase(db, folder.path());
         if (!result.ok) state.SkipWithError(result.error.c_str());
         benchmark::DoNotOptimize(result.summary.names);
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WriteDatabase)->Arg(30000)->Unit(benchmark::kMillisecond);
 

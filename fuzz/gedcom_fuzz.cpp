@@ -11,7 +11,7 @@
 #include "paf/records.hpp"
 #include "pafwrite/writer.hpp"
 #include "platform/disk.hpp"
-#include "temp_folder.hpp"
+#include "scratch_drive.hpp"
 
 namespace {
 
@@ -68,12 +68,9 @@ void checkLinks(const platform::Disk& disk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const talverine::fuzz::TempFolder folder;
-    static const platform::Disk disk = [] {
-        platform::DriveMap drives;
-        drives.map('C', folder.path());
-        return platform::Disk(drives, folder.path());
-    }();
+    static const talverine::fuzz::ScratchDrive drive;
+    const std::filesystem::path& folder = drive.folder.path();
+    const platform::Disk& disk = drive.disk;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // A small record limit reaches the refusal of a database too large
     // without inputs of thousands of lines.
@@ -90,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && (data[0] & 1)) {
         // A converted database is one the writer accepts: its links lie
         // inside it and a small input cannot hold 32768 texts.
-        require(talverine::pafwrite::writeDatabase(result.database, folder.path() / "OUT").ok);
+        require(talverine::pafwrite::writeDatabase(result.database, folder / "OUT").ok);
         checkLinks(disk);
     }
     return 0;

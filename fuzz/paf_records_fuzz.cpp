@@ -15,7 +15,7 @@
 #include "paf/records.hpp"
 #include "platform/ascii.hpp"
 #include "platform/disk.hpp"
-#include "temp_folder.hpp"
+#include "scratch_drive.hpp"
 
 namespace {
 
@@ -71,17 +71,14 @@ paf::RecordNumber highest(const platform::Disk& disk, std::string_view path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const talverine::fuzz::TempFolder folder;
-    static const platform::Disk disk = [] {
-        platform::DriveMap drives;
-        drives.map('C', folder.path());
-        return platform::Disk(drives, folder.path());
-    }();
+    static const talverine::fuzz::ScratchDrive drive;
+    const std::filesystem::path& folder = drive.folder.path();
+    const platform::Disk& disk = drive.disk;
 
     const auto files = splitFiles(std::string_view(reinterpret_cast<const char*>(data), size));
-    writeFile(folder.path() / "INDIV2.DAT", files[0]);
-    writeFile(folder.path() / "MARR2.DAT", files[1]);
-    writeFile(folder.path() / "NAME2.DAT", files[2]);
+    writeFile(folder / "INDIV2.DAT", files[0]);
+    writeFile(folder / "MARR2.DAT", files[1]);
+    writeFile(folder / "NAME2.DAT", files[2]);
 
     checkHeader(disk, "C:\\INDIV2.DAT", files[0].size());
     checkHeader(disk, "C:\\MARR2.DAT", files[1].size());

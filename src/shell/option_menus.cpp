@@ -9,7 +9,11 @@ namespace talverine::shell {
 namespace {
 
 // A number inside a label: one blank, then its digits.
-std::string spaced(int value) { return " " + std::to_string(value); }
+std::string spaced(int value) {
+    std::string text(1, ' ');
+    text += std::to_string(value);
+    return text;
+}
 
 }  // namespace
 

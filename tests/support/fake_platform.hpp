@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "support/temp_folder.hpp"
 
 namespace talverine::testing {
 
@@ -69,19 +70,6 @@ public:
     void presentSoon() override { ++soonRequests; }
     int presents = 0;
     int soonRequests = 0;
-};
-
-// A temporary folder, removed with everything in it when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Screen text as tests read it back: `length` characters from a position,
