@@ -20,6 +20,11 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool FileDescriptor::close() {
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0;
+}
+
 std::optional<std::size_t> readFully(int fd, std::uint64_t offset, std::span<std::byte> out) {
     std::size_t done = 0;
     bool failed = fd < 0;

@@ -22,6 +22,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Closes now; false when the system reports a late write error.
+    bool close();
 
 private:
     int fd_ = -1;

@@ -2,31 +2,29 @@
 
 #include <algorithm>
 
+#include "platform/ascii.hpp"
+
 namespace talverine::shell {
 
 namespace {
-
-constexpr std::int16_t kTrue = -1;
-constexpr std::int16_t kFalse = 0;
 
 std::string withoutTrailingBackslash(const std::string& path) {
     if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
     return path;
 }
 
-std::int16_t driveRootExists(const platform::Disk& disk, int drive) {
+Boolean driveRootExists(const platform::Disk& disk, int drive) {
     return disk.freeSpace(drive) ? kTrue : kFalse;
 }
 
-std::int16_t dirExists(const platform::Disk& disk, const std::string& path) {
+Boolean dirExists(const platform::Disk& disk, const std::string& path) {
     if (path.empty()) return kFalse;
     if (path == "\\") return driveRootExists(disk, 0);
     if (path.size() == 3 && path[1] == ':') {
         // Only the letter counts; the third character is the backslash the
         // validation appends.
-        const char letter = path[0];
+        const char letter = platform::upperCased(path[0]);
         if (letter >= 'A' && letter <= 'Z') return driveRootExists(disk, letter - 'A' + 1);
-        if (letter >= 'a' && letter <= 'z') return driveRootExists(disk, letter - 'a' + 1);
         return kFalse;
     }
     using namespace platform::attribute;
@@ -37,7 +35,7 @@ std::int16_t dirExists(const platform::Disk& disk, const std::string& path) {
     return folder ? kTrue : kFalse;
 }
 
-std::int16_t fileExists(const platform::Disk& disk, const std::string& path) {
+Boolean fileExists(const platform::Disk& disk, const std::string& path) {
     if (path.empty()) return kFalse;
     using namespace platform::attribute;
     const auto found = disk.search(withoutTrailingBackslash(path), Hidden | System);
@@ -48,7 +46,7 @@ std::int16_t fileExists(const platform::Disk& disk, const std::string& path) {
 
 // A failure of any kind inside a test is an answer of false, as a failing
 // drive is on the PC: the caller's message then tells the user.
-std::int16_t DirExists(const platform::Disk& disk, const std::string& path) noexcept {
+Boolean DirExists(const platform::Disk& disk, const std::string& path) noexcept {
     try {
         return dirExists(disk, path);
     } catch (...) {
@@ -56,7 +54,7 @@ std::int16_t DirExists(const platform::Disk& disk, const std::string& path) noex
     }
 }
 
-std::int16_t FileExists(const platform::Disk& disk, const std::string& path) noexcept {
+Boolean FileExists(const platform::Disk& disk, const std::string& path) noexcept {
     try {
         return fileExists(disk, path);
     } catch (...) {

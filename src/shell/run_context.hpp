@@ -9,16 +9,9 @@
 #include "platform/clock.hpp"
 #include "platform/file.hpp"
 #include "platform/work_file.hpp"
+#include "shell/boolean.hpp"
 
 namespace talverine::shell {
-
-// Booleans are 16-bit integers: -1 true, 0 false; toggling is the bitwise
-// complement.
-using Boolean = std::int16_t;
-inline constexpr Boolean kTrue = -1;
-inline constexpr Boolean kFalse = 0;
-constexpr Boolean toggled(Boolean value) { return static_cast<Boolean>(~value); }
-constexpr Boolean asBoolean(bool value) { return value ? kTrue : kFalse; }
 
 struct ColorPair {
     std::int16_t foreground = 7;

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii.hpp"
+#include "platform/descriptor.hpp"
+
 namespace talverine::pafwrite {
 
 namespace {
@@ -24,26 +27,6 @@ std::string reason(int error) {
 std::string failure(std::string_view what, const fs::path& path, int error) {
     return std::string(what) + " " + path.string() + ": " + reason(error);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closing can report a late write error, so it is checked.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 // Temporary files not yet renamed; removed when the set is abandoned.
 class Temporaries {
@@ -62,15 +45,6 @@ private:
     std::vector<fs::path> paths_;
 };
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The entry to replace: an exact match, else one spelt in another case,
 // else the name as given.
 fs::path finalPath(const fs::path& folder, const std::string& name) {
@@ -78,21 +52,9 @@ fs::path finalPath(const fs::path& folder, const std::string& name) {
     if (fs::exists(folder / name, ignored)) return folder / name;
     for (const auto& entry : fs::directory_iterator(folder, ignored)) {
         const std::string existing = entry.path().filename().string();
-        if (sameIgnoringCase(existing, name)) return entry.path();
+        if (platform::upperCased(existing) == platform::upperCased(name)) return entry.path();
     }
     return folder / name;
-}
-
-std::string writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return reason(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 // Writes one temporary beside its final name; returns an error sentence.
@@ -101,21 +63,22 @@ std::string writeTemporary(const fs::path& folder, const PendingFile& file, Temp
     for (int attempt = 0;; ++attempt) {
         const fs::path path =
             folder / ("." + file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp");
-        Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        platform::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST && attempt < 100) continue;
             return failure("cannot write", shown, errno);
         }
         temporaries.add(path);
-        if (std::string error = writeAll(fd.get(), file.bytes); !error.empty())
-            return "cannot write " + shown.string() + ": " + error;
-        if (::fsync(fd.get()) != 0 || fd.close() != 0) return failure("cannot write", shown, errno);
+        if (!platform::writeFully(fd.get(), 0, std::as_bytes(std::span(file.bytes.data(), file.bytes.size()))))
+            return failure("cannot write", shown, errno);
+        // Closing can report a late write error, so it is checked.
+        if (::fsync(fd.get()) != 0 || !fd.close()) return failure("cannot write", shown, errno);
         return {};
     }
 }
 
 void syncFolder(const fs::path& folder) {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
