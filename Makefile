@@ -1,27 +1,31 @@
 # Quick start: `make run` starts talverine on the bundled sample database,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test. Each build first installs the
+# Debian packages that are missing (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run release test sanitize bench install clean
+.PHONY: deps run release test sanitize bench install clean
+
+deps:
+	@bash tools/install-deps
 
 run: release
 	./build/release/src/talverine examples/sample
 
-release:
+release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-test:
+test: deps
 	cmake --preset debug >/dev/null
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
 
-sanitize:
+sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-bench:
+bench: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
 

@@ -7,13 +7,17 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.hpp"
+#include "platform/command_line.hpp"
 #include "platform/disk.hpp"
 #include "platform/platform.hpp"
+#include "platform/memory.hpp"
 #include "platform/screen.hpp"
+#include "platform/system_printer.hpp"
 #include "platform/terminal.hpp"
 #include "shell/program.hpp"
 
@@ -40,16 +44,6 @@ constexpr std::string_view kUsage =
     "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
     "                     |command\n";
 
-// The command tail as DOS gives it: the arguments joined by single blanks.
-std::string commandTail(int argc, char** argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
-    return tail;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +55,17 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "talverine " << TALVERINE_VERSION << '\n';
         return 0;
+    }
+    // The data directory is converted once, here; the program works in the
+    // PC character set from then on.
+    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc > 0 ? argc : 0));
+    const auto commandTail = platform::commandTail(arguments.empty() ? arguments : arguments.subspan(1));
+    if (!commandTail) {
+        std::cerr << "talverine: the data directory on the command line holds a character that the PC\n"
+                     "character set lacks, or bytes that are not UTF-8, so the program cannot name it.\n"
+                     "Rename the folder, or map a drive letter to it (TALVERINE_DRIVES=D=/path/to/it)\n"
+                     "and give D: instead.\n";
+        return 2;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << "talverine: this program runs in a terminal; its input and output must not be "
@@ -74,9 +79,14 @@ int main(int argc, char** argv) {
         platform::SystemClock clock;
         const platform::Disk disk(platform::DriveMap::fromSetting(drives != nullptr ? drives : ""),
                                   std::filesystem::current_path());
+        const char* printerSetting = std::getenv("TALVERINE_PRINTER");
+        const char* searchPath = std::getenv("PATH");
+        platform::SystemPrinter printer(printerSetting != nullptr ? printerSetting : "",
+                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path());
+        platform::Memory memory;
         platform::Terminal terminal(screen);
-        platform::Platform services{screen, terminal, terminal, clock, disk, terminal};
-        shell::runProgram(services, commandTail(argc, argv));
+        platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};
+        shell::runProgram(services, *commandTail);
     } catch (const platform::ProgramEnd&) {
         // The user left the program; the terminal is already restored.
     } catch (const platform::TerminalSignal& ending) {

@@ -199,13 +199,34 @@ MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber
     return decodeMarriage(bytes);
 }
 
+namespace {
+
+std::string trimmedText(const platform::ReadOnlyFile& file, RecordNumber nameNumber) {
+    std::string text = storedText(readNameRecord(file, nameNumber));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 std::string nameText(const platform::Disk& disk, std::string_view dataDirectory, RecordNumber nameNumber) {
     if (nameNumber <= 0) return {};
     const auto file = disk.openRead(nameFilePath(dataDirectory));
     if (!file) return {};
-    std::string text = storedText(readNameRecord(*file, nameNumber));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return trimmedText(*file, nameNumber);
+}
+
+std::optional<NameFile> NameFile::open(const platform::Disk& disk, std::string_view dataDirectory) {
+    auto file = disk.openRead(nameFilePath(dataDirectory));
+    if (!file) return std::nullopt;
+    // Name numbers are 16-bit: nothing past record 32768 can be asked for.
+    file->preload(std::uint64_t{32768} * kNameSize);
+    return NameFile(std::move(*file));
+}
+
+std::string NameFile::text(RecordNumber nameNumber) const {
+    if (nameNumber <= 0) return {};
+    return trimmedText(file_, nameNumber);
 }
 
 RecordNumber findName(const platform::Disk& disk, std::string_view dataDirectory, std::string_view text) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "paf/date.hpp"
 #include "platform/disk.hpp"
@@ -111,6 +112,19 @@ MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber
 // is not read then). NAME2.DAT of the data directory is opened and closed
 // for each call.
 std::string nameText(const platform::Disk& disk, std::string_view dataDirectory, RecordNumber nameNumber);
+
+// NAME2.DAT held open (and read into memory) for the length of a pass that
+// looks up many names; the texts are those nameText gives.
+class NameFile {
+public:
+    // Nothing when the file cannot be opened.
+    static std::optional<NameFile> open(const platform::Disk& disk, std::string_view dataDirectory);
+    std::string text(RecordNumber nameNumber) const;
+
+private:
+    explicit NameFile(platform::ReadOnlyFile file) : file_(std::move(file)) {}
+    platform::ReadOnlyFile file_;
+};
 
 // Walks the name tree from name number 1 for a text equal to `text`, both
 // upper-cased; 0 when the walk ends without one. A tree whose links loop

@@ -68,7 +68,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 // '*' takes any run of characters, '?' exactly one.
-bool matchField(std::string_view pattern, std::string_view text) {
+bool matchGlob(std::string_view pattern, std::string_view text) {
     std::size_t p = 0, t = 0;
     std::size_t starP = std::string_view::npos, starT = 0;
     while (t < text.size()) {
@@ -89,18 +89,72 @@ bool matchField(std::string_view pattern, std::string_view text) {
     return p == pattern.size();
 }
 
-// A pattern without a dot is matched against the whole name, so "*" takes
-// every name. A pattern with a dot is matched as DOS does, name part and
-// extension apart, each split at its last dot: "*.*" takes every name, and
-// a pattern ending in "." takes only names without an extension.
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-    const auto patternDot = pattern.rfind('.');
-    if (patternDot == std::string_view::npos) return matchField(pattern, name);
-    const auto nameDot = name.rfind('.');
-    const std::string_view base = nameDot == std::string_view::npos ? name : name.substr(0, nameDot);
-    const std::string_view ext = nameDot == std::string_view::npos ? std::string_view{} : name.substr(nameDot + 1);
-    return matchField(pattern.substr(0, patternDot), base) && matchField(pattern.substr(patternDot + 1), ext);
+// A name as a DOS directory entry holds it: 8 characters of name and 3 of
+// extension, each padded with blanks.
+using ShortName = std::array<char, 11>;
+
+// Fills one field of a short name from part of a name or pattern. In a
+// pattern, '*' fills the rest of the field with '?' and whatever follows it
+// in the field is ignored. False when the part does not fit.
+bool fillField(std::string_view part, std::span<char> field, bool isPattern) {
+    std::fill(field.begin(), field.end(), ' ');
+    std::size_t at = 0;
+    for (const char c : part) {
+        if (isPattern && c == '*') {
+            std::fill(field.begin() + static_cast<std::ptrdiff_t>(at), field.end(), '?');
+            return true;
+        }
+        if (at == field.size()) return false;
+        field[at++] = c;
+    }
+    return true;
 }
+
+// The short form of a name or pattern, or nothing when it has no 8.3 form:
+// more than one dot, a field too long, or (for a name) an empty name field
+// or a blank or wild card that no DOS name holds.
+std::optional<ShortName> shortForm(std::string_view text, bool isPattern) {
+    if (!isPattern && text.find_first_of(" *?") != std::string_view::npos) return std::nullopt;
+    const auto dot = text.find('.');
+    const std::string_view base = text.substr(0, dot);
+    const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+    if (ext.find('.') != std::string_view::npos || (!isPattern && base.empty())) return std::nullopt;
+    ShortName form{};
+    if (!fillField(base, std::span(form).first(8), isPattern) || !fillField(ext, std::span(form).last(3), isPattern))
+        return std::nullopt;
+    return form;
+}
+
+// The last component of a search. Names that have an 8.3 form are matched
+// as DOS matches them, field by field: '?' also takes the padding blanks,
+// so "A?.TXT" finds A.TXT and AB.TXT, "*" finds only names without an
+// extension and "*.*" every name. Longer host names, and patterns that
+// have no 8.3 form, are matched as a whole: a pattern without a dot against
+// the whole name, one with a dot against name and extension apart, each
+// split at its last dot.
+class SearchPattern {
+public:
+    explicit SearchPattern(std::string_view text) : text_(text), short_(shortForm(text, true)) {}
+
+    bool matches(std::string_view name) const {
+        if (short_) {
+            if (const auto form = shortForm(name, false)) {
+                return std::equal(short_->begin(), short_->end(), form->begin(),
+                                  [](char p, char n) { return p == '?' || sameLetter(p, n); });
+            }
+        }
+        const auto patternDot = text_.rfind('.');
+        if (patternDot == std::string_view::npos) return matchGlob(text_, name);
+        const auto nameDot = name.rfind('.');
+        const std::string_view base = nameDot == std::string_view::npos ? name : name.substr(0, nameDot);
+        const std::string_view ext = nameDot == std::string_view::npos ? std::string_view{} : name.substr(nameDot + 1);
+        return matchGlob(text_.substr(0, patternDot), base) && matchGlob(text_.substr(patternDot + 1), ext);
+    }
+
+private:
+    std::string_view text_;
+    std::optional<ShortName> short_;
+};
 
 bool hasWildCard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
@@ -183,6 +237,8 @@ struct DosPath {
     bool explicitDrive = false;
     bool fromRoot = false;
     bool trailingSeparator = false;
+    // Ends in "/", as a host path naming a folder does ("/home/me/paf/").
+    bool trailingSlash = false;
     std::vector<std::string_view> components;
 };
 
@@ -195,6 +251,7 @@ DosPath parse(std::string_view text) {
     }
     path.fromRoot = !text.empty() && isSeparator(text.front());
     path.trailingSeparator = !text.empty() && isSeparator(text.back());
+    path.trailingSlash = !text.empty() && text.back() == '/';
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = start;
@@ -410,21 +467,34 @@ SearchResult Disk::search(std::string_view pattern, std::uint8_t attributes) con
         case Outcome::NotFolder: return {SearchStatus::PathNotFound, {}};
     }
     SearchResult result;
-    if (last == "." || last == "..") {
-        // The folder itself, as one directory entry.
-        const fs::path folder = walk(place, std::span(&last, 1)).folder;
+    // The folder itself, as one directory entry.
+    auto addFolder = [&](const fs::path& folder, std::string name, std::string_view attributeName) {
         struct stat info {};
-        if ((attributes & attribute::Directory) != 0 && ::stat(folder.c_str(), &info) == 0) {
-            const bool canWrite = ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
-            result.entries.push_back({std::string(last), attributesOf({}, info, canWrite), 0});
+        if (::stat(folder.c_str(), &info) != 0) return;
+        const bool canWrite = ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+        const std::uint8_t found = attributesOf(attributeName, info, canWrite);
+        if (admitted(found, attributes)) result.entries.push_back({std::move(name), found, 0});
+    };
+    if (last == "." || last == "..") {
+        addFolder(walk(place, std::span(&last, 1)).folder, std::string(last), {});
+    } else if (last.empty() && path.trailingSlash) {
+        // A DOS search of a name ending in a separator finds nothing, but a
+        // host path ending in "/" names its folder, as shell completion
+        // writes it.
+        const auto name = place.depth > 0 ? programName(place.folder.filename().c_str()) : std::nullopt;
+        if (name) {
+            addFolder(place.folder, *name, *name);
+        } else {
+            addFolder(place.folder, ".", {});
         }
     } else if (!last.empty()) {
         FolderReader reader(place.folder);
         if (!reader.isOpen())
             return {reader.error() == EACCES ? SearchStatus::AccessDenied : SearchStatus::PathNotFound, {}};
+        const SearchPattern wanted(last);
         while (const char* entry = reader.next()) {
             const auto spelled = programName(entry);
-            if (!spelled || !matchesPattern(last, *spelled)) continue;
+            if (!spelled || !wanted.matches(*spelled)) continue;
             struct stat info {};
             // Entries that cannot be looked at, such as broken links, are
             // passed over: nothing could open them.
@@ -464,6 +534,65 @@ std::optional<ReadOnlyFile> Disk::openRead(std::string_view dosPath) const {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return file;
+}
+
+namespace {
+
+// Opens an ordinary file for writing; anything else found under the name
+// (a folder, a pipe, a device) is refused.
+std::optional<File> openForWriting(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) return std::nullopt;
+    File file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // Later writes should wait for the disk as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return file;
+}
+
+}  // namespace
+
+std::optional<File> Disk::openReadWrite(std::string_view dosPath) const {
+    const auto path = resolveForCreate(dosPath);
+    if (!path) return std::nullopt;
+    return openForWriting(*path, O_RDWR | O_CREAT);
+}
+
+std::optional<File> Disk::create(std::string_view dosPath) const {
+    const auto path = resolveForCreate(dosPath);
+    if (!path) return std::nullopt;
+    // Emptied only once it is known to be an ordinary file.
+    auto file = openForWriting(*path, O_RDWR | O_CREAT);
+    if (file && !file->truncate()) return std::nullopt;
+    return file;
+}
+
+bool Disk::remove(std::string_view dosPath) const {
+    const auto path = resolveExisting(dosPath);
+    if (!path || isDirectory(*path)) return false;
+    return ::unlink(path->c_str()) == 0;
+}
+
+bool Disk::rename(std::string_view from, std::string_view to) const {
+    const auto source = resolveExisting(from);
+    const auto target = resolveForCreate(to);
+    if (!source || !target) return false;
+    struct stat info {};
+    if (::stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // Only an ordinary file is replaced: never a folder, a device or a pipe.
+    if (::stat(target->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    return ::rename(source->c_str(), target->c_str()) == 0;
+}
+
+bool Disk::sameFile(std::string_view a, std::string_view b) const {
+    const auto first = resolveExisting(a);
+    const auto second = resolveExisting(b);
+    if (!first || !second) return false;
+    struct stat x {}, y {};
+    if (::stat(first->c_str(), &x) != 0 || ::stat(second->c_str(), &y) != 0) return false;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 }  // namespace talverine::platform

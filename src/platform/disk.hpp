@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file.hpp"
+#include "platform/work_file.hpp"
 
 namespace talverine::platform {
 
@@ -74,12 +75,15 @@ public:
     std::optional<std::filesystem::path> resolveForCreate(std::string_view dosPath) const;
 
     // Find-first/find-next over the entries that match the last component
-    // of pattern (wild cards * and ? as DOS has them, case ignored). Normal
-    // files always match; hidden, system and directory entries only when
-    // `attributes` admits them. Hidden entries are those whose host names
-    // begin with a dot; the host has no system files. A last component "."
-    // or ".." is the folder itself; listings never hold "." and "..".
-    // Entries come sorted by name.
+    // of pattern, case ignored. Wild cards * and ? match names with an 8.3
+    // form as DOS matches them, name and extension apart; longer host names
+    // are matched as a whole. Normal files always match; hidden, system and
+    // directory entries only when `attributes` admits them. Hidden entries
+    // are those whose host names begin with a dot; the host has no system
+    // files. A last component "." or "..", or a pattern ending in "/" as a
+    // host path naming a folder does, gives the folder itself; a pattern
+    // ending in "\" finds nothing, as on DOS. Listings never hold "." and
+    // "..". Entries come sorted by name.
     SearchResult search(std::string_view pattern, std::uint8_t attributes) const;
 
     // The free bytes of a drive (0 = the current drive, 1 = A:, 2 = B: ...),
@@ -88,6 +92,21 @@ public:
 
     // Opens an existing file for reading only.
     std::optional<ReadOnlyFile> openRead(std::string_view dosPath) const;
+
+    // Opens a file for reading and writing, creating it when missing; an
+    // existing file keeps its bytes. Only ordinary files are opened.
+    std::optional<File> openReadWrite(std::string_view dosPath) const;
+    // Creates a file for writing, emptying one of that name.
+    std::optional<File> create(std::string_view dosPath) const;
+    // Deletes a file; false when there was none or it cannot be deleted.
+    bool remove(std::string_view dosPath) const;
+    // True when both names reach one existing file: the same entry spelled
+    // another way, or links to it.
+    bool sameFile(std::string_view a, std::string_view b) const;
+    // Gives the existing file `from` the name `to`, replacing an ordinary
+    // file of that name at once; false when either is not an ordinary file
+    // or the system refuses (as across drives).
+    bool rename(std::string_view from, std::string_view to) const;
 
 private:
     DriveMap drives_;

@@ -6,6 +6,8 @@
 #include "platform/disk.hpp"
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/memory.hpp"
+#include "platform/printer.hpp"
 #include "platform/screen.hpp"
 #include "platform/speaker.hpp"
 
@@ -18,6 +20,8 @@ struct Platform {
     const Clock& clock;
     const Disk& disk;
     Speaker& speaker;
+    Printer& printer;
+    Memory& memory;
 };
 
 // Thrown to end the program from wherever it stands; it carries nothing but

@@ -2,6 +2,8 @@
 // A file the program creates and writes itself: its work files, the index
 // and the report files. It owns its descriptor and closes it when it goes.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,6 +29,10 @@ public:
     }
     bool append(std::span<const std::byte> bytes) { return writeAt(size(), bytes); }
     std::uint64_t size() const { return fileSize(fd_.get()); }
+    // Cuts the file to no bytes; false when the system refuses.
+    bool truncate() { return ::ftruncate(fd_.get(), 0) == 0; }
+    // Closes now; false when the system reports a late write error.
+    bool close() { return !fd_.isOpen() || fd_.close(); }
 
 private:
     FileDescriptor fd_;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,30 +128,49 @@ TEST_F(DiskTest, CreatesUnderTheProgramsNameUnlessAnotherCaseExists) {
 
 TEST_F(DiskTest, WildCardsMatchAsTheDosSearchDoes) {
     const fs::path folder = c_ / "cards";
-    for (const char* name : {"name2.dat", "indiv2.dat", "README", "tv.idx", "a.b.c", "x", "ending."})
+    for (const char* name : {"name2.dat", "indiv2.dat", "README", "tv.idx", "x", "ending.", "a.txt", "ab.txt",
+                             "abc.txt", "data", "data.txt", "a.b.c", "longername.txt"})
         writeFile(folder / name, "");
     struct Case {
         const char* pattern;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> all = {"README", "a.b.c", "ending.", "indiv2.dat", "name2.dat", "tv.idx", "x"};
     const Case cases[] = {
-        {"*.*", all},
-        {"*", all},
-        {"*.", {"README", "ending.", "x"}},
+        {"*.*", {"README", "a.b.c", "a.txt", "ab.txt", "abc.txt", "data", "data.txt", "ending.", "indiv2.dat",
+                 "longername.txt", "name2.dat", "tv.idx", "x"}},
+        // Names with an 8.3 form: "*" alone leaves the extension blank.
+        {"*", {"README", "a.b.c", "data", "ending.", "longername.txt", "x"}},
+        {"*.", {"README", "data", "ending.", "x"}},
+        {"DATA", {"data"}},
+        {"DATA.", {"data"}},
         {"?", {"x"}},
+        {"A?.TXT", {"a.txt", "ab.txt"}},
+        {"A??.TXT", {"a.txt", "ab.txt", "abc.txt"}},
+        {"?B?.T?T", {"ab.txt", "abc.txt"}},
         {"*.DAT", {"indiv2.dat", "name2.dat"}},
         {"NAME?.DAT", {"name2.dat"}},
         {"?????2.DAT", {"indiv2.dat"}},
-        {"*2.*", {"indiv2.dat", "name2.dat"}},
+        // What follows "*" in its field is not looked at.
+        {"*2.DAT", {"indiv2.dat", "name2.dat"}},
+        {"D*A.T*Z", {"data.txt"}},
+        {"*.T", {}},
         {"Name2.Dat", {"name2.dat"}},
         {"NAME2", {}},
+        {"NAME2.DA", {}},
         {"README.", {"README"}},
+        {"T?.I*X", {"tv.idx"}},
+        {"ENDING", {"ending."}},
+        // Longer host names, and patterns without an 8.3 form, are matched
+        // as a whole.
+        {"*.TXT", {"a.txt", "ab.txt", "abc.txt", "data.txt", "longername.txt"}},
+        {"LONGER*", {"longername.txt"}},
+        {"LONGERNAME.TXT", {"longername.txt"}},
+        {"*NAME.*", {"README", "a.txt", "ab.txt", "abc.txt", "data", "data.txt", "ending.", "indiv2.dat",
+                     "longername.txt", "name2.dat", "tv.idx", "x"}},
         {"*.C", {"a.b.c"}},
         {"A.B.*", {"a.b.c"}},
-        {"A.*", {}},
-        {"T?.I*X", {"tv.idx"}},
-        {"NAME2.DA", {}},
+        {"A.*", {"a.txt"}},
+        {"ABCDEFGHI.TXT", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(names("C:\\CARDS\\" + std::string(c.pattern)), c.expected) << c.pattern;
@@ -258,6 +278,146 @@ TEST_F(DiskTest, OpenReadGivesOrdinaryFilesOnly) {
     EXPECT_EQ(file->size(), 5u);
     for (const char* refused : {"C:\\PAF\\DATA", "C:\\PAF\\DATA\\INDIV2.DAT", "C:\\PIPE", "Q:\\NAME2.DAT"})
         EXPECT_FALSE(d.openRead(refused)) << refused;
+}
+
+TEST_F(DiskTest, AHostPathEndingInASlashNamesItsFolder) {
+    const Disk d = disk();
+    const auto data = d.search("C:\\PAF\\DATA/", attribute::Directory);
+    ASSERT_EQ(data.status, SearchStatus::Found);
+    ASSERT_EQ(data.entries.size(), 1u);
+    EXPECT_EQ(data.entries[0].name, "data");
+    EXPECT_EQ(data.entries[0].attributes, attribute::Directory);
+    EXPECT_EQ(names("c:/paf/data//", attribute::Directory), std::vector<std::string>{"data"});
+    EXPECT_EQ(names("C:/", attribute::Directory), std::vector<std::string>{"."});
+    EXPECT_EQ(names("/", attribute::Directory), std::vector<std::string>{"."});
+    EXPECT_EQ(names("C:\\PAF\\DATA\\..\\DATA/", attribute::Directory), std::vector<std::string>{"data"});
+
+    struct Case {
+        const char* pattern;
+        std::uint8_t attributes;
+        SearchStatus status;
+    };
+    const Case cases[] = {
+        {"C:\\PAF\\DATA/", 0, SearchStatus::NoMoreFiles},  // folders not asked for
+        {"C:\\PAF\\DATA\\", attribute::Directory, SearchStatus::NoMoreFiles},  // as DOS has it
+        {"C:\\NOTES.TXT/", attribute::Directory, SearchStatus::PathNotFound},
+        {"C:\\MISSING/", attribute::Directory, SearchStatus::PathNotFound},
+        {"Q:/", attribute::Directory, SearchStatus::PathNotFound},
+    };
+    for (const auto& c : cases) EXPECT_EQ(d.search(c.pattern, c.attributes).status, c.status) << c.pattern;
+}
+
+std::span<const std::byte> bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+
+// Ends the test program if an open waits for ever, as one of a pipe without
+// a reader would.
+class HangGuard {
+public:
+    HangGuard() { ::alarm(20); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
+
+TEST_F(DiskTest, OpenReadWriteCreatesOrKeepsTheBytes) {
+    const Disk d = disk();
+    {
+        auto file = d.openReadWrite("C:\\WORK\\TEMP.FIL");
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->size(), 0u);
+        EXPECT_TRUE(file->writeAt(0, bytesOf("abc")));
+        EXPECT_TRUE(file->close());
+        EXPECT_FALSE(file->isOpen());
+    }
+    auto again = d.openReadWrite("temp.fil");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), 3u) << "an existing file keeps its bytes";
+    EXPECT_TRUE(again->append(bytesOf("d")));
+    EXPECT_EQ(testing::readFile(c_ / "work/TEMP.FIL"), "abcd");
+
+    // The entry in another case is the one opened; no second file appears.
+    writeFile(c_ / "work/tv.idx", "old");
+    auto index = d.openReadWrite("TV.IDX");
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->writeAt(0, bytesOf("N")));
+    EXPECT_EQ(testing::readFile(c_ / "work/tv.idx"), "Nld");
+    EXPECT_FALSE(fs::exists(c_ / "work/TV.IDX"));
+
+    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
+    const HangGuard guard;
+    for (const char* refused : {"C:\\PAF\\DATA", "C:\\PIPE", "C:\\NOPE\\TEMP.FIL", "C:\\*.FIL", "Q:\\TEMP.FIL"})
+        EXPECT_FALSE(d.openReadWrite(refused)) << refused;
+    EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
+}
+
+TEST_F(DiskTest, CreateEmptiesOrdinaryFilesOnly) {
+    const Disk d = disk();
+    auto notes = d.create("C:\\NOTES.TXT");
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->size(), 0u);
+    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "");
+    EXPECT_TRUE(notes->writeAt(0, bytesOf("new")));
+    EXPECT_TRUE(notes->close());
+    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "new");
+
+    auto report = d.create("REPORT.TXT");
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(fs::is_regular_file(c_ / "work/REPORT.TXT"));
+
+    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
+    {
+        // A pipe with no reader must neither hang the open nor be taken.
+        const HangGuard guard;
+        EXPECT_FALSE(d.create("C:\\PIPE"));
+    }
+    EXPECT_TRUE(fs::is_fifo(c_ / "pipe"));
+    EXPECT_FALSE(d.create("C:\\PAF\\DATA"));
+    EXPECT_FALSE(d.create("C:\\PAF\\DATA\\"));
+    EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
+    EXPECT_EQ(testing::readFile(c_ / "paf/data/name2.dat"), "names");
+
+    if (!runningAsRoot()) {
+        fs::permissions(c_ / "paf/data/name2.dat", fs::perms::owner_read);
+        EXPECT_FALSE(d.create("C:\\PAF\\DATA\\NAME2.DAT")) << "a file that may not be written";
+        EXPECT_EQ(testing::readFile(c_ / "paf/data/name2.dat"), "names");
+    }
+}
+
+TEST_F(DiskTest, RemoveDeletesFilesOnly) {
+    const Disk d = disk();
+    EXPECT_TRUE(d.remove("c:\\Paf\\Data\\NAME2.DAT"));
+    EXPECT_FALSE(fs::exists(c_ / "paf/data/name2.dat"));
+    EXPECT_FALSE(d.remove("C:\\PAF\\DATA\\NAME2.DAT")) << "nothing left to delete";
+    EXPECT_FALSE(d.remove("C:\\PAF\\DATA"));
+    EXPECT_FALSE(d.remove("C:\\PAF\\DATA\\"));
+    EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
+    EXPECT_FALSE(d.remove("C:\\*.TXT"));
+    EXPECT_TRUE(fs::exists(c_ / "notes.txt"));
+    EXPECT_FALSE(d.remove("Q:\\NOTES.TXT"));
+    EXPECT_FALSE(d.remove(""));
+}
+
+TEST_F(DiskTest, SameFileSeesThroughSpellingsAndLinks) {
+    fs::create_symlink(c_ / "paf/data/name2.dat", c_ / "link.dat");
+    const Disk d = disk();
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"C:\\PAF\\DATA\\NAME2.DAT", "c:/paf/data/name2.dat", true},
+        {"C:\\PAF\\DATA\\NAME2.DAT", "..\\PAF\\DATA\\NAME2.DAT", true},
+        {"C:\\LINK.DAT", "C:\\PAF\\DATA\\NAME2.DAT", true},
+        {"C:\\NOTES.TXT", "C:\\PAF\\DATA\\NAME2.DAT", false},
+        {"C:\\MIXED\\WHICH", "C:\\mixed\\WHICH", false},
+        {"C:\\MISSING.DAT", "C:\\MISSING.DAT", false},
+        {"C:\\NOTES.TXT", "C:\\MISSING.DAT", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d.sameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(d.sameFile(c.b, c.a), c.same) << c.b << " and " << c.a;
+    }
 }
 
 }  // namespace

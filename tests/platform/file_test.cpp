@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
+#include <string>
 
+#include "platform/buffered_writer.hpp"
 #include "platform/file.hpp"
 #include "platform/work_file.hpp"
 #include "support/fake_platform.hpp"
@@ -12,6 +15,10 @@ namespace talverine::platform {
 namespace {
 
 std::span<const std::byte> bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+
+std::string textOf(std::span<const std::byte> bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
     testing::TempFolder temp;
@@ -39,6 +46,79 @@ TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
     EXPECT_FALSE(closed.readAt(0, out));
     EXPECT_EQ(ReadOnlyFile().readAt(0, out), 0u);
     EXPECT_EQ(out[0], std::byte{0});
+}
+
+// The preloaded bytes are told apart from the file's by changing the file
+// behind the reader's back.
+TEST(Files, PreloadServesItsBytesFromMemoryAndTheRestFromTheFile) {
+    testing::TempFolder temp;
+    const auto path = temp.path() / "name2.dat";
+    testing::writeFile(path, "0123456789");
+    ReadOnlyFile reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    reader.preload(6);
+    testing::writeFile(path, "abcdefghij");
+
+    std::array<std::byte, 4> out{};
+    struct Case {
+        std::uint64_t offset;
+        std::size_t length;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 4, "0123"},  // within the preloaded bytes
+        {2, 4, "2345"},  // up to their end
+        {4, 4, "efgh"},  // past it: from the file
+        {8, 4, "ij\0\0"},
+        {std::numeric_limits<std::uint64_t>::max() - 1, 4, "\0\0\0\0"},
+    };
+    for (const auto& c : cases) {
+        const auto part = std::span(out).first(c.length);
+        reader.readAt(c.offset, part);
+        EXPECT_EQ(textOf(part), std::string(c.expected, c.length)) << c.offset;
+    }
+
+    ReadOnlyFile whole(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    whole.preload(1 << 20);
+    testing::writeFile(path, "");
+    std::array<std::byte, 10> all{};
+    EXPECT_EQ(whole.readAt(0, all), 10u) << "a limit above the size takes the whole file";
+    EXPECT_EQ(textOf(all), "abcdefghij");
+}
+
+TEST(BufferedWriter, WritesInLargeChunksFromItsOffset) {
+    testing::TempFolder temp;
+    const auto path = temp.path() / "temp.dat";
+    File file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(file.writeAt(0, bytesOf("HEAD")));
+    BufferedWriter writer(file, 4);
+    const std::string record(42, 'r');
+    std::string expected = "HEAD";
+    while (file.size() == 4 && expected.size() < 200000) {
+        ASSERT_TRUE(writer.write(record));
+        expected += record;
+    }
+    EXPECT_GE(expected.size(), 4u + 60000) << "small writes are held back";
+    EXPECT_LT(expected.size(), 200000u) << "and written once enough are held";
+    ASSERT_TRUE(writer.write(std::string_view("tail")));
+    expected += "tail";
+    EXPECT_LT(file.size(), expected.size());
+    EXPECT_TRUE(writer.flush());
+    EXPECT_FALSE(writer.failed());
+    EXPECT_EQ(testing::readFile(path), expected);
+}
+
+TEST(BufferedWriter, ReportsAFailingWriteAndTakesNothingAfterIt) {
+    File full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    if (!full.isOpen()) GTEST_SKIP() << "this system has no /dev/full";
+    BufferedWriter writer(full);
+    EXPECT_TRUE(writer.write(std::string_view("held, not yet written")));
+    EXPECT_FALSE(writer.flush()) << "the disk is full";
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.write(std::string_view("more")));
+    EXPECT_FALSE(writer.flush());
+
+    BufferedWriter large(full);
+    EXPECT_FALSE(large.write(std::string(1 << 17, 'x'))) << "a write that fills the buffer reports at once";
 }
 
 }  // namespace

@@ -75,6 +75,22 @@ TEST_F(ExistenceTest, AnswersAsTheDosTestsDo) {
         {"Q:\\PAF\\DATA\\", 0, 0},
         {"Q:\\PAF\\DATA\\NAME2.DAT", 0, 0},
         {"B:\\PAF\\", 0, 0},
+        // Wild cards take 8.3 names field by field, as the DOS search does.
+        {"C:\\PAF\\DATA?", -1, 0},
+        {"C:\\PAF\\D*X", -1, 0},
+        {"C:\\PAF\\DATA\\NAME2?.DAT", 0, -1},
+        {"C:\\PAF\\DATA\\NAME2*", 0, 0},
+        {"C:\\PAF\\DATA\\N*.D", 0, 0},
+        // A host path ending in "/" names its folder; validation then puts a
+        // backslash after it.
+        {"C:\\PAF\\DATA/\\", -1, 0},
+        {"/PAF/DATA/\\", -1, 0},
+        {"/paf/data/\\NAME2.DAT", 0, -1},
+        {"/PAF/.SECRET/\\", -1, 0},
+        {"/PAF/NOTDIR/\\", 0, 0},
+        {"/PAF/NOTDIR/", 0, 0},
+        {"/MISSING/\\", 0, 0},
+        {"/\\", -1, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DirExists(*disk_, c.path), c.dir) << "DirExists " << c.path;

@@ -38,12 +38,47 @@ std::optional<KeyCode> ScriptedKeyboard::poll(std::chrono::milliseconds) {
     return key;
 }
 
+bool CapturingPrinter::begin() {
+    current_.clear();
+    failed_ = refuseBegin;
+    open_ = !refuseBegin;
+    problem_ = refuseBegin ? "the printer is not ready" : "";
+    return open_;
+}
+
+bool CapturingPrinter::send(std::string_view bytes) {
+    if (!open_ || failed_) return false;
+    const std::size_t room = acceptBytes > current_.size() ? acceptBytes - current_.size() : 0;
+    current_ += bytes.substr(0, room);
+    if (bytes.size() > room) {
+        failed_ = true;
+        problem_ = "the printer takes no more";
+    }
+    return !failed_;
+}
+
+bool CapturingPrinter::end() {
+    if (open_) outputs.push_back(current_);
+    open_ = false;
+    if (failEnd && !failed_) {
+        failed_ = true;
+        problem_ = "the print command ended with status 1";
+    }
+    return !failed_;
+}
+
 std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length) {
     return screen.rowText(row).substr(static_cast<std::size_t>(col - 1), length);
 }
 
 std::string trimmedRow(const platform::Screen& screen, int row) {
     std::string text = screen.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string messageRow(const platform::Screen& screen, int row) {
+    std::string text = screen.rowText(row).substr(0, 72);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
@@ -73,7 +108,7 @@ FakePlatform::FakePlatform() : disk(driveMapFor(root_.path()), root_.path()) {}
 FakePlatform::FakePlatform(platform::DriveMap drives) : disk(std::move(drives), root_.path()) {}
 
 platform::Platform FakePlatform::services() {
-    return platform::Platform{screen, keyboard, display, clock, disk, speaker};
+    return platform::Platform{screen, keyboard, display, clock, disk, speaker, printer, memory};
 }
 
 }  // namespace talverine::testing

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "support/temp_folder.hpp"
@@ -72,10 +73,36 @@ public:
     int soonRequests = 0;
 };
 
+// A printer that keeps each printed output; it can be told to refuse.
+class CapturingPrinter final : public platform::Printer {
+public:
+    bool begin() override;
+    bool send(std::string_view bytes) override;
+    bool end() override;
+    std::string problem() const override { return problem_; }
+
+    // The bytes of every output ended, whole or not, in order.
+    std::vector<std::string> outputs;
+    // How the next outputs fail: at begin, after `acceptBytes` bytes, or
+    // at end.
+    bool refuseBegin = false;
+    std::size_t acceptBytes = static_cast<std::size_t>(-1);
+    bool failEnd = false;
+
+private:
+    std::string current_;
+    bool open_ = false;
+    bool failed_ = false;
+    std::string problem_;
+};
+
 // Screen text as tests read it back: `length` characters from a position,
 // and a whole row without its trailing blanks.
 std::string textAt(const platform::Screen& screen, int row, int col, std::size_t length);
 std::string trimmedRow(const platform::Screen& screen, int row);
+// Row 1 left of the clock that runs in its columns 73-80 while a key is
+// awaited, without trailing blanks.
+std::string messageRow(const platform::Screen& screen, int row = 1);
 
 // Writes a file with the given bytes, creating the folders on the way.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
@@ -98,7 +125,12 @@ public:
     CountingDisplay display;
     FixedClock clock;
     CountingSpeaker speaker;
+    CapturingPrinter printer;
+    // Small, so that tests reach the paths where memory runs out.
+    platform::Memory memory{kMemoryBudget};
     platform::Disk disk;
+
+    static constexpr std::uint64_t kMemoryBudget = 64 * 1024 * 1024;
 
 private:
     static platform::DriveMap driveMapFor(const std::filesystem::path& c);

@@ -1,0 +1,56 @@
+#pragma once
+// The printer of the real program, chosen by the TALVERINE_PRINTER setting:
+// a file or device path to write to, or "|command" to pipe each printed
+// output to. Unset, each output is piped to `lp` when that command exists,
+// else appended to LPT1.PRN in the working folder.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/descriptor.hpp"
+#include "platform/printer.hpp"
+
+namespace talverine::platform {
+
+class SystemPrinter final : public Printer {
+public:
+    // `setting` is the value of TALVERINE_PRINTER (empty when unset);
+    // `searchPath` is PATH, where `lp` is looked for.
+    SystemPrinter(std::string_view setting, std::string_view searchPath, std::filesystem::path workingFolder);
+    ~SystemPrinter() override;
+    SystemPrinter(const SystemPrinter&) = delete;
+    SystemPrinter& operator=(const SystemPrinter&) = delete;
+
+    bool begin() override;
+    bool send(std::string_view bytes) override;
+    bool end() override;
+    std::string problem() const override { return problem_; }
+
+    // Where the output goes, for the help text and messages: a path, or a
+    // command line.
+    std::string destination() const;
+
+private:
+    enum class Kind { File, Command, Lp };
+    bool startCommand();
+    // Closes the output and waits for its command, noting what went wrong.
+    void finish();
+    void finishCommand();
+    // Notes a problem; gives false for the caller to pass on.
+    bool fail(std::string problem);
+    std::string commandName() const;
+
+    Kind kind_ = Kind::File;
+    std::filesystem::path path_;  // File: where to write; Lp: the lp program
+    std::string command_;         // Command: the shell command line
+    FileDescriptor out_;
+    FileDescriptor errors_;       // what the running command says
+    pid_t child_ = -1;
+    bool failed_ = false;
+    std::string problem_;
+};
+
+}  // namespace talverine::platform

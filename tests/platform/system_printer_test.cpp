@@ -1,0 +1,150 @@
+#include "platform/system_printer.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/fake_platform.hpp"
+
+namespace talverine::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Ends the test program if the printer waits for ever.
+class HangGuard {
+public:
+    HangGuard() { ::alarm(20); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
+
+class SystemPrinterTest : public ::testing::Test {
+protected:
+    // One whole printed output; true when it reached the printer.
+    static bool print(SystemPrinter& printer, std::string_view bytes) {
+        const bool begun = printer.begin();
+        const bool sent = printer.send(bytes);
+        return printer.end() && begun && sent;
+    }
+
+    static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+    testing::TempFolder temp_;
+    fs::path folder_ = fs::canonical(temp_.path());
+    HangGuard guard_;
+};
+
+TEST_F(SystemPrinterTest, APathCollectsEveryOutputInTurn) {
+    const fs::path device = folder_ / "printer.out";
+    SystemPrinter printer(device.string(), "", folder_);
+    EXPECT_EQ(printer.destination(), device.string());
+    EXPECT_TRUE(print(printer, "first\r\n\x0c"));
+    EXPECT_TRUE(print(printer, "second\r\n\x0c"));
+    EXPECT_EQ(printer.problem(), "");
+    EXPECT_EQ(testing::readFile(device), "first\r\n\x0csecond\r\n\x0c");
+}
+
+TEST_F(SystemPrinterTest, ADeviceThatCannotBeOpenedIsAProblem) {
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    fs::create_directories(folder_ / "folder");
+    // A pipe that nobody reads must not hang the program.
+    for (const char* name : {"missing/lpt1", "pipe", "folder"}) {
+        const fs::path device = folder_ / name;
+        SystemPrinter printer(device.string(), "", folder_);
+        EXPECT_FALSE(printer.begin()) << name;
+        EXPECT_PRED2(contains, printer.problem(), device.string());
+        EXPECT_FALSE(printer.send("x")) << "nothing is sent after a failed begin";
+        EXPECT_FALSE(printer.end()) << name;
+    }
+}
+
+TEST_F(SystemPrinterTest, ACommandTakesEachOutputOnItsInput) {
+    const fs::path out = folder_ / "printed";
+    SystemPrinter printer("|cat >> " + quoted(out), "", folder_);
+    EXPECT_EQ(printer.destination(), "|cat >> " + quoted(out));
+    EXPECT_TRUE(print(printer, "one\r\n"));
+    EXPECT_EQ(testing::readFile(out), "one\r\n") << "the output is complete once end returns";
+
+    // An output left open is ended before the next one begins.
+    ASSERT_TRUE(printer.begin());
+    ASSERT_TRUE(printer.send("two"));
+    EXPECT_TRUE(print(printer, "three"));
+    EXPECT_EQ(testing::readFile(out), "one\r\ntwothree");
+}
+
+TEST_F(SystemPrinterTest, AFailedCommandIsReportedWithWhatItSaid) {
+    struct Case {
+        const char* setting;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"|exit 1", "the print command ended with status 1"},
+        {"|cat >/dev/null; echo out of paper >&2; exit 3", "the print command ended with status 3 (out of paper)"},
+        {"|talverine-no-such-command", "the print command could not be started ("},
+        {"|kill -9 $$", "the print command was stopped by signal 9"},
+    };
+    for (const auto& c : cases) {
+        SystemPrinter printer(c.setting, "", folder_);
+        EXPECT_TRUE(printer.begin()) << c.setting;
+        printer.send("x");
+        EXPECT_FALSE(printer.end()) << c.setting;
+        EXPECT_PRED2(contains, printer.problem(), c.problem);
+    }
+    SystemPrinter none("|", "", folder_);
+    EXPECT_FALSE(print(none, "x"));
+    EXPECT_PRED2(contains, none.problem(), "no print command");
+}
+
+TEST_F(SystemPrinterTest, ACommandThatStopsReadingFailsTheOutputOnly) {
+    struct sigaction before {};
+    ::sigaction(SIGPIPE, nullptr, &before);
+    const fs::path out = folder_ / "head";
+    SystemPrinter printer("|head -c 10 > " + quoted(out), "", folder_);
+    ASSERT_TRUE(printer.begin());
+    const std::string line(4096, 'x');
+    bool refused = false;
+    for (int i = 0; i < 1024 && !refused; ++i) refused = !printer.send(line);
+    EXPECT_TRUE(refused) << "four megabytes went to a command that read ten bytes";
+    EXPECT_FALSE(printer.end());
+    EXPECT_PRED2(contains, printer.problem(), "takes no more");
+    EXPECT_EQ(testing::readFile(out), std::string(10, 'x'));
+
+    struct sigaction after {};
+    ::sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "SIGPIPE is handled as before";
+}
+
+TEST_F(SystemPrinterTest, UnsetPrintsWithTheLpOnTheSearchPath) {
+    const fs::path out = folder_ / "lp.out";
+    // The first lp on the path cannot be run and is passed over.
+    testing::writeFile(folder_ / "first/lp", "not a program");
+    testing::writeFile(folder_ / "bin/lp", "#!/bin/sh\ncat > " + quoted(out) + "\n");
+    fs::permissions(folder_ / "bin/lp", fs::perms::owner_all);
+    const std::string searchPath = (folder_ / "first").string() + "::" + (folder_ / "bin").string();
+
+    SystemPrinter printer("", searchPath, folder_);
+    EXPECT_EQ(printer.destination(), (folder_ / "bin/lp").string());
+    EXPECT_TRUE(print(printer, "to lp\r\n"));
+    EXPECT_EQ(testing::readFile(out), "to lp\r\n");
+    EXPECT_FALSE(fs::exists(folder_ / "LPT1.PRN"));
+}
+
+TEST_F(SystemPrinterTest, UnsetWithoutLpAppendsToLpt1InTheWorkingFolder) {
+    fs::create_directories(folder_ / "bin");
+    SystemPrinter printer("", (folder_ / "bin").string(), folder_);
+    EXPECT_EQ(printer.destination(), (folder_ / "LPT1.PRN").string());
+    EXPECT_TRUE(print(printer, "a\r\n"));
+    EXPECT_TRUE(print(printer, "b\r\n"));
+    EXPECT_EQ(testing::readFile(folder_ / "LPT1.PRN"), "a\r\nb\r\n");
+}
+
+}  // namespace
+}  // namespace talverine::platform
