@@ -1,0 +1,86 @@
+// One sort of the event-key store at its largest: 32767 entries of 12 bytes
+// by the 32-bit key at position 1, for several arrangements of the keys.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/memory.hpp"
+#include "sort/record_store.hpp"
+
+namespace {
+
+using namespace talverine;
+
+constexpr std::int32_t kEntries = 32767;
+
+enum class Arrangement { Random, AllEqual, Sorted, Reversed };
+
+std::vector<std::int32_t> keysFor(Arrangement arrangement) {
+    std::vector<std::int32_t> keys(kEntries);
+    std::mt19937 random(42);
+    // Event keys: month x 1000000 + day x 10000 + year.
+    std::uniform_int_distribution<int> month(1, 12), day(1, 28), year(1700, 2025);
+    for (std::int32_t i = 0; i < kEntries; ++i) {
+        switch (arrangement) {
+        case Arrangement::Random:
+            keys[i] = month(random) * 1000000 + day(random) * 10000 + year(random);
+            break;
+        case Arrangement::AllEqual:
+            keys[i] = 7041950;
+            break;
+        case Arrangement::Sorted:
+            keys[i] = i;
+            break;
+        case Arrangement::Reversed:
+            keys[i] = kEntries - i;
+            break;
+        }
+    }
+    return keys;
+}
+
+void storeSort(benchmark::State& state, Arrangement arrangement) {
+    const std::vector<std::int32_t> keys = keysFor(arrangement);
+    platform::Memory memory;
+    sort::RecordStore store(memory);
+    sort::StoreRequest request;
+    request.elementSize = 12;
+    request.storageKind = 1;
+    request.count = kEntries + 1;
+    const std::array<std::byte, 12> blank{};
+    const std::int16_t handle = store.storeCreate(blank, request);
+    if (handle < 0) {
+        state.SkipWithError("store not created");
+        return;
+    }
+    request.handle = handle;
+    request.keyStart() = 0;
+    request.keyLength = 4;
+    request.keyType = sort::kIntegerKey;
+    request.first() = 1;
+    request.last = kEntries;
+
+    std::array<std::byte, 12> entry{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::int32_t k = 1; k <= kEntries; ++k) {
+            std::memcpy(entry.data(), &keys[k - 1], 4);
+            std::memcpy(entry.data() + 8, &k, 4);
+            store.storePut(handle, k, entry);
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.storeSort(request));
+    }
+    store.storeRelease(handle);
+}
+
+BENCHMARK_CAPTURE(storeSort, random, Arrangement::Random)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(storeSort, all_equal, Arrangement::AllEqual)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(storeSort, sorted, Arrangement::Sorted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(storeSort, reversed, Arrangement::Reversed)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,402 @@
+#include "sort/record_store.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace talverine::sort {
+
+namespace {
+
+constexpr std::uint32_t kPageBytes = 65536;
+constexpr std::uint32_t kUnitBytes = 16;
+constexpr std::uint32_t kUnitsPerPage = kPageBytes / kUnitBytes;
+constexpr std::uint16_t kLargestElement = 32768;
+
+// The work stack holds at least 2080 / 4 = 520 pending partitions, so long
+// runs of equal keys are survived before the comb sort takes over; a range
+// that would need 65536 entries or more goes to the comb sort at once.
+constexpr std::int64_t kLeastStackSpan = 2080;
+constexpr std::int64_t kStackEntryBytes = 4;
+constexpr std::int64_t kStackLimit = 65536;
+
+std::uint16_t elementsPerPage(std::uint16_t elementSize) {
+    return elementSize == 1 ? std::uint16_t{65535} : static_cast<std::uint16_t>(kPageBytes / elementSize);
+}
+
+std::int16_t handleOf(int slotNumber) { return static_cast<std::int16_t>(slotNumber * 256 + (256 - slotNumber)); }
+
+// Where the elements of one store lie: element i is in page i / perPage.
+// Every comparison locates two elements, so the page comes from a multiply
+// by a 64-bit reciprocal instead of a division; the quotient is exact for
+// every 32-bit index and every divisor from 2 up (perPage is at least 2).
+class Elements {
+public:
+    Elements(std::byte* base, std::uint32_t size, std::uint32_t perPage)
+        : base_(base), size_(size), perPage_(perPage), reciprocal_(~std::uint64_t{0} / perPage + 1) {}
+
+    std::uint32_t size() const { return size_; }
+
+    std::byte* at(std::uint32_t index) const {
+        const std::uint64_t page = pageOf(index);
+        return base_ + page * kPageBytes + (index - page * perPage_) * size_;
+    }
+
+private:
+    // The high 64 bits of reciprocal x index, from 32-bit halves.
+    std::uint64_t pageOf(std::uint32_t index) const {
+        const std::uint64_t high = (reciprocal_ >> 32) * index + (((reciprocal_ & 0xFFFFFFFFu) * index) >> 32);
+        return high >> 32;
+    }
+
+    std::byte* base_;
+    std::uint32_t size_;
+    std::uint32_t perPage_;
+    std::uint64_t reciprocal_;
+};
+
+template <class Int>
+Int load(const std::byte* bytes) {
+    Int value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+template <class T>
+int threeWay(T a, T b) {
+    return (a > b) - (a < b);
+}
+
+// The key orders: negative, zero or positive as key a is below, equal to
+// or above key b.
+
+template <class Int>
+struct IntegerKey {
+    int operator()(const std::byte* a, const std::byte* b) const { return threeWay(load<Int>(a), load<Int>(b)); }
+};
+
+// IEEE values ordered through their bit patterns taken as signed integers;
+// between two negative values the order turns round, which also puts -0
+// just before +0.
+template <class Int>
+struct RealKey {
+    int operator()(const std::byte* a, const std::byte* b) const {
+        const Int x = load<Int>(a);
+        const Int y = load<Int>(b);
+        const int order = threeWay(x, y);
+        return x < 0 && y < 0 ? -order : order;
+    }
+};
+
+struct ExactTextKey {
+    std::size_t length;
+
+    int operator()(const std::byte* a, const std::byte* b) const { return threeWay(std::memcmp(a, b, length), 0); }
+};
+
+// Only A-Z are folded, so "_" (95) sorts before every letter.
+struct FoldedTextKey {
+    std::size_t length;
+
+    static unsigned folded(std::byte value) {
+        const auto code = static_cast<unsigned>(value);
+        return code - 'A' < 26 ? code + ('a' - 'A') : code;
+    }
+
+    int operator()(const std::byte* a, const std::byte* b) const {
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned x = folded(a[i]);
+            const unsigned y = folded(b[i]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return 0;
+    }
+};
+
+// Exclusive upper bounds of the partitions still to be sorted, 4 bytes
+// each, in a memory block of their own.
+class WorkStack {
+public:
+    explicit WorkStack(const platform::MemoryBlock& block)
+        : entries_(block.data()), capacity_(block.size() / kStackEntryBytes) {}
+
+    bool full() const { return depth_ == capacity_; }
+    bool empty() const { return depth_ == 0; }
+    void push(std::uint32_t bound) { std::memcpy(entries_ + kStackEntryBytes * depth_++, &bound, sizeof bound); }
+    std::uint32_t pop() { return load<std::uint32_t>(entries_ + kStackEntryBytes * --depth_); }
+    std::uint32_t top() const { return load<std::uint32_t>(entries_ + kStackEntryBytes * (depth_ - 1)); }
+
+private:
+    std::byte* entries_;
+    std::size_t capacity_;
+    std::size_t depth_ = 0;
+};
+
+// Sorts a range of elements in place: a quicksort with an explicit work
+// stack, or a comb sort when the stack cannot be had or runs out. Indices
+// are signed 64-bit so that "one before the range" and "one past it" stay
+// representable at both ends of a 32-bit store.
+template <class Key>
+class Sorter {
+public:
+    Sorter(Elements elements, std::uint32_t keyOffset, bool descending, Key key)
+        : elements_(elements), keyOffset_(keyOffset), descending_(descending), key_(key) {}
+
+    void sort(std::int64_t first, std::int64_t last, platform::Memory& memory) {
+        const std::int64_t capacity = std::max(last - first, kLeastStackSpan) / 4;
+        if (capacity < kStackLimit) {
+            if (const auto block = memory.obtain(static_cast<std::size_t>(capacity * kStackEntryBytes))) {
+                WorkStack stack(*block);
+                if (quicksort(first, last, stack)) return;
+            }
+        }
+        combSort(first, last);
+    }
+
+private:
+    std::byte* element(std::int64_t index) const { return elements_.at(static_cast<std::uint32_t>(index)); }
+
+    // The order of elements a and b in the requested direction; an element
+    // is equal to itself without being read.
+    int order(std::int64_t a, std::int64_t b) const {
+        if (a == b) return 0;
+        const int result = key_(element(a) + keyOffset_, element(b) + keyOffset_);
+        return descending_ ? -result : result;
+    }
+    bool comesBefore(std::int64_t a, std::int64_t b) const { return order(a, b) < 0; }
+    bool comesAfter(std::int64_t a, std::int64_t b) const { return order(a, b) > 0; }
+
+    void swap(std::int64_t a, std::int64_t b) {
+        if (a == b) return;
+        std::byte* x = element(a);
+        std::swap_ranges(x, x + elements_.size(), element(b));
+    }
+
+    // False when the work stack ran out; the range is then left as far as
+    // it got, for the comb sort to finish.
+    bool quicksort(std::int64_t first, std::int64_t last, WorkStack& stack) {
+        std::int64_t left = first;
+        std::int64_t right = last + 1;
+        stack.push(static_cast<std::uint32_t>(right));
+        for (;;) {
+            while (right - left >= 3) {
+                const std::int64_t split = partition(left, right, (left - 1 + right) / 2);
+                if (stack.full()) return false;
+                stack.push(static_cast<std::uint32_t>(split));
+                right = split;
+            }
+            if (right - left == 2 && comesBefore(left + 1, left)) swap(left, left + 1);
+            left = std::int64_t{stack.pop()} + 1;
+            if (stack.empty()) return true;
+            right = stack.top();
+        }
+    }
+
+    // Scans [left, right) from both ends against the pivot, compared where
+    // it lies. Each scan stops when it reaches the other, so both stay
+    // inside the range; neither stops on the pivot itself (it neither comes
+    // before nor after itself), so no exchange moves it. The pivot then
+    // goes next to where the scans met; its new index is the answer.
+    std::int64_t partition(std::int64_t left, std::int64_t right, std::int64_t pivot) {
+        std::int64_t i = left - 1;
+        std::int64_t j = right;
+        for (;;) {
+            do {
+                if (++i == j) return placePivot(pivot, i);
+            } while (!comesAfter(i, pivot));
+            do {
+                if (--j == i) return placePivot(pivot, i);
+            } while (!comesBefore(j, pivot));
+            swap(i, j);
+        }
+    }
+
+    std::int64_t placePivot(std::int64_t pivot, std::int64_t meet) {
+        const std::int64_t place = pivot < meet ? meet - 1 : meet;
+        swap(pivot, place);
+        return place;
+    }
+
+    void combSort(std::int64_t first, std::int64_t last) {
+        std::int64_t gap = last - first + 1;
+        for (;;) {
+            gap = gap * 16 / 21;
+            if (gap == 0) gap = 1;
+            if (gap == 9 || gap == 10) gap = 11;
+            bool swapped = false;
+            for (std::int64_t i = first; i + gap <= last; ++i) {
+                if (comesBefore(i + gap, i)) {
+                    swap(i, i + gap);
+                    swapped = true;
+                }
+            }
+            if (gap == 1 && !swapped) return;
+        }
+    }
+
+    Elements elements_;
+    std::uint32_t keyOffset_;
+    bool descending_;
+    Key key_;
+};
+
+// The key a sort request describes, checked against the element size.
+struct KeySpec {
+    std::int16_t type;
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+bool widthAllowed(std::int16_t type, std::uint32_t length) {
+    switch (type) {
+    case kTextKey:
+        return true;
+    case kRealKey:
+        return length == 4 || length == 8;
+    default:
+        return length == 2 || length == 4 || length == 8;
+    }
+}
+
+std::optional<KeySpec> keyOf(const StoreRequest& request, std::uint32_t elementSize) {
+    const std::int32_t offset = request.keyStart() == 0 ? 0 : request.keyStart() - 1;
+    if (offset < 0 || static_cast<std::uint32_t>(offset) >= elementSize) return std::nullopt;
+    const auto start = static_cast<std::uint32_t>(offset);
+    const std::int16_t type = request.keyType == kRealKey || request.keyType == kTextKey ? request.keyType
+                                                                                         : std::int16_t{kIntegerKey};
+    std::uint32_t length = request.keyLength;
+    if (length == 0) length = type == kTextKey ? elementSize - start : elementSize;
+    if (start + length > elementSize) return std::nullopt;
+    if (!widthAllowed(type, length)) return std::nullopt;
+    return KeySpec{type, start, length};
+}
+
+}  // namespace
+
+std::byte* RecordStore::Slot::element(std::uint32_t index) const {
+    return Elements{block.data(), elementSize, perPage}.at(index);
+}
+
+RecordStore::RecordStore(platform::Memory& memory) : memory_(memory) {}
+
+RecordStore::Slot* RecordStore::slotOf(std::int16_t handle) {
+    return const_cast<Slot*>(std::as_const(*this).slotOf(handle));
+}
+
+const RecordStore::Slot* RecordStore::slotOf(std::int16_t handle) const {
+    const auto value = static_cast<std::uint16_t>(handle);
+    const unsigned slotNumber = value >> 8;
+    const unsigned check = value & 0xFFu;
+    if (((slotNumber + check) & 0xFFu) != 0 || slotNumber < 1 || slotNumber > kSlots) return nullptr;
+    const Slot& slot = slots_[slotNumber - 1];
+    return slot.storageKind == 0 ? nullptr : &slot;
+}
+
+int RecordStore::slotsInUse() const {
+    return static_cast<int>(std::ranges::count_if(slots_, [](const Slot& slot) { return slot.storageKind != 0; }));
+}
+
+std::int16_t RecordStore::storeCreate(std::span<const std::byte> templateRecord, const StoreRequest& request) {
+    const auto free = std::ranges::find_if(slots_, [](const Slot& slot) { return slot.storageKind == 0; });
+    if (free == slots_.end()) return store_code::Bounds;
+    const std::uint16_t size = request.elementSize;
+    if (size == 0 || size > kLargestElement || request.storageKind == 0) return store_code::NotEnough;
+    // Expanded memory is not offered; a negative count cannot be addressed.
+    if (request.storageKind < 0 || request.count < 0) return store_code::Unsuitable;
+    const auto count = static_cast<std::uint32_t>(request.count);
+    if (std::uint64_t{count} * size > std::numeric_limits<std::uint32_t>::max()) return store_code::Unsuitable;
+
+    const std::uint16_t perPage = elementsPerPage(size);
+    const std::uint64_t units =
+        std::uint64_t{count / perPage} * kUnitsPerPage + (std::uint64_t{count % perPage} * size + kUnitBytes - 1) / kUnitBytes;
+    auto block = memory_.obtain(static_cast<std::size_t>((units + 1) * kUnitBytes));
+    if (!block) return store_code::Unsuitable;
+
+    Slot& slot = *free;
+    slot.block = std::move(*block);
+    slot.storageKind = 1;
+    slot.elementSize = size;
+    slot.count = count;
+    slot.perPage = perPage;
+    const std::size_t given = std::min<std::size_t>(templateRecord.size(), size);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::byte* target = slot.element(i);
+        std::copy_n(templateRecord.begin(), given, target);
+        std::fill(target + given, target + size, std::byte{0});
+    }
+    return handleOf(static_cast<int>(free - slots_.begin()) + 1);
+}
+
+std::int16_t RecordStore::storePut(std::int16_t handle, std::int32_t index, std::span<const std::byte> record) {
+    Slot* slot = slotOf(handle);
+    if (slot == nullptr) return store_code::Unsuitable;
+    const auto at = static_cast<std::uint32_t>(index);
+    if (at >= slot->count || record.size() < slot->elementSize) return store_code::NotEnough;
+    std::memcpy(slot->element(at), record.data(), slot->elementSize);
+    return store_code::Ok;
+}
+
+std::int16_t RecordStore::storeGet(std::int16_t handle, std::int32_t index, std::span<std::byte> record) const {
+    const Slot* slot = slotOf(handle);
+    if (slot == nullptr) return store_code::Unsuitable;
+    const auto at = static_cast<std::uint32_t>(index);
+    if (at >= slot->count || record.size() < slot->elementSize) return store_code::NotEnough;
+    std::memcpy(record.data(), slot->element(at), slot->elementSize);
+    return store_code::Ok;
+}
+
+std::int16_t RecordStore::storeSort(const StoreRequest& request) {
+    const Slot* slot = slotOf(request.handle);
+    if (slot == nullptr) return store_code::Unsuitable;
+    const auto key = keyOf(request, slot->elementSize);
+    if (!key) return store_code::Unsuitable;
+
+    const std::int64_t first = std::max(request.first(), std::int32_t{0});
+    const auto asked = static_cast<std::uint32_t>(request.last);
+    const std::int64_t last = asked >= slot->count ? std::int64_t{slot->count} - 1 : std::int64_t{asked};
+    if (last < first) return store_code::Bounds;
+    if (last == first) return store_code::Ok;
+
+    const Elements elements{slot->block.data(), slot->elementSize, slot->perPage};
+    const bool descending = request.descending != 0;
+    const auto sortBy = [&](auto keyOrder) {
+        Sorter(elements, key->offset, descending, keyOrder).sort(first, last, memory_);
+    };
+    switch (key->type) {
+    case kTextKey:
+        if (request.exactCase != 0) {
+            sortBy(ExactTextKey{key->length});
+        } else {
+            sortBy(FoldedTextKey{key->length});
+        }
+        break;
+    case kRealKey:
+        if (key->length == 4) {
+            sortBy(RealKey<std::int32_t>{});
+        } else {
+            sortBy(RealKey<std::int64_t>{});
+        }
+        break;
+    default:
+        if (key->length == 2) {
+            sortBy(IntegerKey<std::int16_t>{});
+        } else if (key->length == 4) {
+            sortBy(IntegerKey<std::int32_t>{});
+        } else {
+            sortBy(IntegerKey<std::int64_t>{});
+        }
+        break;
+    }
+    return store_code::Ok;
+}
+
+std::int16_t RecordStore::storeRelease(std::int16_t handle) {
+    Slot* slot = slotOf(handle);
+    if (slot == nullptr) return store_code::Unsuitable;
+    *slot = Slot{};
+    return store_code::Ok;
+}
+
+}  // namespace talverine::sort

@@ -1,0 +1,97 @@
+#pragma once
+// The record store: numbered arrays of fixed-size elements held in memory
+// blocks outside the general heap, copied in and out by index and sorted in
+// place by one key field. Up to 10 stores exist at once, each named by a
+// handle. The store sees only bytes, an element size and a key description.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/memory.hpp"
+
+namespace talverine::sort {
+
+// Status codes of the store operations; 0 is success.
+namespace store_code {
+inline constexpr std::int16_t Ok = 0;
+inline constexpr std::int16_t Unsuitable = -1;    // bad handle, key or memory
+inline constexpr std::int16_t NotEnough = -2;     // bad size, index out of range
+inline constexpr std::int16_t Workspace = -3;     // an expanded-memory page could not be mapped
+inline constexpr std::int16_t Bounds = -4;        // no free slot, last below first
+}  // namespace store_code
+
+enum StoreKeyType : std::int16_t { kIntegerKey = 0, kRealKey = 1, kTextKey = 2 };
+
+// What the caller asks of the store; one record kept for all calls. Two
+// fields change meaning between create and sort, so the caller rewrites
+// them before each call: storageKind is the key start for a sort, count is
+// the first index of the range.
+struct StoreRequest {
+    std::int16_t exactCase = 0;     // sort: nonzero compares text keys byte for byte
+    std::uint16_t elementSize = 0;  // create: bytes per element, 1 to 32768
+    std::int16_t storageKind = 0;   // create: 1 main memory, negative expanded; sort: keyStart
+    std::int16_t keyType = 0;       // sort: 0 integer, 1 real, 2 text; others integer
+    std::int16_t descending = 0;    // sort: nonzero for descending order
+    std::int16_t handle = 0;        // sort: the store to sort
+    std::uint16_t keyLength = 0;    // sort: key bytes; 0 for the whole element or the rest of it
+    std::int32_t count = 0;         // create: elements; sort: first index
+    std::int32_t last = 0;          // sort: last index, inclusive
+
+    std::int16_t& keyStart() { return storageKind; }
+    std::int16_t keyStart() const { return storageKind; }
+    std::int32_t& first() { return count; }
+    std::int32_t first() const { return count; }
+};
+
+class RecordStore {
+public:
+    static constexpr int kSlots = 10;
+
+    explicit RecordStore(platform::Memory& memory);
+
+    // A handle (slot s: s in the high byte, 256 - s in the low byte), or a
+    // negative code: -4 no free slot; -2 element size 0 or above 32768, or
+    // storage kind 0; -1 no memory, count x elementSize beyond 32 bits, a
+    // negative count, or expanded memory (not offered). Every element starts
+    // as a copy of the template, of which the first elementSize bytes are
+    // used (missing ones are zeros).
+    std::int16_t storeCreate(std::span<const std::byte> templateRecord, const StoreRequest& request);
+    // Copies elementSize bytes from record into element index (or from
+    // element index into record). The index is taken as unsigned, so a
+    // negative one is out of range (-2), as is a record shorter than an
+    // element; nothing is copied then.
+    std::int16_t storePut(std::int16_t handle, std::int32_t index, std::span<const std::byte> record);
+    std::int16_t storeGet(std::int16_t handle, std::int32_t index, std::span<std::byte> record) const;
+    // Sorts elements first to last (clipped to the store) of the store
+    // request.handle by its key: -1 for a bad handle or a key type, width or
+    // place the element cannot hold, -4 when last lies below first.
+    std::int16_t storeSort(const StoreRequest& request);
+    // Returns the memory and frees the slot; -1 for a bad handle.
+    std::int16_t storeRelease(std::int16_t handle);
+
+    int slotsInUse() const;
+
+private:
+    // One store. Its elements lie page by page in the block, never across
+    // a 64 KiB boundary: element i is in page i / perPage.
+    struct Slot {
+        platform::MemoryBlock block;
+        std::int16_t storageKind = 0;  // 1 main memory, 0 free
+        std::uint16_t elementSize = 0;
+        std::uint32_t count = 0;
+        std::uint16_t perPage = 0;
+
+        std::byte* element(std::uint32_t index) const;
+    };
+
+    // The slot a well-formed handle names, when it is in use.
+    Slot* slotOf(std::int16_t handle);
+    const Slot* slotOf(std::int16_t handle) const;
+
+    platform::Memory& memory_;
+    std::array<Slot, kSlots> slots_;
+};
+
+}  // namespace talverine::sort
