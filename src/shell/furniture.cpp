@@ -1,5 +1,6 @@
 #include "shell/furniture.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -89,9 +90,100 @@ void showStageLabel(platform::Platform& platform, const RunContext& context, con
     platform.screen.writeAt(label.row, label.col, label.text);
 }
 
+void beginStage(platform::Platform& platform, const RunContext& context, const StageLabel& label) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, context.NormalColors);
+    const std::string blankRow(platform::kScreenCols, ' ');
+    for (int row : {22, 24, 25}) screen.writeAt(row, 1, blankRow);
+    showStageLabel(platform, context, label);
+    setColors(screen, context.NormalColors);
+}
+
 void showProgressScale(platform::Platform& platform, const RunContext& context) {
     setColors(platform.screen, context.ProgressColors);
     platform.screen.writeAt(24, 1, kProgressScale);
+}
+
+namespace {
+
+// The clock takes columns 73-80 of row 1 while a key is awaited.
+constexpr std::size_t kMessageWidth = 72;
+
+// Writes a text from `row` on, broken at blanks into pieces of at most
+// kMessageWidth columns (a word longer than that is cut); gives the row
+// after the last piece.
+int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
+    do {
+        std::size_t cut = text.size();
+        if (cut > kMessageWidth) {
+            cut = text.rfind(' ', kMessageWidth);
+            if (cut == std::string_view::npos || cut == 0) cut = kMessageWidth;
+        }
+        screen.writeAt(row++, 1, text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    } while (!text.empty() && row <= platform::kScreenRows);
+    return row;
+}
+
+[[noreturn]] void endAfterKey(platform::Platform& platform, const RunContext& context) {
+    getKey(platform);
+    setColors(platform.screen, context.NormalColors);
+    platform.screen.clear();
+    throw platform::ProgramEnd{};
+}
+
+std::string_view sortFailureText(std::int16_t code) {
+    switch (code) {
+        case -1: return "Array unsuitable for sorting.";
+        case -2: return "Not enough memory.";
+        case -3: return "Insufficient workspace allocated.";
+        case -4: return "Array bounds error.";
+        default: return "Unidentified error in sorting.";
+    }
+}
+
+}  // namespace
+
+void showProblem(platform::Platform& platform, const RunContext& context,
+                 std::initializer_list<std::string_view> lines) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, context.NormalColors);
+    screen.clear();
+    int row = 1;
+    for (std::string_view line : lines) row = writeWrapped(screen, row, line);
+    screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
+    getKey(platform);
+    setColors(screen, context.NormalColors);
+    screen.clear();
+}
+
+std::string numberText(std::int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, value < 0 ? "%d " : " %d ", static_cast<int>(value));
+    return text;
+}
+
+void endAfterStoreFailure(platform::Platform& platform, const RunContext& context, ColorPair colors,
+                          std::int16_t code) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, colors);
+    screen.clear();
+    screen.writeAt(1, 1, "An error occurred while creating the array for names.");
+    screen.writeAt(2, 1, "Error was" + numberText(code));
+    // The terminal shows its own screen again once the program has ended,
+    // so the message waits to be read.
+    screen.writeAt(4, 1, "Hit any key to continue.");
+    endAfterKey(platform, context);
+}
+
+void endAfterSortFailure(platform::Platform& platform, const RunContext& context, std::int16_t code) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, context.NormalColors);
+    screen.clear();
+    screen.writeAt(1, 1, sortFailureText(code));
+    screen.writeAt(3, 1, "Hit any key to continue.");
+    endAfterKey(platform, context);
 }
 
 void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total) {

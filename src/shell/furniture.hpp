@@ -3,6 +3,7 @@
 // key wait with its running clock, and the progress display of long stages.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,34 @@ platform::KeyCode getKey(platform::Platform& platform);
 // asks for it), then the progress scale on row 24 in the progress colours,
 // which stay in force for showProgress.
 void showStageLabel(platform::Platform& platform, const RunContext& context, const StageLabel& label);
+// A long stage begins: rows 22, 24 and 25 blanked in the normal colours,
+// then its label; the normal colours stay in force.
+void beginStage(platform::Platform& platform, const RunContext& context, const StageLabel& label);
 void showProgressScale(platform::Platform& platform, const RunContext& context);
+
+// A whole-screen message about a problem the user can do something about:
+// the lines from row 1, each broken at blanks to stay clear of the clock in
+// columns 73-80, "Hit any key to continue." one row below them, a key wait,
+// then a cleared screen.
+void showProblem(platform::Platform& platform, const RunContext& context,
+                 std::initializer_list<std::string_view> lines);
+inline void showProblem(platform::Platform& platform, const RunContext& context, std::string_view message) {
+    showProblem(platform, context, {message});
+}
+
+// The record store could not be created (`code` is its answer): the
+// screen cleared in `colors`, "An error occurred while creating the array
+// for names.", "Error was" and the code, a key wait so the message is read,
+// and the end of the program.
+[[noreturn]] void endAfterStoreFailure(platform::Platform& platform, const RunContext& context, ColorPair colors,
+                                       std::int16_t code);
+// A sort of the record store failed: the line for its code, "Hit any key to
+// continue.", a key wait and the end of the program.
+[[noreturn]] void endAfterSortFailure(platform::Platform& platform, const RunContext& context, std::int16_t code);
+
+// A number written into screen text: its sign (a blank when positive), its
+// digits and one blank.
+std::string numberText(std::int32_t value);
 
 // Percentage and bar on row 25 for item `current` of `total` (1 <= current
 // <= total), in the colours in force.

@@ -1,5 +1,7 @@
 #include "shell/option_menus.hpp"
 
+#include <algorithm>
+
 #include "platform/line_entry.hpp"
 #include "shell/existence.hpp"
 #include "shell/furniture.hpp"
@@ -30,7 +32,7 @@ void eventSelectionMenu(platform::Platform& platform, RunContext& context, const
 }
 
 void printOptionsMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus,
-                      std::string& outputFile, MenuCaller caller) {
+                      std::string& outputFile, bool& outputDeclined, MenuCaller caller) {
     for (;;) {
         clearMenuArea(platform.screen);
         const std::int16_t choice = showMenu(platform, menus.printOptions);
@@ -48,6 +50,7 @@ void printOptionsMenu(platform::Platform& platform, RunContext& context, const M
             case 6: {
                 context.PrintOption = static_cast<std::int16_t>(choice - 1);
                 const bool askAgain = askOutputFile(platform, context, outputFile);
+                outputDeclined = askAgain;
                 if (askAgain && caller == MenuCaller::MainMenu) continue;
                 return;
             }
@@ -66,10 +69,14 @@ bool askOutputFile(platform::Platform& platform, RunContext& context, std::strin
     screen.writeAt(18, 1, blankRow);
     if (!FileExists(platform.disk, outputFile)) return false;
 
-    screen.writeAt(18, 15, outputFile + " already exists.  Overwrite it? (Y/N) ");
+    const std::string question = outputFile + " already exists.  Overwrite it? (Y/N) ";
+    screen.writeAt(18, 15, question);
+    // A long name carries the question on over the rows below.
+    const auto rowsBelow = static_cast<int>((14 + question.size() - 1) / platform::kScreenCols);
+    const int lastRow = std::min(platform::kScreenRows, 18 + rowsBelow);
     const platform::KeyCode key = getKey(platform);
     setColors(screen, context.NormalColors);
-    screen.writeAt(18, 1, blankRow);
+    for (int row = 18; row <= lastRow; ++row) screen.writeAt(row, 1, blankRow);
     return !(key == 'Y' || key == 'y');
 }
 

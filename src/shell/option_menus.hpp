@@ -20,8 +20,10 @@ void eventSelectionMenu(platform::Platform& platform, RunContext& context, const
 // goes after the file-name prompt.
 enum class MenuCaller { MainMenu, RunAgain };
 
+// outputDeclined tells afterwards whether the user said No to overwriting
+// the file now named by outputFile.
 void printOptionsMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus,
-                      std::string& outputFile, MenuCaller caller);
+                      std::string& outputFile, bool& outputDeclined, MenuCaller caller);
 
 // The file-name prompt. Gives true (ask again) when the user declined to
 // overwrite an existing file.

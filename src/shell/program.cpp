@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "paf/records.hpp"
 #include "platform/ascii.hpp"
 #include "platform/line_entry.hpp"
 #include "shell/existence.hpp"
@@ -10,6 +9,8 @@
 #include "shell/menu.hpp"
 #include "shell/option_menus.hpp"
 #include "shell/run_context.hpp"
+#include "shell/run_flow.hpp"
+#include "shell/session.hpp"
 
 namespace talverine::shell {
 
@@ -20,20 +21,18 @@ RunContext startRunContext(const platform::Clock& clock) {
     return context;
 }
 
+Session::Session(platform::Platform& services)
+    : platform(services), context(startRunContext(services.clock)), menus(fillMenuTables()), store(services.memory) {}
+
 namespace {
 
+// A host path ends in "/" as shell completion writes it; that separator
+// counts as the closing backslash, so the directory reads as if typed
+// without it.
 void appendBackslash(std::string& path) {
+    if (!path.empty() && path.back() == '/') path.pop_back();
     if (path.empty() || path.back() != '\\') path.push_back('\\');
 }
-
-// What the program holds from start-up to the end.
-struct Session {
-    platform::Platform& platform;
-    RunContext context;
-    MenuTables menus;
-    std::string dataDirectory;
-    std::string outputFile = "TOLM.DAT";
-};
 
 // A whole-screen message with a key wait, as the error screens show them.
 void showMessageScreen(Session& session, std::string_view message, std::string_view hint) {
@@ -91,35 +90,6 @@ bool validateDataDirectory(Session& session) {
     return false;
 }
 
-// The header of INDIV2.DAT or MARR2.DAT must be readable before a run can
-// use the database; a missing or damaged file is reported in plain words,
-// short enough to stay clear of the clock at column 73.
-bool checkDatabaseFile(Session& session, std::string_view fileName) {
-    const paf::HeaderResult result =
-        paf::readFileHeader(session.platform.disk, session.dataDirectory + std::string(fileName));
-    std::string problem;
-    switch (result.status) {
-        case paf::HeaderStatus::Ok:
-            return true;
-        case paf::HeaderStatus::Missing:
-            problem = "The directory you have selected does not contain " + std::string(fileName) + ".";
-            break;
-        case paf::HeaderStatus::Unreadable:
-            problem = std::string(fileName) + " in this directory cannot be read.";
-            break;
-        case paf::HeaderStatus::TooShort:
-            problem = std::string(fileName) + " in this directory is damaged: its header is too short.";
-            break;
-    }
-    showMessageScreen(session, problem, "Hit any key to continue");
-    return false;
-}
-
-void execute(Session& session) {
-    if (!checkDatabaseFile(session, "INDIV2.DAT")) return;
-    checkDatabaseFile(session, "MARR2.DAT");
-}
-
 enum class MainMenuExit { SelectDirectory, EndProgram };
 
 MainMenuExit mainMenuLoop(Session& session) {
@@ -135,13 +105,13 @@ MainMenuExit mainMenuLoop(Session& session) {
                 break;
             case 3:
                 printOptionsMenu(platform, session.context, session.menus, session.outputFile,
-                                 MenuCaller::MainMenu);
+                                 session.outputDeclined, MenuCaller::MainMenu);
                 break;
             case 4:
                 modifiersMenu(platform, session.context, session.menus);
                 break;
             case 5:
-                execute(session);
+                if (executeRun(session) == RunEnd::EndProgram) return MainMenuExit::EndProgram;
                 break;
             default:
                 setColors(platform.screen, session.context.NormalColors);
@@ -154,7 +124,7 @@ MainMenuExit mainMenuLoop(Session& session) {
 }  // namespace
 
 void runProgram(platform::Platform& platform, std::string_view commandTail) {
-    Session session{platform, startRunContext(platform.clock), fillMenuTables(), {}};
+    Session session(platform);
 
     platform::Screen& screen = platform.screen;
     setColors(screen, session.context.NormalColors);

@@ -76,7 +76,7 @@ TEST_F(OptionMenuSessions, OptionsSurviveTheWayBackToTheMainMenuAndExecution) {
     fake.keyboard.press({'B', 'C', 'D', 'D', '0', 'E'});
     EXPECT_EQ(run(), SessionEnd::WaitingForKey);
     // Without INDIV2.DAT the run cannot start; the options are kept.
-    EXPECT_EQ(trimmedRow(fake.screen, 3), "Hit any key to continue");
+    EXPECT_EQ(trimmedRow(fake.screen, 4), "Hit any key to continue.");
     fake.keyboard.press({'B', 'C', 'D', 'D', '0', 'E', Enter, 'D'});
     EXPECT_EQ(run(), SessionEnd::WaitingForKey);
     EXPECT_EQ(trimmedRow(fake.screen, 14).substr(19), "D. Display marriages w/divorce: Yes");

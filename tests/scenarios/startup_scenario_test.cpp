@@ -72,6 +72,13 @@ TEST_F(Startup, LowerCaseHostNamesAreFoundThroughUpperCasePaths) {
     EXPECT_EQ(statusDirectory(), "/HOME/ME/PAF\\                 ");
 }
 
+TEST_F(Startup, AHostPathEndingInASlashNamesTheFolder) {
+    writeFile(fake.driveC() / "home" / "me" / "paf" / "NAME2.DAT", std::string(21, '\0'));
+    EXPECT_EQ(runSession(fake, "/home/me/paf/"), SessionEnd::WaitingForKey);
+    EXPECT_TRUE(showsMainMenu());
+    EXPECT_EQ(statusDirectory(), "/HOME/ME/PAF\\                 ");
+}
+
 TEST_F(Startup, ExecutionOpensADatabaseWhoseFilesAreLowerCase) {
     PafFixture db;
     db.person("Ann", "Lee").female().born(1950, 9, 29);
@@ -84,8 +91,7 @@ TEST_F(Startup, ExecutionOpensADatabaseWhoseFilesAreLowerCase) {
     }
     fake.keyboard.press('E');
     EXPECT_EQ(runSession(fake, "/home/me/paf"), SessionEnd::WaitingForKey);
-    EXPECT_TRUE(showsMainMenu());
-    EXPECT_EQ(trimmedRow(fake.screen, 3), "");
+    EXPECT_EQ(trimmedRow(fake.screen, 2), "29 Sep 1950     1 Ann LEE");
 }
 
 TEST_F(Startup, BadDirectoriesGiveTheErrorScreenAndForgetThePath) {
@@ -147,20 +153,21 @@ TEST_F(Startup, ExecutionReportsAMissingOrDamagedDatabaseFile) {
     const auto data = fake.driveC() / "PAF" / "DATA";
     fake.keyboard.press('E');
     EXPECT_EQ(runSession(fake, "C:\\PAF\\DATA"), SessionEnd::WaitingForKey);
-    EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 60), "The directory you have selected does not contain INDIV2.DAT.");
-    EXPECT_EQ(trimmedRow(fake.screen, 3), "Hit any key to continue");
+    EXPECT_EQ(messageRow(fake.screen), "The data directory does not contain INDIV2.DAT.");
+    EXPECT_EQ(trimmedRow(fake.screen, 2), "C:\\PAF\\DATA\\");
+    EXPECT_EQ(trimmedRow(fake.screen, 4), "Hit any key to continue.");
 
     writeFile(data / "INDIV2.DAT", std::string(92, ' '));
     writeFile(data / "MARR2.DAT", " 12");
     fake.keyboard.press({'E'});
     EXPECT_EQ(runSession(fake, "C:\\PAF\\DATA"), SessionEnd::WaitingForKey);
-    EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 72),
-              "MARR2.DAT in this directory is damaged: its header is too short.        ");
+    EXPECT_EQ(messageRow(fake.screen), "MARR2.DAT in the data directory is damaged: its header is too short.");
 
-    // A key brings the main menu back.
+    // A key brings the main menu back, and the run left no work file.
     fake.keyboard.press({'E', ' '});
     EXPECT_EQ(runSession(fake, "C:\\PAF\\DATA"), SessionEnd::WaitingForKey);
     EXPECT_TRUE(showsMainMenu());
+    EXPECT_FALSE(std::filesystem::exists(data / "TEMP.FIL"));
 }
 
 }  // namespace

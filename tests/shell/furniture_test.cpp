@@ -137,5 +137,51 @@ TEST(StageLabels, BlinkFromTheSortOnwards) {
     EXPECT_EQ(KeyHint.size(), 66u);
 }
 
+TEST(ShowProblem, BreaksLongLinesClearOfTheClockAndWaitsForAKey) {
+    FakePlatform fake;
+    auto platform = fake.services();
+    const RunContext context;
+    const std::string longLine = "The work file TEMP.FIL cannot be created in the data directory " + std::string(20, 'X');
+    fake.keyboard.press('x');
+    showProblem(platform, context, {longLine, "C:\\PAF\\DATA\\"});
+    // The message was cleared away after the key.
+    EXPECT_EQ(fake.screen.rowText(1), std::string(80, ' '));
+
+    EXPECT_THROW(showProblem(platform, context, {longLine, "C:\\PAF\\DATA\\"}), testing::ScriptExhausted);
+    EXPECT_EQ(testing::messageRow(fake.screen),
+              "The work file TEMP.FIL cannot be created in the data directory");
+    EXPECT_EQ(testing::trimmedRow(fake.screen, 2), std::string(20, 'X'));
+    EXPECT_EQ(testing::trimmedRow(fake.screen, 3), "C:\\PAF\\DATA\\");
+    EXPECT_EQ(testing::trimmedRow(fake.screen, 4), "");
+    EXPECT_EQ(testing::trimmedRow(fake.screen, 5), "Hit any key to continue.");
+}
+
+TEST(FatalStoreEndings, TellTheCodeAndWaitBeforeTheProgramEnds) {
+    const std::pair<std::int16_t, std::string_view> sortFailures[] = {
+        {-1, "Array unsuitable for sorting."}, {-2, "Not enough memory."}, {-3, "Insufficient workspace allocated."},
+        {-4, "Array bounds error."},           {-9, "Unidentified error in sorting."}};
+    for (const auto& [code, text] : sortFailures) {
+        FakePlatform fake;
+        auto platform = fake.services();
+        const RunContext context;
+        EXPECT_THROW(endAfterSortFailure(platform, context, code), testing::ScriptExhausted);
+        EXPECT_EQ(testing::messageRow(fake.screen), text);
+        EXPECT_EQ(testing::trimmedRow(fake.screen, 3), "Hit any key to continue.");
+        fake.keyboard.press(' ');
+        EXPECT_THROW(endAfterSortFailure(platform, context, code), platform::ProgramEnd);
+        EXPECT_EQ(fake.screen.rowText(1), std::string(80, ' '));
+    }
+
+    FakePlatform fake;
+    auto platform = fake.services();
+    const RunContext context;
+    EXPECT_THROW(endAfterStoreFailure(platform, context, context.AlertColors, -4), testing::ScriptExhausted);
+    EXPECT_EQ(testing::messageRow(fake.screen), "An error occurred while creating the array for names.");
+    EXPECT_EQ(testing::trimmedRow(fake.screen, 2), "Error was-4");
+    EXPECT_EQ(fake.screen.attrAt(2, 20), platform::makeAttribute(14, 4));
+    EXPECT_EQ(numberText(12), " 12 ");
+    EXPECT_EQ(numberText(-1), "-1 ");
+}
+
 }  // namespace
 }  // namespace talverine::shell

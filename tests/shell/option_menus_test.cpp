@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fake_platform.hpp"
 
 namespace talverine::shell {
@@ -204,18 +206,50 @@ TEST_F(OutputFilePrompt, ShowsTheOverwriteQuestion) {
     EXPECT_EQ(textAt(fake.screen, 18, 15, 46), "old.txt already exists.  Overwrite it? (Y/N)  ");
 }
 
+TEST_F(OutputFilePrompt, BlanksEveryRowALongQuestionReached) {
+    using platform::key::Enter;
+    const std::string folder = "A-RATHER-LONG-FOLDER-NAME";
+    for (int depth : {2, 4}) {
+        std::string typed = "C:";
+        std::filesystem::path host = fake.driveC();
+        for (int i = 0; i < depth; ++i) {
+            typed += "\\" + folder;
+            host /= folder;
+        }
+        typed += "\\FAMILY-BIRTHDAYS.TXT";
+        testing::writeFile(host / "FAMILY-BIRTHDAYS.TXT", "x");
+        const int lastRow = depth == 2 ? 19 : 20;
+        fake.screen.writeAt(lastRow + 1, 1, "untouched");
+
+        fake.keyboard.type(typed).press(Enter);
+        std::string outputFile;
+        EXPECT_THROW(askOutputFile(platform, context, outputFile), testing::ScriptExhausted);
+        EXPECT_NE(fake.screen.rowText(lastRow), std::string(80, ' ')) << "the question reaches row " << lastRow;
+
+        fake.keyboard.type(typed).press({Enter, 'n'});
+        EXPECT_TRUE(askOutputFile(platform, context, outputFile));
+        for (int row = 18; row <= lastRow; ++row)
+            EXPECT_EQ(fake.screen.rowText(row), std::string(80, ' ')) << "row " << row << ", depth " << depth;
+        EXPECT_EQ(textAt(fake.screen, lastRow + 1, 1, 9), "untouched");
+    }
+}
+
 TEST_F(OutputFilePrompt, DeclinedOverwriteAsksAgainOnlyFromTheMainMenu) {
     using platform::key::Enter;
     std::string outputFile;
+    bool declined = true;
     fake.keyboard.press('D').type("old.txt").press({Enter, 'n', 'E'}).type("report.csv").press(Enter);
-    printOptionsMenu(platform, context, menus, outputFile, MenuCaller::MainMenu);
+    printOptionsMenu(platform, context, menus, outputFile, declined, MenuCaller::MainMenu);
     EXPECT_EQ(context.PrintOption, kToCommaQuoteFile);
     EXPECT_EQ(outputFile, "report.csv");
+    EXPECT_FALSE(declined);
 
     fake.keyboard.press('F').type("old.txt").press({Enter, 'n'});
-    printOptionsMenu(platform, context, menus, outputFile, MenuCaller::RunAgain);
+    printOptionsMenu(platform, context, menus, outputFile, declined, MenuCaller::RunAgain);
     EXPECT_EQ(context.PrintOption, kToCalendarFile);
     EXPECT_EQ(outputFile, "old.txt");
+    // The declined file stays chosen; the output asks again before writing it.
+    EXPECT_TRUE(declined);
     EXPECT_EQ(fake.keyboard.pending(), 0u);
 }
 
@@ -228,9 +262,10 @@ TEST_F(OptionMenus, PrintOptionsSetDestinationAndCompression) {
     const Case cases[] = {{'B', kToPrinter, kFalse}, {'a', kToScreen, kFalse},
                           {'C', kToPrinter, kTrue}, {'0', kToPrinter, kTrue}};
     std::string outputFile = "TOLM.DAT";
+    bool declined = false;
     for (const Case& c : cases) {
         fake.keyboard.press(c.key);
-        printOptionsMenu(platform, context, menus, outputFile, MenuCaller::MainMenu);
+        printOptionsMenu(platform, context, menus, outputFile, declined, MenuCaller::MainMenu);
         EXPECT_EQ(context.PrintOption, c.option);
         EXPECT_EQ(context.Compressed, c.compressed);
     }

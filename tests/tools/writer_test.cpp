@@ -1,11 +1,9 @@
 #include "pafwrite/writer.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_platform.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace talverine::pafwrite {
 namespace {
@@ -422,23 +421,6 @@ TEST(WriterTest, CreatesTheFolderAndReplacesAnEarlierDatabase) {
     EXPECT_EQ(entries, (std::vector<std::string>{"INDIV2.DAT", "NAME2.DAT", "marr2.dat"}));
 }
 
-// Runs the write under a file size limit, so a write fails part way as on
-// a full disk, even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
 TEST(WriterTest, AFailedWriteLeavesTheEarlierDatabaseWhole) {
     TempFolder folder;
     writeOk(smallDatabase(3), folder.path());
@@ -449,7 +431,7 @@ TEST(WriterTest, AFailedWriteLeavesTheEarlierDatabaseWhole) {
     WriteResult result, intoNewFolder;
     {
         // The names and marriages fit; the individuals do not.
-        const FileSizeLimit limit(4096);
+        const testing::FileSizeLimit limit(4096);
         result = writeDatabase(smallDatabase(100), folder.path());
         intoNewFolder = writeDatabase(smallDatabase(100), folder.path() / "new" / "db");
     }

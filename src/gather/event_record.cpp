@@ -1,0 +1,41 @@
+#include "gather/event_record.hpp"
+
+namespace talverine::gather {
+
+void putNumber32(std::span<std::byte> out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::byte>((bits >> (8 * i)) & 0xFF);
+}
+
+std::int32_t number32(std::span<const std::byte> in) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i) bits |= std::to_integer<std::uint32_t>(in[i]) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+EventBytes encodeEvent(const EventRecord& record) {
+    EventBytes out{};
+    const std::int32_t numbers[] = {record.eventKey, record.number,  record.given1,
+                                    record.given2,   record.given3,  record.surname,
+                                    record.title,    record.sexOrMarriedSurname};
+    for (std::size_t i = 0; i < 8; ++i) putNumber32(std::span(out).subspan(4 * i), numbers[i]);
+    for (std::size_t i = 0; i < record.idNumber.size(); ++i) out[32 + i] = static_cast<std::byte>(record.idNumber[i]);
+    return out;
+}
+
+EventRecord decodeEvent(std::span<const std::byte, kEventRecordSize> bytes) {
+    const auto at = [&](std::size_t offset) { return number32(bytes.subspan(offset)); };
+    EventRecord r;
+    r.eventKey = at(0);
+    r.number = at(4);
+    r.given1 = at(8);
+    r.given2 = at(12);
+    r.given3 = at(16);
+    r.surname = at(20);
+    r.title = at(24);
+    r.sexOrMarriedSurname = at(28);
+    for (std::size_t i = 0; i < r.idNumber.size(); ++i) r.idNumber[i] = static_cast<char>(bytes[32 + i]);
+    return r;
+}
+
+}  // namespace talverine::gather

@@ -1,0 +1,43 @@
+#pragma once
+// The 42-byte record of the event work file TEMP.FIL and of the sorted
+// event file TEMP.DAT: eight 32-bit little-endian numbers and a 10-byte ID.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace talverine::gather {
+
+inline constexpr std::size_t kEventRecordSize = 42;
+using EventBytes = std::array<std::byte, kEventRecordSize>;
+
+// Field by field in the order stored. A marriage keeps other things in the
+// same places: see the accessors below.
+struct EventRecord {
+    std::int32_t eventKey = 0;  // month x 1000000 + day x 10000 + year
+    std::int32_t number = 0;    // RIN, or MRIN for a marriage
+    std::int32_t given1 = 0;    // marriage: husband RIN
+    std::int32_t given2 = 0;    // marriage: wife RIN
+    std::int32_t given3 = 0;    // marriage: 1 when divorced
+    std::int32_t surname = 0;   // marriage: 0
+    std::int32_t title = 0;     // marriage: the record's own number in TEMP.FIL
+    // TEMP.FIL: 0 for a man, 1 otherwise. TEMP.DAT: the name number of the
+    // married surname, or 0. Always 0 for a marriage.
+    std::int32_t sexOrMarriedSurname = 0;
+    std::array<char, 10> idNumber{};  // as stored; 10 blanks for a marriage
+
+    std::int32_t husband() const { return given1; }
+    std::int32_t wife() const { return given2; }
+    std::int32_t divorced() const { return given3; }
+};
+
+// The 32-bit little-endian signed numbers of the program's work files, in
+// the first four bytes of the span.
+void putNumber32(std::span<std::byte> out, std::int32_t value);
+std::int32_t number32(std::span<const std::byte> in);
+
+EventBytes encodeEvent(const EventRecord& record);
+EventRecord decodeEvent(std::span<const std::byte, kEventRecordSize> bytes);
+
+}  // namespace talverine::gather

@@ -1,0 +1,187 @@
+#include "gather/execution.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "gather/qualify.hpp"
+#include "paf/records.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::gather {
+
+namespace {
+
+constexpr std::string_view kIndividualsFile = "INDIV2.DAT";
+constexpr std::string_view kMarriagesFile = "MARR2.DAT";
+
+// The most records a 16-bit record number can name.
+constexpr std::int32_t kHighestAddressable = 32767;
+
+void showHeaderProblem(shell::Run& run, paf::HeaderStatus status, std::string_view fileName) {
+    const std::string name(fileName);
+    std::string problem;
+    switch (status) {
+        case paf::HeaderStatus::Missing:
+            problem = "The data directory does not contain " + name + ".";
+            break;
+        case paf::HeaderStatus::Unreadable:
+        case paf::HeaderStatus::Ok:
+            problem = name + " in the data directory cannot be read.";
+            break;
+        case paf::HeaderStatus::TooShort:
+            problem = name + " in the data directory is damaged: its header is too short.";
+            break;
+    }
+    shell::showProblem(run.platform, run.context, {problem, run.dataDirectory});
+}
+
+// A header that claims more records than a record number can name, or a
+// negative number of them, is held to what a record number can name; every
+// loop and every link test of the run then stays within it.
+paf::FileHeader withinAddressableRange(paf::FileHeader header) {
+    header.highestNumber = std::clamp(header.highestNumber, 0, kHighestAddressable);
+    return header;
+}
+
+bool readHeader(shell::Run& run, std::string_view fileName, paf::FileHeader& header) {
+    const paf::HeaderResult result = paf::readFileHeader(run.platform.disk, run.workFile(fileName));
+    if (result.status != paf::HeaderStatus::Ok) {
+        showHeaderProblem(run, result.status, fileName);
+        return false;
+    }
+    header = withinAddressableRange(result.header);
+    return true;
+}
+
+// Opens a PAF file for the run and reads the part that its records can
+// occupy into memory once, since the run reads it record by record.
+bool openDatabaseFile(shell::Run& run, std::string_view fileName, const paf::FileHeader& header,
+                      std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel) {
+    channel = run.platform.disk.openRead(run.workFile(fileName));
+    if (!channel) {
+        showHeaderProblem(run, paf::HeaderStatus::Unreadable, fileName);
+        return false;
+    }
+    channel->preload((static_cast<std::uint64_t>(header.highestNumber) + 1) * recordSize);
+    return true;
+}
+
+bool openFiles(shell::Run& run) {
+    shell::RunContext& context = run.context;
+    if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile) ||
+        !openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile))
+        return false;
+    context.EventFile = run.platform.disk.openReadWrite(run.workFile(shell::kEventWorkFile));
+    if (!context.EventFile) {
+        showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotCreate);
+        return false;
+    }
+    return true;
+}
+
+std::string eventTitle(const shell::RunContext& context) {
+    if (context.EventKind == shell::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
+    return context.LivingOnly ? "Living marriages" : "All marriages";
+}
+
+void showCountdown(platform::Platform& platform, std::int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%5d", static_cast<int>(value));
+    platform.screen.writeAt(15, 35, text);
+    platform.display.presentSoon();
+}
+
+// Every record of the file except those in the header's chain of deleted
+// records, which is walked first with a countdown of the live records.
+void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
+    shell::Run& run = gathering.run;
+    const shell::RunContext& context = run.context;
+    platform::Platform& platform = run.platform;
+    const bool birthdays = context.EventKind == shell::kBirthdays;
+
+    platform.screen.writeAt(15, 10, birthdays ? "Finding individuals......" : "Finding marriages........");
+    std::int32_t live = header.highestNumber;
+    showCountdown(platform, live);
+    // A record met a second time ends the walk: the chain of a damaged file
+    // may loop or lead into itself.
+    for (paf::RecordNumber deleted = header.firstDeleted;
+         isLink(deleted, header) && gathering.marks[static_cast<std::size_t>(deleted)] == kNotSeen;) {
+        gathering.marks[static_cast<std::size_t>(deleted)] = kDeletedMark;
+        deleted = birthdays ? paf::readIndividual(*context.IndivFile, deleted).surname
+                            : paf::readMarriage(*context.MarrFile, deleted).husband;
+        showCountdown(platform, --live);
+    }
+
+    shell::showStageLabel(platform, context, birthdays ? shell::stage::CheckingIndividuals
+                                                       : shell::stage::CheckingMarriages);
+    shell::showProgressScale(platform, context);
+    for (paf::RecordNumber number = 1; number <= header.highestNumber; ++number) {
+        shell::showProgress(platform, number, header.highestNumber);
+        if (gathering.marks[static_cast<std::size_t>(number)] > kDeletedMark) {
+            if (birthdays)
+                qualifyIndividual(gathering, number);
+            else
+                qualifyMarriage(gathering, number);
+        }
+        if (gathering.events.failed()) break;
+    }
+    shell::setColors(platform.screen, context.NormalColors);
+}
+
+// The candidates of the run's scope, each marked and qualified.
+void findCandidates(Gathering& gathering, const paf::FileHeader& header) { checkWholeDatabase(gathering, header); }
+
+}  // namespace
+
+void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFileProblem problem) {
+    const std::string name(fileName);
+    std::string what;
+    std::string_view advice;
+    switch (problem) {
+        case WorkFileProblem::CannotCreate:
+            what = "The work file " + name + " cannot be created in the data directory";
+            advice = "Check that the directory can be written to.";
+            break;
+        case WorkFileProblem::CannotWrite:
+            what = "The work file " + name + " could not be written in the data directory";
+            advice = "The disk may be full.";
+            break;
+        case WorkFileProblem::CannotRead:
+            what = "The work file " + name + " could not be read back from the data directory";
+            advice = "The disk may be failing.";
+            break;
+    }
+    shell::showProblem(run.platform, run.context, {what, run.dataDirectory, advice});
+}
+
+shell::StageEnd runExecution(shell::Run& run) {
+    shell::RunContext& context = run.context;
+    platform::Platform& platform = run.platform;
+    if (!readHeader(run, kIndividualsFile, context.IndivHeader) || !readHeader(run, kMarriagesFile, context.MarrHeader))
+        return shell::StageEnd::BackToMenu;
+    const paf::FileHeader& header = context.EventKind == shell::kBirthdays ? context.IndivHeader : context.MarrHeader;
+    if (!openFiles(run)) return shell::StageEnd::BackToMenu;
+
+    Gathering gathering(run, *context.EventFile, header.highestNumber);
+    run.eventCount = 0;
+    shell::setColors(platform.screen, context.NormalColors);
+    platform.screen.clear();
+    shell::drawHeader(platform, run.dataDirectory, context);
+    run.eventTitle = eventTitle(context);
+
+    findCandidates(gathering, header);
+    if (!gathering.events.flush()) {
+        showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotWrite);
+        return shell::StageEnd::BackToMenu;
+    }
+    if (run.eventCount < 1) {
+        platform.screen.writeAt(18, 20, "No events found.  Hit any key to continue.");
+        shell::getKey(platform);
+        return shell::StageEnd::BackToMenu;
+    }
+    return shell::StageEnd::Continue;
+}
+
+}  // namespace talverine::gather

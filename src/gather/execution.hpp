@@ -1,0 +1,30 @@
+#pragma once
+// The execution driver: the first half of a run, from the header numbers
+// to the last event written to the event work file.
+
+#include <string_view>
+
+#include "shell/run.hpp"
+
+namespace talverine::gather {
+
+// Reads the headers, makes the mark array, opens INDIV2.DAT and MARR2.DAT
+// (IndivFile, MarrFile) and TEMP.FIL (EventFile), and finds and qualifies
+// the candidates of the run's scope.
+// Continue: run.eventCount (at least 1) events are in TEMP.FIL, still open
+// on EventFile, and run.eventTitle is set.
+// BackToMenu: no events were found, or a problem was told to the user (a
+// missing or damaged INDIV2.DAT or MARR2.DAT, a TEMP.FIL that cannot be
+// written); the files the run opened stay in the RunContext for the caller
+// to close, and the caller deletes TEMP.FIL.
+shell::StageEnd runExecution(shell::Run& run);
+
+// What went wrong with a work file of the run (TEMP.FIL, TEMP.DAT) in the
+// data directory.
+enum class WorkFileProblem { CannotCreate, CannotWrite, CannotRead };
+
+// Tells the user in a whole-screen message, naming the file and the data
+// directory, and waits for a key.
+void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFileProblem problem);
+
+}  // namespace talverine::gather

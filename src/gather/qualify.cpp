@@ -1,0 +1,93 @@
+#include "gather/qualify.hpp"
+
+#include "gather/event_record.hpp"
+#include "paf/date.hpp"
+
+namespace talverine::gather {
+
+namespace {
+
+// Someone born this many years before the current year, or a couple married
+// this many years before it, no longer counts as living.
+constexpr std::int16_t kIndividualHorizon = 106;
+constexpr std::int16_t kCoupleHorizon = 85;
+
+// A date places an event in the calendar when it has a month and a day; its
+// year must lie within the run's limits, both of them inclusive.
+bool admitted(const paf::DateParts& date, const shell::RunContext& context) {
+    return date.month != 0 && date.day != 0 && date.year <= context.OnlyBefore && date.year >= context.OnlyAfter;
+}
+
+bool withinHorizon(const shell::RunContext& context, std::int16_t year, std::int16_t horizon) {
+    return static_cast<std::int16_t>(context.CurrentYear - year) < horizon;
+}
+
+// Any part of a death or burial date, even a year alone or "SEE NOTE" with a
+// year, shows that the person has died.
+bool hasDied(const paf::IndividualRecord& person) {
+    return paf::decodeDate(person.deathDate) != paf::DateParts{} ||
+           paf::decodeDate(person.burialDate) != paf::DateParts{};
+}
+
+// A spouse who is not recorded (no RIN, or one outside the file) leaves the
+// question to the other spouse.
+bool spouseMayLive(const shell::RunContext& context, paf::RecordNumber rin) {
+    return !isLink(rin, context.IndivHeader) || !hasDied(paf::readIndividual(*context.IndivFile, rin));
+}
+
+// The later stages read the spouses of an event by their RINs; one that
+// names no individual of the file is carried as not recorded.
+paf::RecordNumber recordedSpouse(const shell::RunContext& context, paf::RecordNumber rin) {
+    return isLink(rin, context.IndivHeader) ? rin : 0;
+}
+
+void append(Gathering& gathering, const EventRecord& record) {
+    gathering.events.write(encodeEvent(record));
+}
+
+}  // namespace
+
+void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
+    const shell::RunContext& context = gathering.run.context;
+    const paf::IndividualRecord person = paf::readIndividual(*context.IndivFile, rin);
+    const paf::DateParts birth = paf::decodeDate(person.birthDate);
+    if (!admitted(birth, context)) return;
+    if (context.LivingOnly && (!withinHorizon(context, birth.year, kIndividualHorizon) || hasDied(person))) return;
+
+    ++gathering.run.eventCount;
+    EventRecord record;
+    record.eventKey = paf::eventKey(birth);
+    record.number = rin;
+    record.given1 = person.given1;
+    record.given2 = person.given2;
+    record.given3 = person.given3;
+    record.surname = person.surname;
+    record.title = person.title;
+    record.sexOrMarriedSurname = person.sex == 'M' ? 0 : 1;
+    record.idNumber = person.idNumber;
+    append(gathering, record);
+}
+
+void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
+    const shell::RunContext& context = gathering.run.context;
+    const paf::MarriageRecord marriage = paf::readMarriage(*context.MarrFile, mrin);
+    const paf::DateParts married = paf::decodeDate(marriage.marriageDate);
+    if (!admitted(married, context)) return;
+    if (context.LivingOnly &&
+        (!withinHorizon(context, married.year, kCoupleHorizon) || !spouseMayLive(context, marriage.husband) ||
+         !spouseMayLive(context, marriage.wife)))
+        return;
+
+    const std::int32_t k = ++gathering.run.eventCount;
+    EventRecord record;
+    record.eventKey = paf::eventKey(married);
+    record.number = mrin;
+    record.given1 = recordedSpouse(context, marriage.husband);
+    record.given2 = recordedSpouse(context, marriage.wife);
+    record.given3 = marriage.status == 'Y' ? 1 : 0;
+    record.title = k;
+    record.idNumber.fill(' ');
+    append(gathering, record);
+}
+
+}  // namespace talverine::gather

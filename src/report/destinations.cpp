@@ -1,0 +1,148 @@
+#include "report/destinations.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "report/line_store.hpp"
+#include "report/name_index.hpp"
+#include "report/printer_stream.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+constexpr int kNormalWidth = 80;
+constexpr int kCompressedWidth = 137;
+
+std::string withProblem(std::string message, const std::string& problem) {
+    if (!problem.empty()) message += ": " + problem;
+    return message + ".";
+}
+
+void tellIndexUnreadable(shell::Run& run) {
+    shell::showProblem(run.platform, run.context,
+                       "The index could not be read from " + run.workFile(shell::kIndexFileName) + ".");
+}
+
+// One printed output: ended exactly once, also when the program ends in
+// the middle of it.
+class PrintJob {
+public:
+    explicit PrintJob(platform::Printer& printer) : printer_(printer) {}
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+    ~PrintJob() {
+        if (!ended_) printer_.end();
+    }
+
+    bool end() {
+        ended_ = true;
+        return printer_.end();
+    }
+
+private:
+    platform::Printer& printer_;
+    bool ended_ = false;
+};
+
+// The event title of a page heading; the first page of compressed print
+// starts with the byte that turns compressed print on, which takes the
+// first column.
+void printTitle(PrinterStream& out, const shell::Run& run, int column, bool switchOn) {
+    if (switchOn) out.put(std::string(1, printer_byte::CompressedOn));
+    out.tab(column);
+    out.put(run.eventTitle);
+    out.endLine();
+}
+
+// Sends the report and its index; false when the index could not be read.
+bool printLines(shell::Run& run, PrinterStream& out) {
+    const shell::RunContext& context = run.context;
+    const bool compressed = context.Compressed != shell::kFalse;
+    const int halfTitle = static_cast<int>(run.eventTitle.size() / 2);
+    const int titleColumn = compressed ? 67 - halfTitle : 40 - halfTitle;
+    const std::string margin(static_cast<std::size_t>(std::max<int>(context.LeftMargin, 0)), ' ');
+    const std::string header = margin + run.columnHeader;
+
+    out.endLine();
+    out.endLine();
+    out.setWidth(compressed ? kCompressedWidth : kNormalWidth);
+    printTitle(out, run, titleColumn, compressed);
+    out.tab(compressed ? 62 : 35);
+    out.put(shell::currentDateText(run.platform.clock));
+    out.endLine();
+    out.endLine();
+    out.put(header);
+    out.endLine();
+
+    std::int32_t counter = 6;
+    const std::int32_t n = run.eventCount;
+    for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
+        shell::showProgress(run.platform, k, n);
+        out.put(margin);
+        out.put(lineAt(run, k));
+        out.endLine();
+        if (++counter == context.PrinterPageLines) {
+            out.put(std::string(1, printer_byte::FormFeed));
+            out.endLine();
+            printTitle(out, run, titleColumn, false);
+            out.endLine();
+            out.endLine();
+            out.put(header);
+            out.endLine();
+            counter = 6;
+        }
+    }
+    out.put(std::string(1, printer_byte::FormFeed));
+    // The report goes out whole before the index is built.
+    out.flush();
+    const bool indexRead = out.failed() || printIndex(run, out);
+    out.put(std::string(1, printer_byte::CompressedOff));
+    out.flush();
+    return indexRead;
+}
+
+}  // namespace
+
+void printReport(shell::Run& run) {
+    platform::Platform& platform = run.platform;
+    platform::Printer& printer = platform.printer;
+    if (!printer.begin()) {
+        const std::string problem = printer.problem();
+        printer.end();
+        shell::showProblem(platform, run.context, withProblem("The printer could not be reached", problem));
+        return;
+    }
+
+    PrintJob job(printer);
+    shell::beginStage(platform, run.context, shell::stage::Printing);
+    shell::showProgressScale(platform, run.context);
+
+    PrinterStream out(printer);
+    const bool indexRead = printLines(run, out);
+    std::string problem = out.failed() ? printer.problem() : std::string();
+    const bool ended = job.end();
+    if (!out.failed() && !ended) problem = printer.problem();
+    if (out.failed() || !ended) {
+        shell::showProblem(platform, run.context, withProblem("Printing failed", problem));
+        return;
+    }
+    if (!indexRead) tellIndexUnreadable(run);
+}
+
+void sendReport(shell::Run& run) {
+    switch (run.context.PrintOption) {
+        case shell::kToPrinter: printReport(run); break;
+        case shell::kToAsciiFile:
+        case shell::kToCommaQuoteFile:
+        case shell::kToCalendarFile: writeReportFile(run); break;
+        default:
+            showLines(run, run.columnHeader, run.eventCount);
+            if (!printIndex(run)) tellIndexUnreadable(run);
+            break;
+    }
+    shell::setColors(run.platform.screen, run.context.NormalColors);
+}
+
+}  // namespace talverine::report

@@ -1,0 +1,34 @@
+#pragma once
+// The destinations of a report: the paged screen viewer, the printer and
+// the three file forms; the name index follows where it belongs.
+
+#include <cstdint>
+#include <string_view>
+
+#include "shell/run.hpp"
+
+namespace talverine::report {
+
+// Sends the lines of the line store to the destination of PrintOption,
+// with the name index where it follows. A destination that cannot be
+// reached or written is told to the user; either way the Run Again menu
+// follows.
+void sendReport(shell::Run& run);
+
+// The paged viewer over elements 1 to count of the store run.handle, with
+// `heading` on row 1; returns when Esc is pressed.
+void showLines(shell::Run& run, std::string_view heading, std::int32_t count);
+
+// The report, and its index, as one printed output.
+void printReport(shell::Run& run);
+
+// The report in the file OutputFile, in the form of PrintOption (3 plain
+// ASCII with its heading and index, 4 comma-quote, 5 calendar import). The
+// file is written under a temporary name beside it and takes its name only
+// when complete, so a failed write leaves no half file and an earlier file
+// of that name whole. A name that stands for a file of the database or of
+// the run is refused, and a file the user declined to overwrite is asked
+// about again.
+void writeReportFile(shell::Run& run);
+
+}  // namespace talverine::report

@@ -1,0 +1,76 @@
+#pragma once
+// The texts of one event in every form the report has: the fitted name, the
+// index name, the report line of each destination and the index lines.
+// Everything here works on names already looked up, so it reads no file.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talverine::report {
+
+// One person of an event with the texts of its name numbers.
+struct PersonName {
+    std::int32_t rin = 0;
+    std::array<std::string, 3> given;
+    std::string surname;
+    std::string title;
+    // The married surname of a woman: its number was not 0 (the text may
+    // still be empty when the number leads nowhere).
+    bool hasMarriedSurname = false;
+    std::string marriedSurname;
+    std::string idNumber;  // the 10 characters as stored
+};
+
+// A wedding anniversary: the marriage and its spouses; a spouse that is not
+// recorded is nothing.
+struct Couple {
+    std::int32_t mrin = 0;
+    std::int32_t divorced = 0;  // nonzero: divorced
+    std::optional<PersonName> husband;
+    std::optional<PersonName> wife;
+};
+
+// The run options and values that shape the lines of one pass.
+struct LineOptions {
+    std::int16_t printOption = 1;
+    std::int16_t identifier = 1;
+    bool marriedNames = false;
+    bool showDivorced = false;
+    int nameWidth = 62;
+    int currentYear = 0;
+};
+
+struct ColumnLayout {
+    std::string header;
+    int nameWidth = 0;
+};
+
+// The column header and the name width of a run's lines.
+ColumnLayout columnLayout(std::int16_t eventKind, std::int16_t identifier);
+
+// a and b with one blank between them; an empty one leaves no gap.
+std::string joinWords(std::string_view a, std::string_view b);
+
+// The longest form of the name that fits in `width` (the surname alone when
+// nothing does), after the identifier prefix of options.identifier.
+std::string fitName(const PersonName& person, int width, const LineOptions& options);
+
+// "SURNAME, Given names Title", under the married surname when there is
+// one, with the own surname in parentheses after it.
+std::string indexName(const PersonName& person);
+
+// The report line of an event, before it is cut to the 120 characters of
+// the line store.
+std::string composeReportLine(std::int32_t eventKey, const PersonName& person, const LineOptions& options);
+std::string composeReportLine(std::int32_t eventKey, const Couple& couple, const LineOptions& options);
+
+// The raw index lines of an event: one for a birthday, one under each
+// spouse for a marriage.
+std::vector<std::string> indexLines(std::int32_t eventKey, const PersonName& person, const LineOptions& options);
+std::vector<std::string> indexLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options);
+
+}  // namespace talverine::report

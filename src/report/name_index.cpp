@@ -1,0 +1,162 @@
+#include "report/name_index.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/file.hpp"
+#include "report/destinations.hpp"
+#include "report/line_store.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+// The text lines of a file, each ended by CR LF (the last one may lack it).
+class TextLines {
+public:
+    explicit TextLines(const platform::ReadOnlyFile& file) : file_(file) {}
+
+    std::optional<std::string> next() {
+        for (;;) {
+            const auto end = buffer_.find('\n', position_);
+            if (end != std::string::npos) return take(end, end + 1);
+            if (atEnd_) {
+                if (position_ < buffer_.size()) return take(buffer_.size(), buffer_.size());
+                return std::nullopt;
+            }
+            buffer_.erase(0, position_);
+            position_ = 0;
+            const std::size_t held = buffer_.size();
+            buffer_.resize(held + kReadSize);
+            const std::size_t got =
+                file_.readAt(offset_, std::as_writable_bytes(std::span(buffer_.data() + held, kReadSize)));
+            buffer_.resize(held + got);
+            offset_ += got;
+            atEnd_ = got == 0;
+        }
+    }
+
+private:
+    std::string take(std::size_t end, std::size_t next) {
+        std::string line = buffer_.substr(position_, end - position_);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        position_ = next;
+        return line;
+    }
+
+    const platform::ReadOnlyFile& file_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    std::uint64_t offset_ = 0;
+    bool atEnd_ = false;
+};
+
+// The index lines of the run in the index store, sorted; their number, or
+// nothing when TV.IDX could not be read.
+std::optional<std::int32_t> loadIndex(shell::Run& run) {
+    const std::int32_t m = run.context.EventKind == shell::kBirthdays ? run.eventCount : 2 * run.eventCount;
+    releaseStore(run);
+    createLineStore(run, m);
+
+    const auto file = run.platform.disk.openRead(run.workFile(shell::kIndexFileName));
+    if (!file) return std::nullopt;
+    TextLines lines(*file);
+    for (std::int32_t k = 1; k <= m; ++k) {
+        const auto line = lines.next();
+        if (!line) return std::nullopt;
+        putLine(run, k, *line);
+    }
+
+    sort::StoreRequest& request = run.request;
+    request.handle = run.handle;
+    request.first() = 1;
+    request.last = m;
+    request.keyStart() = 0;
+    request.keyLength = static_cast<std::uint16_t>(kLineSize);
+    request.keyType = sort::kTextKey;
+    request.descending = 0;
+    request.exactCase = 0;
+    const std::int16_t answer = run.store.storeSort(request);
+    if (answer < 0) shell::endAfterSortFailure(run.platform, run.context, answer);
+    return m;
+}
+
+// The progress display of the printed or filed index, under the label of
+// the output already on screen.
+void showIndexProgress(shell::Run& run) {
+    platform::Screen& screen = run.platform.screen;
+    shell::setColors(screen, run.context.NormalColors);
+    screen.writeAt(25, 1, std::string(platform::kScreenCols, ' '));
+    shell::showProgressScale(run.platform, run.context);
+}
+
+bool indexWanted(shell::Run& run) {
+    run.platform.screen.locate(23, 1);
+    return run.context.CreateIndex != shell::kFalse;
+}
+
+}  // namespace
+
+bool printIndex(shell::Run& run) {
+    if (!indexWanted(run)) return true;
+    const auto m = loadIndex(run);
+    if (!m) return false;
+    showLines(run, kScreenIndexHeading, *m);
+    return true;
+}
+
+bool printIndex(shell::Run& run, PrinterStream& printer) {
+    if (!indexWanted(run)) return true;
+    const auto m = loadIndex(run);
+    if (!m) return false;
+    const shell::RunContext& context = run.context;
+    const bool compressed = context.Compressed != shell::kFalse;
+    const std::string date = shell::currentDateText(run.platform.clock);
+    const std::string margin(static_cast<std::size_t>(std::max<int>(context.LeftMargin, 0)), ' ');
+
+    std::int32_t counter = 6;
+    printer.endLine();
+    printer.endLine();
+    printer.tab(compressed ? 65 : 38);
+    printer.put("Index");
+    printer.endLine();
+    printer.tab(compressed ? 62 : 35);
+    printer.put(date);
+    printer.endLine();
+    printer.endLine();
+    printer.endLine();
+
+    showIndexProgress(run);
+    for (std::int32_t k = 1; k <= *m && !printer.failed(); ++k) {
+        shell::showProgress(run.platform, k, *m);
+        printer.put(margin);
+        printer.put(lineAt(run, k));
+        printer.endLine();
+        if (++counter == context.PrinterPageLines) {
+            printer.put(std::string(1, printer_byte::FormFeed));
+            for (int i = 0; i < 5; ++i) printer.endLine();
+            counter = 6;
+        }
+    }
+    printer.put(std::string(1, printer_byte::FormFeed));
+    return true;
+}
+
+bool printIndex(shell::Run& run, platform::BufferedWriter& file) {
+    if (!indexWanted(run)) return true;
+    const auto m = loadIndex(run);
+    if (!m) return false;
+    showIndexProgress(run);
+    for (std::int32_t k = 1; k <= *m && !file.failed(); ++k) {
+        shell::showProgress(run.platform, k, *m);
+        file.write(lineAt(run, k));
+        file.write("\r\n");
+    }
+    return true;
+}
+
+}  // namespace talverine::report

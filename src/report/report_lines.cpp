@@ -1,0 +1,230 @@
+#include "report/report_lines.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gather/event_record.hpp"
+#include "paf/records.hpp"
+#include "platform/buffered_writer.hpp"
+#include "report/line_forms.hpp"
+#include "report/line_store.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+// TEMP.DAT is read this many records at a time.
+constexpr std::int32_t kRecordsPerRead = 1024;
+
+// A text of the database on one line: a carriage return or line feed in a
+// damaged name would split the line in the files that hold it.
+std::string oneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+// Looks up the names of the people of each event.
+class NameLookup {
+public:
+    NameLookup(const paf::NameFile& names, const shell::RunContext& context) : names_(names), context_(context) {}
+
+    PersonName birthday(const gather::EventRecord& event) const {
+        PersonName person = named(event.number, event.given1, event.given2, event.given3, event.surname, event.title);
+        person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
+        person.marriedSurname = text(event.sexOrMarriedSurname);
+        person.idNumber = oneLine(std::string(event.idNumber.begin(), event.idNumber.end()));
+        return person;
+    }
+
+    Couple marriage(const gather::EventRecord& event) const {
+        return Couple{event.number, event.divorced(), spouse(event.husband()), spouse(event.wife())};
+    }
+
+private:
+    std::string text(paf::RecordNumber number) const { return oneLine(names_.text(number)); }
+
+    PersonName named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
+                     paf::RecordNumber surname, paf::RecordNumber title) const {
+        PersonName person;
+        person.rin = rin;
+        person.given = {text(given1), text(given2), text(given3)};
+        person.surname = text(surname);
+        person.title = text(title);
+        return person;
+    }
+
+    // A spouse is recorded only by a RIN that INDIV2.DAT holds.
+    std::optional<PersonName> spouse(paf::RecordNumber rin) const {
+        if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) return std::nullopt;
+        const paf::IndividualRecord record = paf::readIndividual(*context_.IndivFile, rin);
+        return named(rin, record.given1, record.given2, record.given3, record.surname, record.title);
+    }
+
+    const paf::NameFile& names_;
+    const shell::RunContext& context_;
+};
+
+// Reads the records of TEMP.DAT in order, many at a time.
+class EventReader {
+public:
+    explicit EventReader(const platform::File& file) : file_(file) {}
+
+    // Record k (1-based); nothing when it cannot be read.
+    std::optional<gather::EventRecord> record(std::int32_t k, std::int32_t count) {
+        if (k < first_ || k >= first_ + loaded_) {
+            const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);
+            buffer_.resize(static_cast<std::size_t>(records) * gather::kEventRecordSize);
+            const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * gather::kEventRecordSize;
+            if (offset + buffer_.size() > file_.size() || !file_.readAt(offset, buffer_)) return std::nullopt;
+            first_ = k;
+            loaded_ = records;
+        }
+        const auto at = static_cast<std::size_t>(k - first_) * gather::kEventRecordSize;
+        return gather::decodeEvent(
+            std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
+    }
+
+private:
+    const platform::File& file_;
+    std::vector<std::byte> buffer_;
+    std::int32_t first_ = 0;
+    std::int32_t loaded_ = 0;
+};
+
+LineOptions lineOptions(const shell::Run& run) {
+    const shell::RunContext& context = run.context;
+    LineOptions options;
+    options.printOption = context.PrintOption;
+    options.identifier = context.Identifier;
+    // Marriages have no ID numbers; the menus never leave that choice for
+    // them, and MRINs stand in for it.
+    if (context.EventKind != shell::kBirthdays && options.identifier == shell::kShowIdNumber)
+        options.identifier = shell::kShowRin;
+    options.marriedNames = context.MarriedNames != shell::kFalse;
+    options.showDivorced = context.ShowDivorced != shell::kFalse;
+    options.nameWidth = run.nameWidth;
+    options.currentYear = run.platform.clock.now().year;
+    return options;
+}
+
+// The index file being written by one pass; removed again when the pass
+// cannot finish it.
+class IndexFileWriter {
+public:
+    explicit IndexFileWriter(shell::Run& run) : run_(run), path_(run.workFile(shell::kIndexFileName)) {}
+    IndexFileWriter(const IndexFileWriter&) = delete;
+    IndexFileWriter& operator=(const IndexFileWriter&) = delete;
+    ~IndexFileWriter() {
+        if (created_ && !finished_) discard();
+    }
+
+    bool create() {
+        run_.context.IndexFile = run_.platform.disk.create(path_);
+        if (!run_.context.IndexFile) return false;
+        created_ = true;
+        writer_.emplace(*run_.context.IndexFile);
+        return true;
+    }
+
+    void write(const std::vector<std::string>& lines) {
+        for (const auto& line : lines) {
+            writer_->write(line);
+            writer_->write("\r\n");
+        }
+    }
+
+    bool finish() {
+        const bool flushed = writer_->flush();
+        writer_.reset();
+        const bool closed = run_.context.IndexFile->close();
+        run_.context.IndexFile.reset();
+        finished_ = flushed && closed;
+        return finished_;
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    void discard() {
+        writer_.reset();
+        run_.context.IndexFile.reset();
+        run_.platform.disk.remove(path_);
+    }
+
+    shell::Run& run_;
+    std::string path_;
+    std::optional<platform::BufferedWriter> writer_;
+    bool created_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+bool buildReportLines(shell::Run& run) {
+    platform::Platform& platform = run.platform;
+    platform::Screen& screen = platform.screen;
+    shell::RunContext& context = run.context;
+    releaseStore(run);
+
+    shell::beginStage(platform, context, shell::stage::Gathering);
+
+    const ColumnLayout layout = columnLayout(context.EventKind, context.Identifier);
+    run.columnHeader = layout.header;
+    run.nameWidth = layout.nameWidth;
+    const std::int32_t n = run.eventCount;
+    createLineStore(run, n);
+
+    const bool withIndex = context.CreateIndex != shell::kFalse;
+    IndexFileWriter index(run);
+    if (withIndex && !index.create()) {
+        shell::showProblem(platform, context, "The index file " + index.path() + " could not be created.");
+        return false;
+    }
+    const auto names = paf::NameFile::open(platform.disk, run.dataDirectory);
+    if (!names) {
+        shell::showProblem(platform, context, "The names could not be read from " + run.dataDirectory + "NAME2.DAT.");
+        return false;
+    }
+    if (!context.EventFile) {
+        shell::showProblem(platform, context, "The sorted events are no longer open.");
+        return false;
+    }
+
+    shell::showProgressScale(platform, context);
+    const NameLookup lookup(*names, context);
+    const LineOptions options = lineOptions(run);
+    const bool birthdays = context.EventKind == shell::kBirthdays;
+    EventReader events(*context.EventFile);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        shell::showProgress(platform, k, n);
+        const auto event = events.record(k, n);
+        if (!event) {
+            shell::showProblem(
+                platform, context,
+                "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".");
+            return false;
+        }
+        if (birthdays) {
+            const PersonName person = lookup.birthday(*event);
+            putLine(run, k, composeReportLine(event->eventKey, person, options));
+            if (withIndex) index.write(indexLines(event->eventKey, person, options));
+        } else {
+            const Couple couple = lookup.marriage(*event);
+            putLine(run, k, composeReportLine(event->eventKey, couple, options));
+            if (withIndex) index.write(indexLines(event->eventKey, couple, options));
+        }
+    }
+    if (withIndex && !index.finish()) {
+        shell::showProblem(platform, context,
+                           "The index file " + index.path() + " could not be written; the disk may be full.");
+        return false;
+    }
+    shell::setColors(screen, context.NormalColors);
+    return true;
+}
+
+}  // namespace talverine::report

@@ -1,0 +1,50 @@
+#pragma once
+// What the stages of one run share, from "Execution" to the Run Again menu:
+// gathering, the sort pass, report composition and the destinations each
+// take it and leave their results in it for the next.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "shell/run_context.hpp"
+#include "sort/record_store.hpp"
+
+namespace talverine::shell {
+
+// The run's own files in the data directory.
+inline constexpr std::string_view kEventWorkFile = "TEMP.FIL";
+inline constexpr std::string_view kSortedEventFile = "TEMP.DAT";
+inline constexpr std::string_view kIndexFileName = "TV.IDX";
+
+// How a stage ends: the run goes on, or it is over and the main menu
+// follows (the stage has told the user why).
+enum class StageEnd { Continue, BackToMenu };
+
+struct Run {
+    Run(platform::Platform& services, RunContext& options, const std::string& directory, sort::RecordStore& records,
+        sort::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
+        : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
+          outputFile(reportFile), outputDeclined(reportDeclined) {}
+
+    platform::Platform& platform;
+    RunContext& context;
+    const std::string& dataDirectory;
+    sort::RecordStore& store;
+    sort::StoreRequest& request;
+    const std::string& outputFile;
+    // The user declined to overwrite OutputFile at the file-name prompt;
+    // the file is not written until a later question is answered Yes.
+    bool& outputDeclined;
+
+    std::int32_t eventCount = 0;  // n: the events gathered
+    std::string eventTitle;       // "All birthdays" ... "Living marriages"
+    std::int16_t handle = 0;      // the record store the last stage left; 0 none
+    std::string columnHeader;     // of the report lines
+    int nameWidth = 0;
+
+    std::string workFile(std::string_view name) const { return dataDirectory + std::string(name); }
+};
+
+}  // namespace talverine::shell

@@ -1,0 +1,96 @@
+#include "shell/run_flow.hpp"
+
+#include "gather/execution.hpp"
+#include "report/destinations.hpp"
+#include "report/report_lines.hpp"
+#include "shell/furniture.hpp"
+#include "shell/option_menus.hpp"
+#include "shell/run.hpp"
+#include "sort/sort_pass.hpp"
+
+namespace talverine::shell {
+
+namespace {
+
+// Ends a run, whichever way it ends: nothing of it stays open or in memory,
+// and its work files go. TV.IDX stays, as the index of the last output.
+class RunCleanup {
+public:
+    explicit RunCleanup(Run& run) : run_(run) {}
+    RunCleanup(const RunCleanup&) = delete;
+    RunCleanup& operator=(const RunCleanup&) = delete;
+    ~RunCleanup() {
+        RunContext& context = run_.context;
+        context.EventFile.reset();
+        context.IndexFile.reset();
+        context.IndivFile.reset();
+        context.MarrFile.reset();
+        if (run_.handle != 0) run_.store.storeRelease(run_.handle);
+        run_.handle = 0;
+        const platform::Disk& disk = run_.platform.disk;
+        disk.remove(run_.workFile(kEventWorkFile));
+        disk.remove(run_.workFile(kSortedEventFile));
+    }
+
+private:
+    Run& run_;
+};
+
+void sendOutput(Run& run) {
+    if (report::buildReportLines(run)) report::sendReport(run);
+}
+
+// The Run Again Options menu, entered after each output.
+RunEnd runAgainMenu(Session& session, Run& run) {
+    platform::Platform& platform = session.platform;
+    for (;;) {
+        setColors(platform.screen, session.context.NormalColors);
+        platform.screen.clear();
+        drawHeader(platform, session.dataDirectory, session.context);
+        bool outputAgain = false;
+        while (!outputAgain) {
+            clearMenuArea(platform.screen);
+            switch (showMenu(platform, session.menus.runAgain)) {
+                case 1:
+                    printOptionsMenu(platform, session.context, session.menus, session.outputFile,
+                                     session.outputDeclined, MenuCaller::RunAgain);
+                    break;
+                case 2:
+                    identifierMenu(platform, session.context, session.menus);
+                    break;
+                case 3:
+                    clearMenuArea(platform.screen);
+                    sendOutput(run);
+                    outputAgain = true;
+                    break;
+                case 4:
+                    return RunEnd::MainMenu;
+                default:
+                    return RunEnd::EndProgram;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+RunEnd executeRun(Session& session) {
+    Run run{session.platform,   session.context, session.dataDirectory,  session.store,
+            session.request,    session.outputFile, session.outputDeclined};
+    RunEnd end = RunEnd::MainMenu;
+    {
+        RunCleanup cleanup(run);
+        if (gather::runExecution(run) == StageEnd::Continue && sort::sortEvents(run) == StageEnd::Continue) {
+            sendOutput(run);
+            end = runAgainMenu(session, run);
+        }
+    }
+    // The stages leave their labels and progress bars behind; the main
+    // menu, or the end of the program, starts from a clear screen.
+    setColors(session.platform.screen, session.context.NormalColors);
+    session.platform.screen.clear();
+    if (end == RunEnd::MainMenu) drawHeader(session.platform, session.dataDirectory, session.context);
+    return end;
+}
+
+}  // namespace talverine::shell

@@ -1,0 +1,159 @@
+#include "sort/sort_pass.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gather/event_record.hpp"
+#include "gather/execution.hpp"
+#include "gather/qualify.hpp"
+#include "platform/buffered_writer.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::sort {
+
+namespace {
+
+// The element of the sort store, three 32-bit little-endian numbers: the
+// event key and the RIN or MRIN (bytes 1-8 of the event's record) and the
+// number of that record in TEMP.FIL.
+constexpr std::size_t kSortEntrySize = 12;
+using SortEntry = std::array<std::byte, kSortEntrySize>;
+constexpr std::size_t kRecordNumberAt = 8;
+
+shell::StageEnd tooLittleMemory(shell::Run& run) {
+    platform::Platform& platform = run.platform;
+    platform::Screen& screen = platform.screen;
+    shell::setColors(screen, run.context.NormalColors);
+    screen.clear();
+    screen.writeAt(1, 1, "there is not enough memory available");
+    screen.writeAt(3, 1, "Hit any key to continue");
+    shell::getKey(platform);
+    shell::setColors(screen, run.context.NormalColors);
+    screen.clear();
+    shell::drawHeader(platform, run.dataDirectory, run.context);
+    return shell::StageEnd::BackToMenu;
+}
+
+}  // namespace
+
+paf::RecordNumber marriedSurname(const shell::RunContext& context, paf::RecordNumber rin) {
+    const paf::FileHeader& marriages = context.MarrHeader;
+    std::optional<paf::PafDate> latest;
+    paf::RecordNumber husband = 0;
+    // The chain of a damaged file may lead back into itself. A marriage of
+    // the chain is kept aside after 1, 2, 4, 8 ... steps, and meeting it
+    // again ends the walk: by then every marriage of the chain has been
+    // read, each a few times at most, and reading one again changes nothing.
+    paf::RecordNumber keptAside = 0;
+    std::int32_t stepsSinceKept = 0;
+    std::int32_t stepsToKeep = 1;
+    for (paf::RecordNumber m = paf::readIndividual(*context.IndivFile, rin).firstMarriage;
+         gather::isLink(m, marriages) && m != keptAside;) {
+        const paf::MarriageRecord marriage = paf::readMarriage(*context.MarrFile, m);
+        if (!latest || marriage.marriageDate > *latest) {
+            latest = marriage.marriageDate;
+            husband = marriage.husband;
+        }
+        if (++stepsSinceKept == stepsToKeep) {
+            keptAside = m;
+            stepsSinceKept = 0;
+            stepsToKeep *= 2;
+        }
+        m = marriage.wifeNextMarriage;
+    }
+    if (!gather::isLink(husband, context.IndivHeader)) return 0;
+    return paf::readIndividual(*context.IndivFile, husband).surname;
+}
+
+shell::StageEnd sortEvents(shell::Run& run) {
+    shell::RunContext& context = run.context;
+    platform::Platform& platform = run.platform;
+    const std::int32_t n = run.eventCount;
+    if (platform.memory.largestFree() < std::uint64_t{kSortEntrySize} * static_cast<std::uint64_t>(n))
+        return tooLittleMemory(run);
+
+    StoreRequest& request = run.request;
+    request.elementSize = kSortEntrySize;
+    request.storageKind = 1;
+    request.count = n + 1;
+    const SortEntry blank{};
+    const std::int16_t handle = run.store.storeCreate(blank, request);
+    if (handle < 0) shell::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
+    run.handle = handle;
+
+    std::vector<std::byte> events(static_cast<std::size_t>(n) * gather::kEventRecordSize);
+    if (!context.EventFile->readAt(0, events)) {
+        gather::showWorkFileProblem(run, shell::kEventWorkFile, gather::WorkFileProblem::CannotRead);
+        return shell::StageEnd::BackToMenu;
+    }
+    const auto recordOf = [&](std::int32_t number) {
+        return std::span<std::byte, gather::kEventRecordSize>(
+            events.data() + static_cast<std::size_t>(number - 1) * gather::kEventRecordSize, gather::kEventRecordSize);
+    };
+    for (std::int32_t k = 1; k <= n; ++k) {
+        SortEntry entry;
+        const auto record = recordOf(k);
+        std::copy(record.begin(), record.begin() + kRecordNumberAt, entry.begin());
+        gather::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
+        run.store.storePut(handle, k, entry);
+    }
+
+    shell::setColors(platform.screen, context.NormalColors);
+    platform.screen.clear();
+    shell::drawHeader(platform, run.dataDirectory, context);
+    shell::beginStage(platform, context, shell::stage::Sorting);
+    // The sort shows nothing while it works; the label must be seen first.
+    platform.display.present();
+
+    request.handle = handle;
+    request.first() = 1;
+    request.last = n;
+    request.keyStart() = 0;
+    request.keyLength = 4;
+    request.keyType = kIntegerKey;
+    request.descending = 0;
+    request.exactCase = 0;
+    if (const std::int16_t code = run.store.storeSort(request); code < 0)
+        shell::endAfterSortFailure(run.platform, run.context, code);
+
+    shell::beginStage(platform, context, shell::stage::SavingSorted);
+    std::optional<platform::File> sorted = platform.disk.openReadWrite(run.workFile(shell::kSortedEventFile));
+    if (!sorted) {
+        gather::showWorkFileProblem(run, shell::kSortedEventFile, gather::WorkFileProblem::CannotCreate);
+        return shell::StageEnd::BackToMenu;
+    }
+    shell::showProgressScale(platform, context);
+    {
+        platform::BufferedWriter writer(*sorted);
+        for (std::int32_t k = 1; k <= n && !writer.failed(); ++k) {
+            shell::showProgress(platform, k, n);
+            SortEntry entry;
+            run.store.storeGet(handle, k, entry);
+            const std::int32_t number = gather::number32(std::span(entry).subspan(kRecordNumberAt));
+            gather::EventRecord event = gather::decodeEvent(recordOf(number));
+            event.sexOrMarriedSurname =
+                context.MarriedNames && event.sexOrMarriedSurname == 1 ? marriedSurname(context, event.number) : 0;
+            writer.write(gather::encodeEvent(event));
+        }
+        shell::setColors(platform.screen, context.NormalColors);
+        if (!writer.flush()) {
+            gather::showWorkFileProblem(run, shell::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
+            return shell::StageEnd::BackToMenu;
+        }
+    }
+
+    context.EventFile.reset();
+    platform.disk.remove(run.workFile(shell::kEventWorkFile));
+    context.EventFile = std::move(sorted);
+    return shell::StageEnd::Continue;
+}
+
+}  // namespace talverine::sort

@@ -1,0 +1,138 @@
+#pragma once
+// A run as the report stage finds it: a PAF database in C:\DATA\, INDIV2.DAT
+// open, TEMP.DAT holding the sorted events, and the run's store and request.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gather/event_record.hpp"
+#include "paf/records.hpp"
+#include "report/line_store.hpp"
+#include "shell/run.hpp"
+#include "support/fake_platform.hpp"
+#include "support/paf_fixture.hpp"
+
+namespace talverine::report {
+
+struct ReportFixture : ::testing::Test {
+    testing::FakePlatform fake;
+    platform::Platform platform = fake.services();
+    shell::RunContext context = startValues();
+    sort::RecordStore store{fake.memory};
+    sort::StoreRequest request;
+    std::string dataDirectory = "C:\\DATA\\";
+    std::string outputFile = "C:\\OUT\\REPORT.TXT";
+    bool outputDeclined = false;
+    shell::Run run{platform, context, dataDirectory, store, request, outputFile, outputDeclined};
+    testing::PafFixture db;
+
+    // The run options as the program starts, in the fixed clock's year.
+    static shell::RunContext startValues() {
+        shell::RunContext start;
+        start.CurrentYear = 2026;
+        start.OnlyBefore = 2026;
+        return start;
+    }
+
+    ReportFixture() {
+        std::filesystem::create_directories(dataFolder());
+        std::filesystem::create_directories(fake.driveC() / "OUT");
+        fake.screen.setColors(7, 1);
+        fake.screen.clear();
+    }
+
+    std::filesystem::path dataFolder() const { return fake.driveC() / "DATA"; }
+    std::filesystem::path outFolder() const { return fake.driveC() / "OUT"; }
+
+    // Writes the database and opens INDIV2.DAT with its header, as the
+    // execution driver leaves them.
+    void writeDatabase() {
+        db.write(dataFolder());
+        context.IndivHeader = paf::readFileHeader(fake.disk, dataDirectory + "INDIV2.DAT").header;
+        context.IndivFile = fake.disk.openRead(dataDirectory + "INDIV2.DAT");
+        ASSERT_TRUE(context.IndivFile);
+    }
+
+    paf::IndividualRecord individual(paf::RecordNumber rin) const {
+        return paf::readIndividual(*context.IndivFile, rin);
+    }
+
+    // The TEMP.DAT record of a birthday, as gathering and the sort pass
+    // leave it; marriedTo gives a woman her husband's surname.
+    gather::EventRecord birthday(testing::PersonRef person, paf::RecordNumber marriedTo = 0) const {
+        const paf::IndividualRecord record = individual(person.rin());
+        gather::EventRecord event;
+        event.eventKey = paf::eventKey(paf::decodeDate(record.birthDate));
+        event.number = person.rin();
+        event.given1 = record.given1;
+        event.given2 = record.given2;
+        event.given3 = record.given3;
+        event.surname = record.surname;
+        event.title = record.title;
+        event.sexOrMarriedSurname = marriedTo != 0 ? individual(marriedTo).surname : 0;
+        event.idNumber = record.idNumber;
+        return event;
+    }
+
+    gather::EventRecord marriage(std::int32_t mrin, std::int32_t eventKey, std::int32_t husband, std::int32_t wife,
+                                 bool divorced = false) const {
+        gather::EventRecord event;
+        event.eventKey = eventKey;
+        event.number = mrin;
+        event.given1 = husband;
+        event.given2 = wife;
+        event.given3 = divorced ? 1 : 0;
+        event.idNumber.fill(' ');
+        return event;
+    }
+
+    // TEMP.DAT with these records in this order, open on EventFile.
+    void writeEvents(const std::vector<gather::EventRecord>& events) {
+        context.EventFile = fake.disk.openReadWrite(dataDirectory + "TEMP.DAT");
+        ASSERT_TRUE(context.EventFile);
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const gather::EventBytes bytes = gather::encodeEvent(events[i]);
+            ASSERT_TRUE(context.EventFile->writeAt(i * gather::kEventRecordSize, bytes));
+        }
+        run.eventCount = static_cast<std::int32_t>(events.size());
+    }
+
+    // A line store holding these lines, as report composition leaves it.
+    void storeLines(const std::vector<std::string>& lines) {
+        createLineStore(run, static_cast<std::int32_t>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) putLine(run, static_cast<std::int32_t>(i + 1), lines[i]);
+        run.eventCount = static_cast<std::int32_t>(lines.size());
+    }
+
+    std::vector<std::string> storedLines() const {
+        std::vector<std::string> lines;
+        for (std::int32_t k = 1; k <= run.eventCount; ++k) lines.push_back(lineAt(run, k));
+        return lines;
+    }
+
+    void writeIndexFile(const std::vector<std::string>& lines) const {
+        std::string text;
+        for (const auto& line : lines) text += line + "\r\n";
+        testing::writeFile(dataFolder() / "TV.IDX", text);
+    }
+
+    std::string screenRow(int row) const { return testing::trimmedRow(fake.screen, row); }
+    std::string shownMessage() const { return testing::messageRow(fake.screen); }
+};
+
+// Lines joined with CR LF after each.
+inline std::string crlfLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+inline std::string spaces(std::size_t count) {
+    return std::string(count, ' ');
+}
+
+}  // namespace talverine::report
