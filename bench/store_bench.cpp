@@ -1,11 +1,14 @@
 // One sort of the event-key store at its largest: 32767 entries of 12 bytes
-// by the 32-bit key at position 1, for several arrangements of the keys.
+// by the 32-bit key at position 1, for several arrangements of the keys;
+// and one sort of a name index of as many 120-byte lines, as text.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstring>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/memory.hpp"
@@ -82,5 +85,45 @@ BENCHMARK_CAPTURE(storeSort, random, Arrangement::Random)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(storeSort, all_equal, Arrangement::AllEqual)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(storeSort, sorted, Arrangement::Sorted)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(storeSort, reversed, Arrangement::Reversed)->Unit(benchmark::kMillisecond);
+
+// Index lines as the report writes them: many people share a surname.
+void indexSort(benchmark::State& state) {
+    static constexpr const char* kSurnames[] = {"SMITH", "JONES", "BROWN", "MÜLLER", "LEE", "O'NEILL", "VAN DYKE"};
+    static constexpr const char* kGiven[] = {"John", "Mary Ann", "Tom", "Ruth", "Karl Heinz", "Anna"};
+    std::mt19937 random(42);
+    std::vector<std::array<std::byte, 120>> lines(kEntries);
+    for (std::int32_t k = 0; k < kEntries; ++k) {
+        char text[121];
+        std::snprintf(text, sizeof text, "%s, %s (%d) - %2d Jan %d", kSurnames[random() % 7], kGiven[random() % 6],
+                      k + 1, static_cast<int>(random() % 28 + 1), static_cast<int>(random() % 300 + 1700));
+        lines[k].fill(std::byte{' '});
+        std::memcpy(lines[k].data(), text, std::strlen(text));
+    }
+    platform::Memory memory;
+    sort::RecordStore store(memory);
+    sort::StoreRequest request;
+    request.elementSize = 120;
+    request.storageKind = 1;
+    request.count = kEntries + 1;
+    const std::int16_t handle = store.storeCreate(lines[0], request);
+    if (handle < 0) {
+        state.SkipWithError("store not created");
+        return;
+    }
+    request.handle = handle;
+    request.keyStart() = 0;
+    request.keyLength = 120;
+    request.keyType = sort::kTextKey;
+    request.first() = 1;
+    request.last = kEntries;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::int32_t k = 1; k <= kEntries; ++k) store.storePut(handle, k, lines[k - 1]);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.storeSort(request));
+    }
+    store.storeRelease(handle);
+}
+BENCHMARK(indexSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

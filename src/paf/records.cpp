@@ -102,10 +102,7 @@ std::string storedText(const NameBytes& bytes) {
     const auto start = bytes.begin() + kTextStart;
     const auto end = std::find(start, bytes.end(), std::byte{0});
     if (end == bytes.end()) return {};
-    std::string text;
-    text.reserve(static_cast<std::size_t>(end - start));
-    for (auto it = start; it != end; ++it) text += static_cast<char>(*it);
-    return text;
+    return std::string(reinterpret_cast<const char*>(&*start), static_cast<std::size_t>(end - start));
 }
 
 // Byte by byte as unsigned bytes; a prefix sorts first.

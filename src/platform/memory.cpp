@@ -33,7 +33,10 @@ void MemoryBlock::release() {
 std::optional<MemoryBlock> Memory::obtain(std::size_t bytes) {
     if (failCountdown_ > 0 && --failCountdown_ == 0) return std::nullopt;
     if (bytes == 0 || blocks_ >= kMaxBlocks || bytes > largestFree()) return std::nullopt;
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Every block is filled at once by its user, so its pages are made
+    // ready in one go rather than one fault at a time.
+    void* mapped =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) return std::nullopt;
     inUse_ += bytes;
     ++blocks_;

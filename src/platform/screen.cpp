@@ -64,10 +64,6 @@ void Screen::setCursorShape(CursorShape shape) {
     ++generation_;
 }
 
-const Cell& Screen::at(int row, int col) const {
-    return cells_[cellIndex(std::clamp(row, 1, kScreenRows), std::clamp(col, 1, kScreenCols))];
-}
-
 std::string Screen::rowText(int row) const {
     std::string text(kScreenCols, ' ');
     for (int col = 1; col <= kScreenCols; ++col)

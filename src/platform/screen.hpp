@@ -59,7 +59,12 @@ public:
     void setCursorShape(CursorShape shape);
     CursorShape cursorShape() const { return shape_; }
 
-    const Cell& at(int row, int col) const;
+    // Positions outside the screen are clamped.
+    const Cell& at(int row, int col) const {
+        row = row < 1 ? 1 : (row > kScreenRows ? kScreenRows : row);
+        col = col < 1 ? 1 : (col > kScreenCols ? kScreenCols : col);
+        return cells_[static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1))];
+    }
     std::string rowText(int row) const;   // the 80 character bytes of a row
     Attribute attrAt(int row, int col) const { return at(row, col).attr; }
 

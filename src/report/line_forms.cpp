@@ -17,9 +17,9 @@ constexpr std::string_view kUnknown = "Unknown";
 constexpr std::string_view kDivorceText = " (div)";
 
 std::string rightAligned(std::int32_t number, int width) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%*d", width, static_cast<int>(number));
-    return text;
+    std::string digits = std::to_string(number);
+    if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, width - digits.size(), ' ');
+    return digits;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -33,34 +33,48 @@ std::string withoutTrailingBlanks(std::string text) {
     return text;
 }
 
-std::string initial(const std::string& name) {
-    return name.substr(0, 1);
-}
+std::string_view initial(std::string_view name) { return name.substr(0, 1); }
 
 // The parts of the date text D that the line forms take apart.
 struct DateFields {
-    std::string text;   // D: "dd Mon yyyy", the day right-aligned
-    std::string day;    // one or two digits
-    std::string day2;   // two characters, a one-digit day after a blank
-    std::string month;  // the month number
-    std::string year;
+    std::string text;       // D: "dd Mon yyyy", the day right-aligned
+    std::string_view day;   // one or two digits
+    std::string_view day2;  // two characters, a one-digit day after a blank
+    std::string month;      // the month number
+    std::string_view year;
 
     explicit DateFields(std::int32_t eventKey)
-        : text(paf::formatEventDate(eventKey)),
-          day(trimmed(std::string_view(text).substr(0, 2))),
-          day2(text.substr(0, 2)),
-          month(std::to_string(eventKey / 1000000)),
-          year(text.size() > 7 ? text.substr(7, 4) : std::string()) {}
+        : text(paf::formatEventDate(eventKey)), month(std::to_string(eventKey / 1000000)) {
+        const std::string_view d = text;
+        day = trimmed(d.substr(0, 2));
+        day2 = d.substr(0, 2);
+        year = d.size() > 7 ? d.substr(7, 4) : std::string_view();
+    }
+    DateFields(const DateFields&) = delete;
+    DateFields& operator=(const DateFields&) = delete;
 
     // "day,month,year," of the comma-quote form.
-    std::string commaDate() const { return day + CommaChar + month + CommaChar + year + CommaChar; }
+    std::string commaDate() const {
+        std::string out(day);
+        ((((out += CommaChar) += month) += CommaChar) += year) += CommaChar;
+        return out;
+    }
     // "dd/month/current year," of the calendar form.
     std::string calendarDate(int currentYear) const {
         char yearText[16];
         std::snprintf(yearText, sizeof yearText, "%04d", currentYear);
-        return day2 + "/" + month + "/" + yearText + CommaChar;
+        std::string out(day2);
+        ((((out += '/') += month) += '/') += yearText) += CommaChar;
+        return out;
     }
 };
+
+// Appends a word after a blank, as joinWords does, in place.
+void appendWord(std::string& text, std::string_view word) {
+    if (word.empty()) return;
+    if (!text.empty()) text += ' ';
+    text += word;
+}
 
 std::string inQuotes(std::string_view text) {
     return QuoteChar + std::string(text) + QuoteChar;
@@ -103,24 +117,28 @@ std::string joinWords(std::string_view a, std::string_view b) {
 
 std::string fitName(const PersonName& person, int width, const LineOptions& options) {
     const auto& [g1, g2, g3] = person.given;
-    const std::string& t = person.title;
-    const std::string i1 = initial(g1), i2 = initial(g2), i3 = initial(g3);
+    const std::string_view i1 = initial(g1), i2 = initial(g2), i3 = initial(g3);
     std::string s = platform::upperCased(person.surname);
     if (options.marriedNames && !person.marriedSurname.empty())
         s = "(" + s + ") " + platform::upperCased(person.marriedSurname);
 
-    const std::vector<std::vector<std::string_view>> candidates = {
-        {g1, g2, g3, s, t}, {g1, g2, g3, s}, {g1, g2, i3, s}, {g1, i2, i3, s}, {i1, i2, i3, s}, {i1, i2, s}, {i1, s},
+    // Ever shorter forms of the name; the first that fits is taken, and the
+    // surname alone when none does.
+    enum Part { G1, G2, G3, I1, I2, I3, S, T, End };
+    const std::string_view parts[] = {g1, g2, g3, i1, i2, i3, s, person.title};
+    static constexpr Part kCandidates[][6] = {
+        {G1, G2, G3, S, T, End}, {G1, G2, G3, S, End}, {G1, G2, I3, S, End}, {G1, I2, I3, S, End},
+        {I1, I2, I3, S, End},    {I1, I2, S, End},     {I1, S, End},
     };
-    std::string name = s;
-    for (const auto& parts : candidates) {
-        std::string candidate;
-        for (const auto part : parts) candidate = joinWords(candidate, part);
-        if (candidate.size() <= static_cast<std::size_t>(width)) {
-            name = std::move(candidate);
-            break;
-        }
+    std::string name;
+    bool fits = false;
+    for (const auto& candidate : kCandidates) {
+        name.clear();
+        for (const Part* part = candidate; *part != End; ++part) appendWord(name, parts[*part]);
+        fits = name.size() <= static_cast<std::size_t>(width);
+        if (fits) break;
     }
+    if (!fits) name = s;
 
     switch (options.identifier) {
         case shell::kShowRin: return rightAligned(person.rin, 5) + " " + name;
@@ -131,10 +149,15 @@ std::string fitName(const PersonName& person, int width, const LineOptions& opti
 
 std::string indexName(const PersonName& person) {
     const std::string& surname = person.hasMarriedSurname ? person.marriedSurname : person.surname;
-    std::string name = platform::upperCased(surname) + ",";
-    for (const auto& given : person.given) name = joinWords(name, given);
-    name = joinWords(name, person.title);
-    if (person.hasMarriedSurname) name += " (" + platform::upperCased(person.surname) + ")";
+    std::string name = platform::upperCased(surname);
+    name += ',';
+    for (const auto& given : person.given) appendWord(name, given);
+    appendWord(name, person.title);
+    if (person.hasMarriedSurname) {
+        name += " (";
+        name += platform::upperCased(person.surname);
+        name += ')';
+    }
     return withoutTrailingBlanks(std::move(name));
 }
 
@@ -149,7 +172,7 @@ std::string composeReportLine(std::int32_t eventKey, const PersonName& person, c
         }
         case shell::kToCalendarFile:
             return date.calendarDate(options.currentYear) +
-                   inQuotes(fitName(person, 100, options) + " (" + date.year + ")");
+                   inQuotes(fitName(person, 100, options) + " (" + std::string(date.year) + ")");
         default: return date.text + " " + fitName(person, options.nameWidth, options);
     }
 }
@@ -163,7 +186,7 @@ std::string composeReportLine(std::int32_t eventKey, const Couple& couple, const
             return date.commaDate() + (showMrin ? std::to_string(couple.mrin) + CommaChar : std::string()) +
                    inQuotes(names);
         case shell::kToCalendarFile:
-            return date.calendarDate(options.currentYear) + inQuotes(names + " (" + date.year + ")");
+            return date.calendarDate(options.currentYear) + inQuotes(names + " (" + std::string(date.year) + ")");
         default: {
             const char mark = couple.divorced > 0 && options.showDivorced ? '*' : ' ';
             return date.text + (showMrin ? rightAligned(couple.mrin, 6) : std::string()) + mark + names;
@@ -182,7 +205,11 @@ std::vector<std::string> indexLines(std::int32_t eventKey, const PersonName& per
 std::vector<std::string> indexLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options) {
     const DateFields date(eventKey);
     std::string tail = " - ";
-    if (options.identifier == shell::kShowRin) tail += "(" + std::to_string(couple.mrin) + ") ";
+    if (options.identifier == shell::kShowRin) {
+        tail += '(';
+        tail += std::to_string(couple.mrin);
+        tail += ") ";
+    }
     tail += date.text;
     if (couple.divorced != 0) tail += kDivorceText;
     const std::string h = fittedSpouse(couple.husband, options);

@@ -45,7 +45,18 @@ public:
     }
 
 private:
-    std::string text(paf::RecordNumber number) const { return oneLine(names_.text(number)); }
+    // A name number is 16 bits; the same few thousand names come back for
+    // event after event, so each is read once a pass.
+    const std::string& text(paf::RecordNumber number) const {
+        static const std::string kNone;
+        if (number <= 0 || number >= kNameNumbers) return kNone;
+        const auto at = static_cast<std::size_t>(number);
+        if (!known_[at]) {
+            texts_[at] = oneLine(names_.text(number));
+            known_[at] = true;
+        }
+        return texts_[at];
+    }
 
     PersonName named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
                      paf::RecordNumber surname, paf::RecordNumber title) const {
@@ -64,8 +75,11 @@ private:
         return named(rin, record.given1, record.given2, record.given3, record.surname, record.title);
     }
 
+    static constexpr paf::RecordNumber kNameNumbers = 32768;
     const paf::NameFile& names_;
     const shell::RunContext& context_;
+    mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
+    mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
 };
 
 // Reads the records of TEMP.DAT in order, many at a time.

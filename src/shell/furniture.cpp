@@ -190,11 +190,27 @@ void showProgress(platform::Platform& platform, std::int32_t current, std::int32
     // current x 100 / total in floating point, then the floor: dividing
     // first would lose exact values such as 29 / 100.
     const int percentage = static_cast<int>(current * 100.0 / total);
-    const auto bars = static_cast<std::size_t>(current * 50.0 / total);
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%5d ", percentage);
-    platform.screen.writeAt(25, 1, percent);
-    platform.screen.write(std::string(bars, kBarChar));
+    const int bars = static_cast<int>(current * 50.0 / total);
+    // "%5d " by hand: this runs for every item of every long stage.
+    char percent[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+    for (int value = percentage, at = 4; at >= 0; --at) {
+        percent[at] = static_cast<char>('0' + value % 10);
+        value /= 10;
+        if (value == 0) break;
+    }
+    // A long stage calls this for every item, while the figures change only
+    // a hundred times: what the screen already shows is not written again.
+    platform::Screen& screen = platform.screen;
+    const auto shows = [&](int col, char ch) {
+        const platform::Cell& cell = screen.at(25, col);
+        return cell.ch == static_cast<std::uint8_t>(ch) && cell.attr == screen.attribute();
+    };
+    bool shown = (bars == 0 || shows(6 + bars, kBarChar)) && (bars == 50 || !shows(7 + bars, kBarChar));
+    for (int i = 0; shown && i < 6; ++i) shown = shows(1 + i, percent[i]);
+    if (!shown) {
+        screen.writeAt(25, 1, std::string_view(percent, sizeof percent));
+        screen.write(std::string(static_cast<std::size_t>(bars), kBarChar));
+    }
     platform.display.presentSoon();
 }
 

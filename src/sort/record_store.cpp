@@ -1,6 +1,7 @@
 #include "sort/record_store.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -57,6 +58,10 @@ private:
     std::uint64_t reciprocal_;
 };
 
+// Keys are little-endian, as the host is; the first byte of a word is its
+// lowest.
+static_assert(std::endian::native == std::endian::little);
+
 template <class Int>
 Int load(const std::byte* bytes) {
     Int value;
@@ -105,8 +110,33 @@ struct FoldedTextKey {
         return code - 'A' < 26 ? code + ('a' - 'A') : code;
     }
 
+    // A-Z turned into a-z in each byte of a word at once; bytes from 128 up
+    // are left as they are.
+    static std::uint64_t foldedWord(std::uint64_t word) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t high = 0x8080808080808080;
+        const std::uint64_t low7 = word & ~high;
+        const std::uint64_t atLeastA = low7 + ones * (0x80 - 'A');
+        const std::uint64_t aboveZ = low7 + ones * (0x80 - 'Z' - 1);
+        const std::uint64_t capital = atLeastA & ~aboveZ & ~word & high;
+        return word | (capital >> 2);
+    }
+
     int operator()(const std::byte* a, const std::byte* b) const {
-        for (std::size_t i = 0; i < length; ++i) {
+        std::size_t i = 0;
+        // Eight bytes at a time: the first byte that differs once folded
+        // decides, as it would byte by byte.
+        for (; i + 8 <= length; i += 8) {
+            const std::uint64_t x = load<std::uint64_t>(a + i);
+            const std::uint64_t y = load<std::uint64_t>(b + i);
+            if (x == y) continue;
+            const std::uint64_t fx = foldedWord(x);
+            const std::uint64_t fy = foldedWord(y);
+            if (fx == fy) continue;
+            const int shift = std::countr_zero(fx ^ fy) & ~7;
+            return ((fx >> shift) & 0xFF) < ((fy >> shift) & 0xFF) ? -1 : 1;
+        }
+        for (; i < length; ++i) {
             const unsigned x = folded(a[i]);
             const unsigned y = folded(b[i]);
             if (x != y) return x < y ? -1 : 1;

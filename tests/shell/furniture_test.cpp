@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/fake_platform.hpp"
 
 namespace talverine::shell {
@@ -119,6 +121,25 @@ TEST(ShowProgress, WritesTheFlooredPercentageAndBar) {
         EXPECT_EQ(row[6 + c.bars], ' ');
         EXPECT_EQ(fake.display.soonRequests, 1);
     }
+}
+
+TEST(ShowProgress, WritesOnlyWhenWhatItShowsChanges) {
+    FakePlatform fake;
+    auto platform = fake.services();
+    fake.screen.setColors(2, 1);
+    std::uint64_t changes = 0;
+    for (std::int32_t k = 1; k <= 5000; ++k) {
+        const std::uint64_t before = fake.screen.generation();
+        showProgress(platform, k, 5000);
+        if (fake.screen.generation() != before) ++changes;
+        const auto bars = static_cast<std::size_t>(k * 50 / 5000);
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%5d ", k * 100 / 5000);
+        ASSERT_EQ(fake.screen.rowText(25), percent + std::string(bars, kBarChar) + std::string(74 - bars, ' ')) << k;
+    }
+    // One write for each new percentage, and the first.
+    EXPECT_EQ(changes, 101u);
+    EXPECT_EQ(fake.display.soonRequests, 5000);
 }
 
 TEST(StageLabels, BlinkFromTheSortOnwards) {

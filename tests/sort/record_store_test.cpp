@@ -610,6 +610,7 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
     };
     const Case cases[] = {
         {"120-byte lines, folded", 120, kTextKey, 0, 120, 0},
+        {"21-byte text keys at position 2 that differ late", 24, kTextKey, 2, 21, 0},
         {"doubles at position 3, descending", 16, kRealKey, 3, 8, 1},
         {"16-bit integers", 2, kIntegerKey, 0, 0, 0},
     };
@@ -621,7 +622,13 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
         std::vector<Bytes> input(5000, Bytes(c.elementSize));
         for (Bytes& element : input) {
             for (std::byte& b : element) b = std::byte(random() & 0xFF);
-            if (c.keyType == kTextKey) {
+            if (c.keyType == kTextKey && c.keyLength < c.elementSize) {
+                // Letters that fold alike first, then bytes around the
+                // capitals and from the upper half of the set.
+                const std::string_view late = "aAzZ@[`{_\x80\xC1\xDA\xE0";
+                for (int k = 0; k < 12; ++k) element[1 + k] = std::byte(random() % 2 ? 'a' : 'A');
+                for (int k = 12; k < 21; ++k) element[1 + k] = std::byte(late[random() % late.size()]);
+            } else if (c.keyType == kTextKey) {
                 std::fill(element.begin(), element.end(), std::byte{' '});
                 for (int k = 0; k < 4; ++k) element[k] = std::byte(letters[random() % letters.size()]);
             } else if (c.keyType == kRealKey) {
@@ -637,7 +644,8 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
 
         const auto inOrder = [&](const Bytes& x, const Bytes& y) {
             if (c.keyType == kTextKey) {
-                std::string a = asText(x), b = asText(y);
+                const auto start = static_cast<std::size_t>(std::max(c.keyStart - 1, 0));
+                std::string a = asText(x).substr(start, c.keyLength), b = asText(y).substr(start, c.keyLength);
                 for (char& ch : a) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
                 for (char& ch : b) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
                 return a < b;
