@@ -586,6 +586,12 @@ bool Disk::rename(std::string_view from, std::string_view to) const {
     return ::rename(source->c_str(), target->c_str()) == 0;
 }
 
+bool Disk::isSpecialFile(std::string_view dosPath) const {
+    const auto path = resolveExisting(dosPath);
+    struct stat info {};
+    return path && ::stat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 bool Disk::sameFile(std::string_view a, std::string_view b) const {
     const auto first = resolveExisting(a);
     const auto second = resolveExisting(b);

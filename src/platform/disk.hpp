@@ -100,6 +100,9 @@ public:
     std::optional<File> create(std::string_view dosPath) const;
     // Deletes a file; false when there was none or it cannot be deleted.
     bool remove(std::string_view dosPath) const;
+    // True when the name reaches something that exists but is not an
+    // ordinary file or a folder: a device, a pipe, a socket.
+    bool isSpecialFile(std::string_view dosPath) const;
     // True when both names reach one existing file: the same entry spelled
     // another way, or links to it.
     bool sameFile(std::string_view a, std::string_view b) const;

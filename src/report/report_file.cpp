@@ -162,6 +162,10 @@ void writeReportFile(shell::Run& run) {
 
     const std::string cannotCreate = "The file " + name + " could not be created.";
     const auto temporary = temporaryName(run);
+    if (disk.isSpecialFile(name)) {
+        tell("Report not written: " + name + " is a device, not a file.");
+        return;
+    }
     if (shell::DirExists(disk, name) || !disk.resolveForCreate(name) || !temporary) {
         tell(cannotCreate);
         return;

@@ -153,6 +153,40 @@ TEST_F(WholeRuns, ReturnToSystemFromTheRunAgainMenuClearsTheScreen) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(trimmedRow(fake.screen, row), "") << row;
 }
 
+TEST_F(WholeRuns, AReportThatCannotBeWrittenLosesNothing) {
+    // C:\\FULL is the full disk of /dev/full.
+    std::filesystem::create_symlink("/dev/full", fake.driveC() / "FULL");
+    chooseFile('D', "C:\\FULL");
+    fake.keyboard.press({'Y', 'E'});
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(messageRow(fake.screen), "Report not written: C:\\FULL is a device, not a file.");
+
+    // The sorted events are still there for another destination.
+    chooseFile('D', "C:\\FULL");
+    fake.keyboard.press({'Y', 'E', ' ', 'A', 'D'}).type("C:\\REPORT.TXT").press(Enter).press({'C', '0'});
+    EXPECT_EQ(run(), SessionEnd::ReturnedToSystem);
+    EXPECT_NE(file("REPORT.TXT").find(kBirthdayLines[3]), std::string::npos);
+    EXPECT_TRUE(workFilesGone());
+}
+
+TEST_F(WholeRuns, APrinterThatCannotBeReachedIsToldAndTheScreenStillServes) {
+    fake.printer.refuseBegin = true;
+    fake.keyboard.press({'C', 'B', 'E'});
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(messageRow(fake.screen), "The printer could not be reached: the printer is not ready.");
+
+    fake.keyboard.press({'C', 'B', 'E', ' ', 'A', 'A', 'C'});
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(trimmedRow(fake.screen, 2), kBirthdayLines[0]);
+}
+
+TEST_F(WholeRuns, AStoreThatCannotBeHadEndsTheProgramWithoutWorkFiles) {
+    fake.memory.failRequest(1);
+    fake.keyboard.press({'E', ' '});
+    EXPECT_THROW(run(), platform::ProgramEnd);
+    EXPECT_TRUE(workFilesGone());
+}
+
 // A database copied from a failing floppy: the deleted chain loops and
 // links point past the end of the files.
 TEST(DamagedRuns, ALoopingDeletedChainAndWildLinksStillGiveTheReport) {
