@@ -35,7 +35,12 @@ protected:
         return printer.end() && begun && sent;
     }
 
-    static std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+    static std::string quoted(const fs::path& path) {
+        std::string text(1, '\'');
+        text += path.string();
+        text += '\'';
+        return text;
+    }
 
     testing::TempFolder temp_;
     fs::path folder_ = fs::canonical(temp_.path());

@@ -660,7 +660,9 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
                    std::bit_cast<std::int16_t>(std::array{y[0], y[1]});
         };
         EXPECT_TRUE(std::is_sorted(output.begin(), output.end(), inOrder));
-        std::vector<Bytes> have = output, want = input;
+        std::vector<std::string> have, want;
+        for (const Bytes& element : output) have.push_back(asText(element));
+        for (const Bytes& element : input) want.push_back(asText(element));
         std::sort(have.begin(), have.end());
         std::sort(want.begin(), want.end());
         EXPECT_TRUE(have == want) << "not a permutation of the input";

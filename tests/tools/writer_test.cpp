@@ -371,7 +371,7 @@ TEST(WriterTest, RefusesWhatAPafDatabaseCannotHold) {
     TempFolder folder;
     Database db;
     db.people.resize(32767);
-    for (std::size_t i = 0; i < db.people.size(); ++i) db.people[i].surname = "N" + std::to_string(i);
+    for (std::size_t i = 0; i < db.people.size(); ++i) db.people[i].surname = std::string("N") + std::to_string(i);
     db.people.back().given1 = "One more";
     const WriteResult result = writeDatabase(db, folder.path());
     EXPECT_FALSE(result.ok);
