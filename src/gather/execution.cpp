@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "gather/qualify.hpp"
+#include "gather/traversal.hpp"
 #include "paf/records.hpp"
+#include "search/identify.hpp"
 #include "shell/furniture.hpp"
 
 namespace talverine::gather {
@@ -130,8 +132,37 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
     shell::setColors(platform.screen, context.NormalColors);
 }
 
-// The candidates of the run's scope, each marked and qualified.
-void findCandidates(Gathering& gathering, const paf::FileHeader& header) { checkWholeDatabase(gathering, header); }
+// The ancestors or the descendants of a starting individual that the user
+// chooses; false when the user went back to the main menu instead.
+bool walkFamily(Gathering& gathering) {
+    shell::Run& run = gathering.run;
+    const shell::RunContext& context = run.context;
+    platform::Platform& platform = run.platform;
+    paf::IndividualRecord lastRead;
+    const paf::RecordNumber start = search::identifyStartingIndividual(run, lastRead);
+    if (start < 1) return false;
+
+    const bool ancestors = context.Scope == shell::kAncestorsOnly;
+    shell::setColors(platform.screen, context.NormalColors);
+    platform.screen.clear();
+    shell::drawHeader(platform, run.dataDirectory, context);
+    platform.screen.writeAt(15, 10, ancestors ? "Finding ancestors......" : "Finding descendants......");
+    platform.display.presentSoon();
+    if (context.EventKind == shell::kBirthdays)
+        (ancestors ? ancestorBirthdays : descendantBirthdays)(gathering, start);
+    else
+        (ancestors ? ancestorMarriages : descendantMarriages)(gathering, start);
+    return true;
+}
+
+// The candidates of the run's scope, each marked and qualified; false when
+// no starting individual was chosen for a walk over the family links.
+bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
+    const std::int16_t scope = gathering.run.context.Scope;
+    if (scope == shell::kAncestorsOnly || scope == shell::kDescendantsOnly) return walkFamily(gathering);
+    checkWholeDatabase(gathering, header);
+    return true;
+}
 
 }  // namespace
 
@@ -171,7 +202,7 @@ shell::StageEnd runExecution(shell::Run& run) {
     shell::drawHeader(platform, run.dataDirectory, context);
     run.eventTitle = eventTitle(context);
 
-    findCandidates(gathering, header);
+    if (!findCandidates(gathering, header)) return shell::StageEnd::BackToMenu;
     if (!gathering.events.flush()) {
         showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotWrite);
         return shell::StageEnd::BackToMenu;

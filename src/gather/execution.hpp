@@ -10,13 +10,15 @@ namespace talverine::gather {
 
 // Reads the headers, makes the mark array, opens INDIV2.DAT and MARR2.DAT
 // (IndivFile, MarrFile) and TEMP.FIL (EventFile), and finds and qualifies
-// the candidates of the run's scope.
+// the candidates of the run's scope: the whole database, or the ancestors
+// or descendants of a starting individual the user chooses first.
 // Continue: run.eventCount (at least 1) events are in TEMP.FIL, still open
 // on EventFile, and run.eventTitle is set.
-// BackToMenu: no events were found, or a problem was told to the user (a
-// missing or damaged INDIV2.DAT or MARR2.DAT, a TEMP.FIL that cannot be
-// written); the files the run opened stay in the RunContext for the caller
-// to close, and the caller deletes TEMP.FIL.
+// BackToMenu: no starting individual was chosen, no events were found, or a
+// problem was told to the user (a missing or damaged INDIV2.DAT or
+// MARR2.DAT, a TEMP.FIL that cannot be written); the files the run opened
+// stay in the RunContext for the caller to close, and the caller deletes
+// TEMP.FIL.
 shell::StageEnd runExecution(shell::Run& run);
 
 // What went wrong with a work file of the run (TEMP.FIL, TEMP.DAT) in the

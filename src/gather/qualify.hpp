@@ -18,6 +18,7 @@ namespace talverine::gather {
 // it takes with 1.
 inline constexpr std::int16_t kNotSeen = 0;
 inline constexpr std::int16_t kDeletedMark = -1;  // in the header's chain of deleted records
+inline constexpr std::int16_t kTakenMark = 1;     // taken by a walk over the family links
 
 // A link read from a record is followed only when it names a record of its
 // file: 1 to the highest number of the file's header.
