@@ -76,11 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // without inputs of thousands of lines.
     talverine::gedcom::ConversionOptions options;
     if (size > 1 && (data[1] & 0x80)) options.maxRecords = 3;
+    options.julianToGregorian = size > 1 && (data[1] & 0x01);
+    options.dayFirst = size > 1 && (data[1] & 0x02);
     const auto result = talverine::gedcom::convertGedcom(bytes, options);
     if (!result.ok) {
         require(!result.error.empty());
         return 0;
     }
+    require(!result.charset.empty());
+    talverine::gedcom::FileConversionResult converted;
+    converted.ok = true;
+    converted.stats = result.stats;
+    converted.charsetNote = result.charsetNote;
+    require(!talverine::gedcom::summaryText(converted).empty());
     require(result.database.people.size() <= options.maxRecords);
     require(result.database.families.size() <= options.maxRecords);
     // Writing costs file operations, so only every other input writes.

@@ -10,6 +10,7 @@
 #include "gedcom/dates.hpp"
 #include "gedcom/pc_text.hpp"
 #include "paf/records.hpp"
+#include "pafwrite/name_table.hpp"
 #include "support/fake_platform.hpp"
 
 namespace talverine::gedcom {
@@ -75,8 +76,23 @@ TEST(GedcomDate, FormsPackAsPafDates) {
         {"12 FEB 1750/51", 1750, 2, 12, M::Plain},
         {"@#DJULIAN@ 12 JAN 1700", 1700, 1, 12, M::Plain},
         {"ABT @#DJULIAN@ 1700", 1700, 0, 0, M::About},
-        {"@#DFRENCH R@ 1 VEND 12", 12, 0, 1, M::Plain},
-        {"@#DHEBREW@ 3 NSN 3500", 3500, 0, 3, M::Plain},
+        {"@#DFRENCH R@ 25 VEND 2", 1793, 10, 16, M::Plain},
+        {"@#DFRENCH R@ 1 VEND 12", 1803, 9, 24, M::Plain},
+        {"BEF @#DFRENCH R@ 6 COMP 11", 1803, 9, 23, M::Before},
+        {"@#DFRENCH R@ 12", 1803, 0, 0, M::About},
+        {"@#DHEBREW@ 1 TSH 5785", 2024, 10, 3, M::Plain},
+        {"@#DHEBREW@ 15 NSN 5784", 2024, 4, 23, M::Plain},
+        {"@#DHEBREW@ 14 ADS 5784", 2024, 3, 24, M::Plain},
+        {"@#DHEBREW@ 5785", 2024, 0, 0, M::About},
+        {"14/11/1931", 1931, 11, 14, M::Plain},
+        {"11/14/1931", 1931, 11, 14, M::Plain},
+        {"02/03/1931", 1931, 2, 3, M::Plain},
+        {"14.11.1931", 1931, 11, 14, M::Plain},
+        {"02.03.1931", 1931, 3, 2, M::Plain},
+        {"1931-11-14", 1931, 11, 14, M::Plain},
+        {"14 Nov. 1931", 1931, 11, 14, M::Plain},
+        {"Abt. 1850", 1850, 0, 0, M::About},
+        {"BET. 1924 - 1926", 1924, 0, 0, M::After},
         {"4095", 4095, 0, 0, M::Plain},
     };
     for (const Case& c : cases) {
@@ -85,6 +101,22 @@ TEST(GedcomDate, FormsPackAsPafDates) {
         EXPECT_EQ(reading.date, packed(c.year, c.month, c.day, c.modifier)) << c.text;
     }
     EXPECT_EQ(readDate("29 SEP 1950").date, (paf::PafDate{{0x79, 0xE4, 0xF6, 0x00}}));
+    EXPECT_TRUE(readDate("@#DFRENCH R@ 25 VEND 2").calendarConverted);
+    EXPECT_FALSE(readDate("@#DJULIAN@ 1 JAN 1700").calendarConverted);
+}
+
+TEST(GedcomDate, OptionsConvertJulianDatesAndReadTheDayFirst) {
+    const DateReading julian = readDate("@#DJULIAN@ 1 JAN 1700", {.julianToGregorian = true});
+    EXPECT_EQ(julian.date, packed(1700, 1, 11));
+    EXPECT_TRUE(julian.calendarConverted);
+    EXPECT_EQ(readDate("@#DJULIAN@ 18 FEB 1582", {.julianToGregorian = true}).date, packed(1582, 2, 28));
+    EXPECT_EQ(readDate("@#DJULIAN@ 1700", {.julianToGregorian = true}).date, packed(1700, 0, 0));
+    EXPECT_EQ(readDate("02/03/1931", {.dayFirst = true}).date, packed(1931, 3, 2));
+    EXPECT_EQ(readDate("14/11/1931", {.dayFirst = true}).date, packed(1931, 11, 14));
+
+    const std::pair<std::optional<int>, const char*> years[] = {
+        {1850, "'Abt. 1850s'"}, {std::nullopt, "DECEASED"}, {1923, "died 1923?"}, {std::nullopt, "Y 12"}};
+    for (const auto& [year, text] : years) EXPECT_EQ(yearIn(text), year) << text;
 }
 
 TEST(GedcomDate, WhatCannotBeKeptIsLeftEmpty) {
@@ -103,6 +135,13 @@ TEST(GedcomDate, WhatCannotBeKeptIsLeftEmpty) {
         {"1850/xx", DateOutcome::NotUnderstood},
         {"AND 1850", DateOutcome::NotUnderstood},
         {"@#DJULIAN 1850", DateOutcome::NotUnderstood},
+        {"@#DFRENCH R@ 31 VEND 2", DateOutcome::NotUnderstood},
+        {"@#DFRENCH R@ 6 COMP 2", DateOutcome::NotUnderstood},  // year II had five
+        {"@#DHEBREW@ 3 NSN 3500", DateOutcome::NotUnderstood},  // before Christ
+        {"@#DHEBREW@ 12 JAN 5785", DateOutcome::NotUnderstood},
+        {"14/13/1931", DateOutcome::NotUnderstood},
+        {"14/11/31", DateOutcome::NotUnderstood},
+        {"1931-13-01", DateOutcome::NotUnderstood},
         {"44 B.C.", DateOutcome::BeforeChrist},
         {"12 MAR 100 BC", DateOutcome::BeforeChrist},
     };
@@ -130,9 +169,13 @@ TEST(GedcomText, ConvertsToThePcCharacterSet) {
         {"Rønne", "Ronne", 1, 0, 0},
         {"Ærø", "\x92ro", 1, 0, 0},
         {"Ã\xCC\x81", "A", 1, 0, 0},  // a second mark cannot be kept
-        {"李 Wei", "Wei", 0, 1, 0},
-        {"Anna 李 Wei", "Anna Wei", 0, 1, 0},
+        {"Nguyễn", "Nguy\x88n", 1, 0, 0},
+        {"Trần", "Tr\x83n", 1, 0, 0},
+        {"Đức", "Duc", 2, 0, 0},
+        {"Thủy", "Thuy", 1, 0, 0},
+        {"Ångström Ø", "\x8Fngstr\x94m O", 1, 0, 0},
         {"\xCC\x88" "Anna", "Anna", 0, 1, 0},  // a mark with no letter
+        {"\xE2\x98\x83", "", 0, 1, 0},         // a snowman is no letter
         {"  Anna \t Maria  ", "Anna Maria", 0, 0, 0},
         {"Bartholomew Alexander", "Bartholomew Alex", 0, 0, 1},
         {"Bartholomew Alexander", "Bartholomew", 0, 0, 1, 12},  // no blank left at the end
@@ -143,7 +186,31 @@ TEST(GedcomText, ConvertsToThePcCharacterSet) {
         EXPECT_EQ(stats.charactersTransliterated, c.transliterated) << c.utf8;
         EXPECT_EQ(stats.charactersDropped, c.dropped) << c.utf8;
         EXPECT_EQ(stats.textsCut, c.cut) << c.utf8;
+        EXPECT_EQ(stats.textsTransliterated, 0u) << c.utf8;
     }
+}
+
+TEST(GedcomText, OtherScriptsAreWrittenInLatinLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Зыков", "Zykov"},
+        {"Παπαδόπουλος", "Papadopoulos"},
+        {"Πάφος, Κύπρος", "Paphos, Kypros"},
+        {"Anna 李 Wei", "Anna li Wei"},
+        {"Müller-Иванов", "M\x81ller-Ivanov"},
+        {"כהן", "khn"},
+        {"山田", "shan tian"},
+    };
+    for (const auto& [utf8, expected] : cases) {
+        TextStats stats;
+        const std::string text = pc(utf8, stats);
+        EXPECT_EQ(text, expected) << utf8;
+        EXPECT_EQ(stats.textsTransliterated, 1u) << utf8;
+        EXPECT_EQ(stats.charactersDropped, 0u) << utf8;
+        for (const char c : text) EXPECT_TRUE(static_cast<unsigned char>(c) < 0xE0) << utf8;  // no PC symbols
+    }
+    TextStats stats;
+    pc("Зыков", stats);
+    EXPECT_EQ(stats.transliterated, (std::vector<std::string>{"Зыков -> Zykov"}));
 }
 
 TEST(GedcomEncoding, EveryCharacterSetGivesTheSameName) {
@@ -178,8 +245,16 @@ TEST(GedcomEncoding, EveryCharacterSetGivesTheSameName) {
         {"ANSI", withCharset(ascii("\xF6"), "ANSI"), "ANSI"},
         {"UTF-8 holding code page 1252", ascii("\xF6"), "UTF-8"},
         {"IBMPC", withCharset(ascii("\x94"), "IBMPC"), "IBMPC"},
-        {"UTF-16 little-endian", utf16(gedcom(records), false), "UTF-8"},
-        {"UTF-16 big-endian", utf16(gedcom(records), true), "UTF-8"},
+        {"IBM-PC", withCharset(ascii("\x94"), "IBM-PC"), "IBMPC"},
+        {"IBM PC", withCharset(ascii("\x94"), "IBM PC"), "IBMPC"},
+        {"MSDOS", withCharset(ascii("\x94"), "MSDOS"), "IBMPC"},
+        {"CP437", withCharset(ascii("\x94"), "CP437"), "IBMPC"},
+        {"CP850", withCharset(ascii("\x94"), "CP850"), "CP850"},
+        {"MACINTOSH", withCharset(ascii("\x9A"), "MACINTOSH"), "MACINTOSH"},
+        {"unknown, bytes in UTF-8", withCharset(ascii("\xC3\xB6"), "NOSUCH"), "UTF-8"},
+        {"unknown, bytes in 1252", withCharset(ascii("\xF6"), "NOSUCH"), "ANSI"},
+        {"UTF-16 little-endian", utf16(gedcom(records), false), "UTF-16 little-endian"},
+        {"UTF-16 big-endian", utf16(gedcom(records), true), "UTF-16 big-endian"},
     };
     for (const Case& c : cases) {
         const ConversionResult result = convertGedcom(c.file);
@@ -188,6 +263,25 @@ TEST(GedcomEncoding, EveryCharacterSetGivesTheSameName) {
         EXPECT_EQ(result.database.people[0].given1, "J\x94rgen") << c.label;
         EXPECT_EQ(result.database.people[0].surname, "L\x94w") << c.label;
         EXPECT_EQ(result.charset, c.charset) << c.label;
+        EXPECT_EQ(result.charsetNote.empty(), std::string_view(c.label).find("unknown") == std::string_view::npos)
+            << c.label;
+    }
+}
+
+TEST(GedcomEncoding, CodePagesReadAsWhatTheySay) {
+    struct Case {
+        const char* charset;
+        std::string name;
+        std::string pc;
+    };
+    const Case cases[] = {
+        {"MACINTOSH", "Andr\x8E M\x9Fller", "Andr\x82 M\x81ller"},
+        {"CP850", "S\x9Bren \x9D\xB5", "Soren OA"},   // o and O with stroke, A with acute
+        {"IBMPC", "S\x9Bren", "S\x9Bren "},             // 0x9B is the cent sign here
+    };
+    for (const Case& c : cases) {
+        const pafwrite::Person p = convertOk(gedcom("0 @I1@ INDI\n1 NAME " + c.name + "\n", c.charset)).people.at(0);
+        EXPECT_EQ(p.given1 + " " + p.given2, c.pc) << c.charset;
     }
 }
 
@@ -296,8 +390,17 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         {"1 NAME John /Smith/\n2 NSFX Jr.\n2 NPFX Dr.\n", "John", "", "", "Smith", "Jr."},
         {"1 NAME John /Smith/\n2 NPFX Dr.\n", "John", "", "", "Smith", "Dr."},
         {"1 TITL Count\n1 NAME John /Smith/\n", "John", "", "", "Smith", "Count"},
-        {"1 NAME John /Smith/ III\n2 NSFX Jr.\n", "John", "", "", "Smith", "III"},
+        {"1 NAME John /Smith/ III\n2 NSFX Jr.\n", "John", "", "", "Smith", "Jr."},
         {"1 NAME\n2 GIVN Karl Emil\n2 SURN Berg\n", "Karl", "Emil", "", "Berg", ""},
+        {"1 NAME Queen Elizabeth II\n2 GIVN Elizabeth, Alexandra, Mary\n2 SURN Windsor\n", "Elizabeth",
+         "Alexandra", "Mary", "Windsor", ""},
+        {"1 NAME Queen Elizabeth II\n", "Queen", "Elizabeth", "II", "", ""},
+        {"1 NAME Anna, Maria /Berg/\n", "Anna", "Maria", "", "Berg", ""},
+        {"1 NAME William /Lindsay-Hogg/, 5th Baronet\n", "William", "", "", "Lindsay-Hogg", "5th Baronet"},
+        {"1 NAME Sir John /Smith/\n2 NPFX Sir\n", "John", "", "", "Smith", "Sir"},
+        {"1 NAME Sir John /Smith/\n", "Sir", "John", "", "Smith", ""},
+        {"1 NAME Dr. John /Smith/\n2 NPFX Prof.\n", "Dr.", "John", "", "Smith", "Prof."},
+        {"1 NAME John /Smith/\n2 SURN Smyth\n", "John", "", "", "Smyth", ""},
         {"1 NAME Eva /Ek/\n1 NAME Eve /Oak/\n", "Eva", "", "", "Ek", ""},
     };
     for (const Case& c : cases) {
@@ -321,15 +424,94 @@ TEST(GedcomIndividual, PlacesSplitIntoFourLevels) {
         {"Sweden", {"Sweden", "", "", ""}, 0},
         {" Reno ,  Washoe Co. ,NV", {"Reno", "Washoe Co.", "NV", ""}, 0},
         {"Boston, , , USA", {"Boston", "", "", "USA"}, 0},
-        {"Main Street 5, Boston, Suffolk, Massachusetts, USA", {"Boston", "Suffolk", "Massachusetts", "USA"}, 1},
-        {"a, , b, c, d, e", {"b", "c", "d", "e"}, 1},
+        {"Main Street 5, Boston, Suffolk, Massachusetts, USA", {"Main Street 5", "Suffolk", "Massachusetts", "USA"}, 1},
+        {"a, , b, c, d, e", {"a", "c", "d", "e"}, 1},
+        {"Paris 01,75101,Paris,Île-de-France,FRANCE,", {"Paris 01", "Paris", "Ile-de-France", "FRANCE"}, 1},
+        {"Lyon,,,Rhône,,FRANCE", {"Lyon", "Rh\x93ne", "FRANCE", ""}, 0},
+        {"a,b,c,d,e,f,g", {"a", "e", "f", "g"}, 3},
     };
     for (const Case& c : cases) {
         ConversionStats stats;
         const pafwrite::Person p = onePerson("1 DEAT\n2 PLAC " + std::string(c.place) + "\n", &stats);
         EXPECT_EQ(p.death.place, c.levels) << c.place;
         EXPECT_EQ(stats.placeLevelsDropped, c.dropped) << c.place;
+        EXPECT_EQ(stats.placesShortened, c.dropped > 0 ? 1u : 0u) << c.place;
     }
+}
+
+TEST(GedcomIndividual, TheFirstEventOfAKindIsKeptWithItsOwnDateAndPlace) {
+    struct Case {
+        const char* lines;
+        pafwrite::Event pafwrite::Person::*event;
+        paf::PafDate date;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"1 BIRT\n2 DATE 3 MAR 1800\n1 BIRT\n2 DATE 1799\n2 PLAC Lund\n", &pafwrite::Person::birth,
+         packed(1800, 3, 3), ""},
+        {"1 BAPM\n2 PLAC Ystad\n1 CHR\n2 DATE 2 JAN 1801\n2 PLAC Lund\n", &pafwrite::Person::christening, {},
+         "Ystad"},
+        {"1 DEAT\n2 DATE 1870\n2 PLAC Lund\n1 DEAT\n2 DATE 4 MAY 1871\n", &pafwrite::Person::death,
+         packed(1870, 0, 0), "Lund"},
+        {"1 BURI\n2 PLAC Malmö\n1 BURI\n2 DATE 1890\n", &pafwrite::Person::burial, {}, "Malm\x94"},
+    };
+    for (const Case& c : cases) {
+        ConversionStats stats;
+        const pafwrite::Person p = onePerson(c.lines, &stats);
+        EXPECT_EQ((p.*c.event).date, c.date) << c.lines;
+        EXPECT_EQ((p.*c.event).place[0], c.place) << c.lines;
+        EXPECT_EQ(stats.eventsLeftOut, 1u) << c.lines;
+    }
+
+    ConversionStats stats;
+    const Database db = convertOk(gedcom("0 @F1@ FAM\n1 MARR\n2 DATE 17 MAY 1827\n2 PLAC Lund\n"
+                                         "1 MARR\n2 DATE 1826\n2 PLAC Ystad\n1 DIV N\n1 DIV Y\n"),
+                                  &stats);
+    EXPECT_EQ(db.families.at(0).marriage.date, packed(1827, 5, 17));
+    EXPECT_EQ(db.families.at(0).marriage.place[0], "Lund");
+    EXPECT_FALSE(db.families.at(0).divorced);
+    EXPECT_EQ(stats.eventsLeftOut, 2u);
+    EXPECT_EQ(stats.examples.eventsLeftOut, (std::vector<std::string>{"@F1@ MARR", "@F1@ DIV"}));
+}
+
+TEST(GedcomIndividual, DeathsWithoutAReadableDateKeepAYear) {
+    struct Case {
+        const char* lines;
+        int year;  // 0: no year anywhere
+    };
+    const Case cases[] = {
+        {"1 DEAT Y\n", 0},
+        {"1 DEAT\n2 DATE DECEASED\n", 0},
+        {"1 DEAT\n2 DATE 'Abt. 1850s'\n", 1850},
+        {"1 DEAT Y\n1 BURI\n2 DATE 12 MAR 1901\n", 1901},
+        {"1 DEAT\n2 DATE (young)\n1 BURI\n2 DATE ABT 1777\n", 1777},
+        {"1 DEAT\n2 DATE 44 B.C.\n", 0},
+    };
+    for (const Case& c : cases) {
+        ConversionStats stats;
+        const pafwrite::Person p = onePerson(c.lines, &stats);
+        const paf::PafDate expected =
+            c.year ? paf::packDate(c.year, paf::kSeeNoteMonth, 0, DateModifier::Plain) : paf::PafDate{};
+        EXPECT_EQ(p.death.date, expected) << c.lines;
+        EXPECT_EQ(stats.deathsGivenYear, c.year ? 1u : 0u) << c.lines;
+        EXPECT_EQ(stats.deathsWithoutYear, c.year ? 0u : 1u) << c.lines;
+    }
+    // A readable date is left as it is, and no DEAT means nothing is known.
+    EXPECT_EQ(onePerson("1 DEAT\n2 DATE 1870\n").death.date, packed(1870, 0, 0));
+    ConversionStats stats;
+    EXPECT_EQ(onePerson("1 BURI\n2 DATE 1901\n", &stats).death.date, paf::PafDate{});
+    EXPECT_EQ(stats.deathsWithoutYear + stats.deathsGivenYear, 0u);
+}
+
+TEST(GedcomFile, RecordsWithTheSameIdAreCountedAndLinkedToTheFirst) {
+    ConversionStats stats;
+    const Database db = convertOk(gedcom("0 @I1@ INDI\n1 NAME Ann /A/\n0 @I1@ INDI\n1 NAME Bo /B/\n"
+                                         "0 @I1@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n0 @F1@ FAM\n"),
+                                  &stats);
+    EXPECT_EQ(db.people.size(), 3u);
+    EXPECT_EQ(db.families.at(0).husband, 0u);
+    EXPECT_EQ(stats.duplicateIds, 3u);
+    EXPECT_EQ(stats.examples.duplicateIds, (std::vector<std::string>{"@I1@", "@I1@", "@F1@"}));
 }
 
 TEST(GedcomIndividual, EventsSexAndIdNumber) {
@@ -349,13 +531,14 @@ TEST(GedcomIndividual, EventsSexAndIdNumber) {
     EXPECT_EQ(stats.idNumbersCut, 1u);
     EXPECT_EQ(p.birth.date, packed(1800, 12, 30));  // the first BIRT
     EXPECT_EQ(p.birth.place[0], "Ystad");
-    EXPECT_EQ(p.christening.date, packed(1801, 1, 2));  // CHR before BAPM
-    EXPECT_EQ(p.christening.place[0], "Lund");
+    EXPECT_EQ(p.christening.date, packed(1801, 1, 1));  // the first of CHR and BAPM
+    EXPECT_EQ(p.christening.place[0], "");
     EXPECT_EQ(p.death.date, packed(1870, 0, 0, DateModifier::About));
     EXPECT_EQ(p.burial.date, paf::PafDate{});
     EXPECT_EQ(p.burial.place[0], "Malm\x94");
     EXPECT_EQ(stats.datesNotUnderstood, 1u);
 
+    EXPECT_EQ(stats.eventsLeftOut, 2u);
     EXPECT_EQ(onePerson("1 BAPM\n2 DATE 1 JAN 1801\n").christening.date, packed(1801, 1, 1));
     const std::pair<const char*, char> sexes[] = {{"1 SEX F\n", 'F'}, {"1 SEX f\n", 'F'}, {"1 SEX U\n", ' '}, {"", ' '}};
     for (const auto& [lines, sex] : sexes) EXPECT_EQ(onePerson(lines).sex, sex) << lines;
@@ -494,6 +677,45 @@ TEST(GedcomFile, WritesADatabaseTheReadersRead) {
     EXPECT_EQ(paf::readIndividual(*indiv, 3).parentsMarriage, 1);
 }
 
+TEST(GedcomFile, TextsDifferingInCaseKeepTheSpellingWithSmallLetters) {
+    testing::FakePlatform fake;
+    testing::writeFile(fake.driveC() / "in.ged", gedcom("0 @I1@ INDI\n1 NAME Jean /PARIS/\n"
+                                                        "0 @I2@ INDI\n1 BIRT\n2 PLAC Paris, France\n"));
+    ASSERT_TRUE(convertFile(fake.driveC() / "in.ged", fake.driveC() / "out").ok);
+    const auto indiv = fake.disk.openRead("C:\\OUT\\INDIV2.DAT");
+    ASSERT_TRUE(indiv);
+    const paf::IndividualRecord jean = paf::readIndividual(*indiv, 1), other = paf::readIndividual(*indiv, 2);
+    EXPECT_EQ(jean.surname, other.birthPlace[0]);
+    EXPECT_EQ(paf::nameText(fake.disk, "C:\\OUT\\", jean.surname), "Paris");
+}
+
+TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
+    testing::TempFolder folder;
+    testing::writeFile(folder.path() / "in.ged",
+                       gedcom("0 @I1@ INDI\n1 NAME Иван /Зыков/\n1 DEAT Y\n"
+                              "1 BIRT\n2 DATE 12 XYZ 1850\n2 PLAC a,b,c,d,e\n1 BIRT\n"
+                              "0 @I1@ INDI\n1 BIRT\n2 DATE @#DFRENCH R@ 25 VEND 2\n",
+                              "WEIRD"));
+    const FileConversionResult result = convertFile(folder.path() / "in.ged", folder.path() / "out");
+    ASSERT_TRUE(result.ok) << result.error;
+    const std::string summary = summaryText(result);
+    for (const char* line : {
+             "The character set \"WEIRD\" is unknown: the file was read as UTF-8, which its bytes are.\n",
+             "Changed:\n",
+             "  Texts in other scripts written in Latin letters: 2 (Иван -> Ivan, Зыков -> Zykov)\n",
+             "  Places of more than four levels, kept as the first and the last three: 1 (a,b,c,d,e)\n",
+             "  Dates of other calendars made Gregorian: 1\n",
+             "Lost:\n",
+             "  Place levels left out: 1\n",
+             "  Further events of a kind a record already has, left out: 1 (@I1@ BIRT)\n",
+             "  Dates not understood, left empty: 1 (12 XYZ 1850)\n",
+             "  Records whose ID an earlier record has (links go to the first): 1 (@I1@)\n",
+             "1 person known to have died has no death year; this person will count as living (@I1@).\n",
+         }) {
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "in:\n" << summary;
+    }
+}
+
 TEST(GedcomSample, ConvertsTheSampleFile) {
     const fs::path sample = fs::path(TALVERINE_SHARED_DIR) / "gedcom" / "sample.ged";
     if (!fs::exists(sample)) GTEST_SKIP() << "no " << sample;
@@ -537,6 +759,81 @@ TEST(GedcomSample, ConvertsTheSampleFile) {
     const paf::MarriageRecord second = paf::readMarriage(*marr, first.husbandNextMarriage);
     EXPECT_EQ(second.husband, 3);
     EXPECT_EQ(second.husbandNextMarriage, 0);
+}
+
+// The real files other programs wrote: torture tests in ANSEL with CR and
+// CR LF line ends, UTF-16 both ways, Windows-1252, the PC character set and
+// a 3010-person ANSEL tree. Every name and date the conversion keeps must
+// read back from the PAF files as it was converted.
+TEST(GedcomCorpus, RealFilesConvertAndReadBack) {
+    const fs::path corpus = fs::path(TALVERINE_SHARED_DIR) / "gedcom" / "corpus";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no " << corpus;
+    struct Case {
+        const char* file;
+        const char* charset;
+        std::size_t individuals, families;
+    };
+    const Case cases[] = {
+        {"TGC551.ged", "ANSEL", 15, 7},
+        {"TGC55CLF.ged", "ANSEL", 15, 7},
+        {"ansel-lf.ged", "ANSEL", 35, 1},
+        {"ansi-cp1252-ftm17.ged", "ANSI", 178, 113},
+        {"ibmpc-cp437-broskeep.ged", "IBMPC", 2145, 1042},
+        {"royal92.ged", "ANSEL", 3010, 1422},
+        {"unicode-littleendian-crlf.ged", "UTF-16 little-endian", 35, 1},
+        {"utf16be.ged", "UTF-16 big-endian", 3, 2},
+        {"utf16le.ged", "UTF-16 little-endian", 3, 2},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = corpus / c.file;
+        if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+        const ConversionResult converted = convertGedcom(testing::readFile(file));
+        ASSERT_TRUE(converted.ok) << c.file << ": " << converted.error;
+        EXPECT_EQ(converted.charset, c.charset) << c.file;
+        EXPECT_EQ(converted.stats.individuals, c.individuals) << c.file;
+        EXPECT_EQ(converted.stats.families, c.families) << c.file;
+        EXPECT_EQ(converted.stats.pointersDropped, 0u) << c.file;
+        EXPECT_EQ(converted.stats.linesSkipped, 0u) << c.file;
+
+        testing::FakePlatform fake;
+        const FileConversionResult result = convertFile(file, fake.driveC());
+        ASSERT_TRUE(result.ok) << c.file << ": " << result.error;
+        const auto indiv = fake.disk.openRead("C:\\INDIV2.DAT");
+        const auto marr = fake.disk.openRead("C:\\MARR2.DAT");
+        ASSERT_TRUE(indiv && marr) << c.file;
+        // Texts equal but for case share one name record and its spelling.
+        const auto name = [&](paf::RecordNumber n) { return pafwrite::nameKey(paf::nameText(fake.disk, "C:\\", n)); };
+        const auto cut = [](std::string text) { return pafwrite::nameKey(text.substr(0, 16)); };
+        for (std::size_t i = 0; i < converted.database.people.size(); ++i) {
+            const pafwrite::Person& want = converted.database.people[i];
+            const paf::IndividualRecord got = paf::readIndividual(*indiv, static_cast<paf::RecordNumber>(i + 1));
+            const std::string where = std::string(c.file) + " RIN " + std::to_string(i + 1);
+            EXPECT_EQ(name(got.surname), cut(want.surname)) << where;
+            EXPECT_EQ(name(got.given1), cut(want.given1)) << where;
+            EXPECT_EQ(name(got.given2), cut(want.given2)) << where;
+            EXPECT_EQ(name(got.birthPlace[0]), cut(want.birth.place[0])) << where;
+            EXPECT_EQ(paf::decodeDate(got.birthDate), paf::decodeDate(want.birth.date)) << where;
+            EXPECT_EQ(paf::decodeDate(got.deathDate), paf::decodeDate(want.death.date)) << where;
+        }
+        for (std::size_t f = 0; f < converted.database.families.size(); ++f) {
+            const pafwrite::Family& want = converted.database.families[f];
+            const paf::MarriageRecord got = paf::readMarriage(*marr, static_cast<paf::RecordNumber>(f + 1));
+            EXPECT_EQ(got.husband, want.husband == kNoPerson ? 0 : static_cast<paf::RecordNumber>(want.husband + 1));
+            EXPECT_EQ(got.wife, want.wife == kNoPerson ? 0 : static_cast<paf::RecordNumber>(want.wife + 1));
+            EXPECT_EQ(paf::decodeDate(got.marriageDate), paf::decodeDate(want.marriage.date)) << c.file;
+        }
+    }
+}
+
+TEST(GedcomCorpus, KnownPeopleKeepTheirNamesAndDates) {
+    const fs::path royal = fs::path(TALVERINE_SHARED_DIR) / "gedcom" / "corpus" / "royal92.ged";
+    if (!fs::exists(royal)) GTEST_SKIP() << "no " << royal;
+    const ConversionResult converted = convertGedcom(testing::readFile(royal));
+    ASSERT_TRUE(converted.ok) << converted.error;
+    const pafwrite::Person& victoria = converted.database.people.at(0);
+    EXPECT_EQ(victoria.given1 + "|" + victoria.surname + "|" + victoria.title, "Victoria|Hanover|Queen of England");
+    EXPECT_EQ(victoria.birth.date, packed(1819, 5, 24));
+    EXPECT_EQ(victoria.death.date, packed(1901, 1, 22));
 }
 
 }  // namespace

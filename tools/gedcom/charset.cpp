@@ -1,7 +1,10 @@
 #include "gedcom/charset.hpp"
 
+#include <unicode/ucnv.h>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "platform/ascii.hpp"
 #include "platform/cp437.hpp"
@@ -20,6 +23,37 @@ constexpr std::array<char32_t, 32> kWindows = {
 
 char32_t windowsChar(std::uint8_t byte) {
     return byte >= 0x80 && byte < 0xA0 ? kWindows[byte - 0x80] : static_cast<char32_t>(byte);
+}
+
+// Codes 0x80 to 0xFF of a code page as ICU's converter of that name reads
+// them; a code it cannot read is U+FFFD.
+using HighHalf = std::array<char32_t, 128>;
+
+HighHalf highHalfOf(const char* converterName) {
+    HighHalf table;
+    table.fill(0xFFFD);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(converterName, &status), ucnv_close);
+    if (U_FAILURE(status)) return table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const char byte = static_cast<char>(0x80 + i);
+        UChar units[4];
+        status = U_ZERO_ERROR;
+        ucnv_resetToUnicode(converter.get());
+        const int32_t length = ucnv_toUChars(converter.get(), units, 4, &byte, 1, &status);
+        if (U_SUCCESS(status) && length == 1 && units[0] != 0x1A) table[i] = units[0];
+    }
+    return table;
+}
+
+std::u32string decodeWithHighHalf(std::string_view bytes, const HighHalf& table) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto code = static_cast<std::uint8_t>(c);
+        out.push_back(code < 0x80 ? static_cast<char32_t>(code) : table[code - 0x80]);
+    }
+    return out;
 }
 
 // ANSEL codes 0xA1 to 0xCF that stand for a character of their own.
@@ -127,7 +161,11 @@ std::optional<Charset> charsetNamed(std::string_view name) {
     if (n == "ANSI" || n == "WINDOWS" || n == "IBM WINDOWS" || n == "CP1252" || n == "WINDOWS-1252" ||
         n == "ISO-8859-1" || n == "ISO8859-1" || n == "LATIN1")
         return Charset::Windows;
-    if (n == "IBMPC" || n == "IBM PC" || n == "IBM DOS" || n == "CP437" || n == "MSDOS") return Charset::Ibmpc;
+    if (n == "IBMPC" || n == "IBM PC" || n == "IBM-PC" || n == "IBM DOS" || n == "CP437" || n == "MSDOS" ||
+        n == "MS-DOS" || n == "DOS")
+        return Charset::Ibmpc;
+    if (n == "CP850" || n == "IBM850" || n == "IBM-850") return Charset::Cp850;
+    if (n == "MACINTOSH" || n == "MACROMAN" || n == "MAC ROMAN" || n == "MAC") return Charset::MacRoman;
     return std::nullopt;
 }
 
@@ -138,6 +176,8 @@ std::string_view charsetName(Charset charset) {
     case Charset::Ascii: return "ASCII";
     case Charset::Windows: return "ANSI";
     case Charset::Ibmpc: return "IBMPC";
+    case Charset::Cp850: return "CP850";
+    case Charset::MacRoman: return "MACINTOSH";
     }
     return "UTF-8";
 }
@@ -161,9 +201,31 @@ std::u32string decodeText(std::string_view bytes, Charset charset) {
         }
         return out;
     }
+    case Charset::Cp850: {
+        static const HighHalf table = highHalfOf("ibm-850");
+        return decodeWithHighHalf(bytes, table);
+    }
+    case Charset::MacRoman: {
+        static const HighHalf table = highHalfOf("macintosh");
+        return decodeWithHighHalf(bytes, table);
+    }
     case Charset::Utf8: break;
     }
     return decodeUtf8(bytes);
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const platform::Utf8Step step = platform::decodeUtf8(bytes.substr(i));
+        if (step.kind != platform::Utf8Step::Kind::Character) return false;
+        i += step.length;
+    }
+    return true;
 }
 
 std::optional<std::string> utf16ToUtf8(std::string_view bytes) {

@@ -13,12 +13,17 @@ enum class Charset {
     Ascii,
     Windows,  // "ANSI": Windows code page 1252
     Ibmpc,    // the PC character set itself
+    Cp850,    // the PC's Western European code page
+    MacRoman, // "MACINTOSH"
 };
 
 // The character set a HEAD CHAR value names; nothing for an unknown name.
 std::optional<Charset> charsetNamed(std::string_view name);
 
 std::string_view charsetName(Charset charset);
+
+// Whether the bytes are UTF-8 throughout.
+bool isValidUtf8(std::string_view bytes);
 
 // Decodes the bytes of one text. Bytes that are not valid UTF-8 in a UTF-8
 // text, and bytes above 127 in an ASCII text, are taken as code page 1252,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "gedcom/lines.hpp"
 #include "gedcom/pc_text.hpp"
 #include "pafwrite/name_table.hpp"
+#include "platform/cp437.hpp"
 
 namespace talverine::gedcom {
 
@@ -28,29 +30,60 @@ constexpr std::size_t kIdNumberSize = 10;
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::vector<std::u32string_view> wordsOf(std::u32string_view text) {
+// Words split at blanks, and at commas too when `commas` (given names).
+std::vector<std::u32string_view> wordsOf(std::u32string_view text, bool commas = false) {
+    const auto separates = [commas](char32_t c) { return isSpace(c) || (commas && c == U','); };
     std::vector<std::u32string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && isSpace(text[i])) ++i;
+        while (i < text.size() && separates(text[i])) ++i;
         const std::size_t start = i;
-        while (i < text.size() && !isSpace(text[i])) ++i;
+        while (i < text.size() && !separates(text[i])) ++i;
         if (i > start) words.push_back(text.substr(start, i - start));
     }
     return words;
 }
 
+std::u32string_view trimmed(std::u32string_view text, std::u32string_view also = U"") {
+    const auto drop = [also](char32_t c) { return isSpace(c) || also.find(c) != std::u32string_view::npos; };
+    while (!text.empty() && drop(text.front())) text.remove_prefix(1);
+    while (!text.empty() && drop(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool sameWord(std::u32string_view a, std::u32string_view b) {
+    const auto upper = [](char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char32_t x, char32_t y) {
+               return upper(x) == upper(y);
+           });
+}
+
+bool isEmpty(const paf::PafDate& date) { return date == paf::PafDate{}; }
+
+void noteExample(std::vector<std::string>& examples, std::string example) {
+    if (examples.size() < 3) examples.push_back(std::move(example));
+}
+
+std::string utf8Of(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) platform::appendUtf8(out, c);
+    return out;
+}
+
+std::string shownId(const Node& record) { return record.xref.empty() ? record.tag : "@" + record.xref + "@"; }
+
 class Converter {
 public:
-    Converter(Charset charset, ConversionStats& stats) : charset_(charset), stats_(stats) {}
+    Converter(Charset charset, const ConversionOptions& options, ConversionStats& stats)
+        : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, stats_(stats) {}
 
     void indexRecords(const std::vector<Node>& records) {
         for (const Node& record : records) {
             if (record.tag == "INDI") {
-                if (!record.xref.empty()) people_.emplace(record.xref, database_.people.size());
+                noteId(record, people_.emplace(record.xref, database_.people.size()).second);
                 database_.people.emplace_back();
             } else if (record.tag == "FAM") {
-                if (!record.xref.empty()) families_.emplace(record.xref, database_.families.size());
+                noteId(record, families_.emplace(record.xref, database_.families.size()).second);
                 database_.families.emplace_back();
             }
         }
@@ -72,6 +105,8 @@ public:
         stats_.textsCut += text_.textsCut;
         stats_.charactersTransliterated += text_.charactersTransliterated;
         stats_.charactersDropped += text_.charactersDropped;
+        stats_.textsTransliterated += text_.textsTransliterated;
+        stats_.examples.transliterated = text_.transliterated;
         return std::move(database_);
     }
 
@@ -79,16 +114,46 @@ private:
     std::string pcText(std::u32string_view text) { return toPcText(text, pafwrite::kMaxNameText, text_); }
     std::string pcText(std::string_view bytes) { return pcText(decodeText(bytes, charset_)); }
 
+    // A record whose ID an earlier record has: links to the ID go to the first.
+    void noteId(const Node& record, bool first) {
+        if (record.xref.empty() || first) return;
+        ++stats_.duplicateIds;
+        noteExample(stats_.examples.duplicateIds, shownId(record));
+    }
+
+    // The first event of each kind is kept; later ones are counted.
+    void firstOnly(const Node*& kept, const Node& node, const Node& record) {
+        if (kept == nullptr) {
+            kept = &node;
+            return;
+        }
+        ++stats_.eventsLeftOut;
+        noteExample(stats_.examples.eventsLeftOut, shownId(record) + " " + node.tag);
+    }
+
     void convertIndividual(const Node& record, std::size_t index) {
         Person& person = database_.people[index];
-        const Node* christening = record.child("CHR");
-        if (!christening) christening = record.child("BAPM");
-        convertEvent(record.child("BIRT"), person.birth);
+        const Node *birth = nullptr, *christening = nullptr, *death = nullptr, *burial = nullptr;
+        const Node *name = nullptr, *sex = nullptr, *refn = nullptr;
+        for (const Node& node : record.children) {
+            if (node.tag == "BIRT") firstOnly(birth, node, record);
+            if (node.tag == "CHR" || node.tag == "BAPM") firstOnly(christening, node, record);
+            if (node.tag == "DEAT") firstOnly(death, node, record);
+            if (node.tag == "BURI") firstOnly(burial, node, record);
+            if (node.tag == "NAME" && !name) name = &node;
+            if (node.tag == "SEX" && !sex) sex = &node;
+            if (node.tag == "REFN" && !refn) refn = &node;
+            if (node.tag == "FAMS") {
+                if (const auto family = resolve(families_, node.value)) fams_[index].push_back(*family);
+            }
+        }
+        convertEvent(birth, person.birth);
         convertEvent(christening, person.christening);
-        convertEvent(record.child("DEAT"), person.death);
-        convertEvent(record.child("BURI"), person.burial);
-        if (const Node* name = record.child("NAME")) convertName(*name, record.child("TITL"), person);
-        if (const Node* sex = record.child("SEX")) {
+        convertEvent(death, person.death);
+        convertEvent(burial, person.burial);
+        if (death && isEmpty(person.death.date)) keepDeathYear(*death, record, person);
+        if (name) convertName(*name, record.child("TITL"), person);
+        if (sex) {
             const std::u32string code = decodeText(sex->value, charset_);
             const auto words = wordsOf(code);
             if (!words.empty() && words[0].size() == 1) {
@@ -97,17 +162,33 @@ private:
                 if (c == 'F' || c == 'f') person.sex = 'F';
             }
         }
-        if (const Node* refn = record.child("REFN")) {
+        if (refn) {
             TextStats idStats;
             person.idNumber = toPcText(decodeText(refn->value, charset_), kIdNumberSize, idStats);
             stats_.idNumbersCut += idStats.textsCut;
             stats_.charactersTransliterated += idStats.charactersTransliterated;
             stats_.charactersDropped += idStats.charactersDropped;
         }
-        for (const Node& node : record.children) {
-            if (node.tag != "FAMS") continue;
-            if (const auto family = resolve(families_, node.value)) fams_[index].push_back(*family);
+    }
+
+    // A death known without a date the program can read ("1 DEAT Y", "2 DATE
+    // DECEASED") keeps a year as a "SEE NOTE" date, so that the person does
+    // not count as living; the year comes from the text, else the burial.
+    void keepDeathYear(const Node& death, const Node& record, Person& person) {
+        std::optional<int> year;
+        if (const Node* date = death.child("DATE")) {
+            const std::u32string text = decodeText(date->value, charset_);
+            const std::string ascii = asciiOf(text);
+            if (readDate(ascii, dateOptions_).outcome != DateOutcome::BeforeChrist) year = yearIn(ascii);
         }
+        if (!year && paf::decodeDate(person.burial.date).year > 0) year = paf::decodeDate(person.burial.date).year;
+        if (year) {
+            person.death.date = paf::packDate(*year, paf::kSeeNoteMonth, 0, paf::DateModifier::Plain);
+            ++stats_.deathsGivenYear;
+            return;
+        }
+        ++stats_.deathsWithoutYear;
+        noteExample(stats_.examples.deathsWithoutYear, shownId(record));
     }
 
     void convertName(const Node& name, const Node* individualTitle, Person& person) {
@@ -121,15 +202,27 @@ private:
                 surname = surname.substr(0, close);
             }
         }
-        std::u32string givenPieces, surnamePieces;
-        if (wordsOf(given).empty() && wordsOf(surname).empty()) {
-            // A NAME without a value may still have its pieces.
-            if (const Node* givn = name.child("GIVN")) givenPieces = decodeText(givn->value, charset_);
-            if (const Node* surn = name.child("SURN")) surnamePieces = decodeText(surn->value, charset_);
-            given = givenPieces;
-            surname = surnamePieces;
+        // The pieces, where given, decide.
+        const auto piece = [&](std::string_view tag) -> std::optional<std::u32string> {
+            const Node* node = name.child(tag);
+            if (!node) return std::nullopt;
+            std::u32string value = decodeText(node->value, charset_);
+            if (wordsOf(value).empty()) return std::nullopt;
+            return value;
+        };
+        const auto givn = piece("GIVN"), surn = piece("SURN"), npfx = piece("NPFX"), nsfx = piece("NSFX");
+        if (givn) given = *givn;
+        if (surn) surname = *surn;
+        if (nsfx) suffix = *nsfx;
+
+        auto words = wordsOf(given, true);
+        if (npfx && !givn) {
+            // "Sir John": the prefix NPFX names is no given name.
+            const auto prefix = wordsOf(*npfx, true);
+            std::size_t n = 0;
+            while (n < prefix.size() && n < words.size() && sameWord(prefix[n], words[n])) ++n;
+            if (n == prefix.size()) words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
         }
-        const auto words = wordsOf(given);
         if (!words.empty()) person.given1 = pcText(words[0]);
         if (words.size() > 1) person.given2 = pcText(words[1]);
         if (words.size() > 2) {
@@ -141,21 +234,29 @@ private:
             person.given3 = pcText(rest);
         }
         person.surname = pcText(surname);
-        person.title = pcText(suffix);
-        for (const Node* title : {name.child("NSFX"), name.child("NPFX"), individualTitle}) {
-            if (person.title.empty() && title) person.title = pcText(title->value);
-        }
+        // ", 5th Baronet": the comma only joins the suffix to the name.
+        person.title = pcText(trimmed(suffix, U","));
+        if (person.title.empty() && npfx) person.title = pcText(*npfx);
+        if (person.title.empty() && individualTitle) person.title = pcText(individualTitle->value);
+    }
+
+    static std::string asciiOf(std::u32string_view text) {
+        std::string ascii;
+        for (const char32_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        return ascii;
     }
 
     void convertEvent(const Node* node, Event& event) {
         if (!node) return;
         if (const Node* date = node->child("DATE")) {
-            const std::u32string text = decodeText(date->value, charset_);
-            std::string ascii;
-            for (const char32_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-            const DateReading reading = readDate(ascii);
-            if (reading.outcome == DateOutcome::NotUnderstood) ++stats_.datesNotUnderstood;
+            const std::string ascii = asciiOf(decodeText(date->value, charset_));
+            const DateReading reading = readDate(ascii, dateOptions_);
+            if (reading.outcome == DateOutcome::NotUnderstood) {
+                ++stats_.datesNotUnderstood;
+                noteExample(stats_.examples.datesNotUnderstood, utf8Of(trimmed(decodeText(date->value, charset_))));
+            }
             if (reading.outcome == DateOutcome::BeforeChrist) ++stats_.datesBeforeChrist;
+            if (reading.calendarConverted && reading.outcome == DateOutcome::Read) ++stats_.calendarsConverted;
             event.date = reading.date;
         }
         if (const Node* place = node->child("PLAC")) event.place = convertPlace(place->value);
@@ -171,18 +272,27 @@ private:
             if (comma == std::u32string::npos) break;
             start = comma + 1;
         }
-        std::size_t first = 0;
         if (levels.size() > 4) {
-            first = levels.size() - 4;
-            for (std::size_t i = 0; i < first; ++i) stats_.placeLevelsDropped += wordsOf(levels[i]).empty() ? 0 : 1;
+            // Levels of a longer place are told by their order alone: the
+            // empty ones go, then all but the first and the last three.
+            std::erase_if(levels, [](std::u32string_view level) { return wordsOf(level).empty(); });
+            if (levels.size() > 4) {
+                stats_.placeLevelsDropped += levels.size() - 4;
+                ++stats_.placesShortened;
+                const std::u32string_view shown = trimmed(text);
+                noteExample(stats_.examples.placesShortened,
+                            shown.size() > 40 ? utf8Of(shown.substr(0, 40)) + "..." : utf8Of(shown));
+                levels.erase(levels.begin() + 1, levels.end() - 3);
+            }
         }
         Place place;
-        for (std::size_t i = first; i < levels.size(); ++i) place[i - first] = pcText(levels[i]);
+        for (std::size_t i = 0; i < levels.size(); ++i) place[i] = pcText(levels[i]);
         return place;
     }
 
     void convertFamily(const Node& record, std::size_t index) {
         Family& family = database_.families[index];
+        const Node *marriage = nullptr, *divorce = nullptr;
         for (const Node& node : record.children) {
             if (node.tag == "HUSB" || node.tag == "WIFE") {
                 const auto spouse = resolve(people_, node.value);
@@ -196,12 +306,16 @@ private:
             } else if (node.tag == "CHIL") {
                 if (const auto child = resolve(people_, node.value)) family.children.push_back(*child);
             } else if (node.tag == "MARR") {
-                convertEvent(&node, family.marriage);
+                firstOnly(marriage, node, record);
             } else if (node.tag == "DIV") {
-                const std::u32string value = decodeText(node.value, charset_);
-                const auto words = wordsOf(value);
-                if (!(words.size() == 1 && (words[0] == U"N" || words[0] == U"n"))) family.divorced = true;
+                firstOnly(divorce, node, record);
             }
+        }
+        convertEvent(marriage, family.marriage);
+        if (divorce) {
+            const std::u32string value = decodeText(divorce->value, charset_);
+            const auto words = wordsOf(value);
+            family.divorced = !(words.size() == 1 && (words[0] == U"N" || words[0] == U"n"));
         }
         if (family.wife != pafwrite::kNoPerson && family.wife == family.husband) {
             family.wife = pafwrite::kNoPerson;
@@ -259,6 +373,7 @@ private:
     }
 
     Charset charset_;
+    DateOptions dateOptions_;
     ConversionStats& stats_;
     TextStats text_;
     Database database_;
@@ -275,11 +390,14 @@ std::string counted(std::size_t n, std::string_view one, std::string_view many) 
 ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOptions& options) {
     ConversionResult result;
     std::optional<Charset> forced;
+    std::string forcedName;
     std::optional<std::string> fromUtf16 = utf16ToUtf8(gedcomBytes);
     std::string_view bytes = gedcomBytes;
     if (fromUtf16) {
         bytes = *fromUtf16;
         forced = Charset::Utf8;
+        const bool bigEndian = gedcomBytes[0] == '\xFE' || gedcomBytes[0] == '\0';
+        forcedName = bigEndian ? "UTF-16 big-endian" : "UTF-16 little-endian";
     } else if (withoutUtf8Mark(bytes).size() != bytes.size()) {
         bytes = withoutUtf8Mark(bytes);
         forced = Charset::Utf8;
@@ -297,9 +415,17 @@ ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOpt
     } else if (const Node* named = parsed.records.front().child("CHAR")) {
         std::string name = named->value;
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        charset = charsetNamed(name).value_or(Charset::Utf8);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
+        if (const auto known = charsetNamed(name)) {
+            charset = *known;
+        } else if (!name.empty()) {
+            charset = isValidUtf8(bytes) ? Charset::Utf8 : Charset::Windows;
+            result.charsetNote = "The character set \"" + name + "\" is unknown: the file was read as " +
+                                 (charset == Charset::Utf8 ? "UTF-8, which its bytes are."
+                                                           : "Windows-1252, as its bytes are not UTF-8.");
+        }
     }
-    result.charset = std::string(charsetName(charset));
+    result.charset = forcedName.empty() ? std::string(charsetName(charset)) : forcedName;
 
     std::size_t individuals = 0, families = 0;
     for (const Node& record : parsed.records) {
@@ -316,7 +442,7 @@ ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOpt
         return result;
     }
 
-    Converter converter(charset, result.stats);
+    Converter converter(charset, options, result.stats);
     converter.indexRecords(parsed.records);
     converter.convertRecords(parsed.records);
     result.database = converter.takeDatabase();
@@ -350,6 +476,7 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
     ConversionResult converted = convertGedcom(bytes, options);
     result.stats = converted.stats;
     result.charset = converted.charset;
+    result.charsetNote = converted.charsetNote;
     if (!converted.ok) {
         result.error = shown + ": " + converted.error;
         return result;
@@ -367,27 +494,63 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
 std::string summaryText(const FileConversionResult& result) {
     std::ostringstream out;
     const ConversionStats& s = result.stats;
+    const ConversionStats::Examples& e = s.examples;
     out << "Individuals: " << result.written.individuals << "\n"
         << "Marriages: " << result.written.marriages << "\n"
         << "Name and place texts: " << result.written.names << "\n";
-    const std::pair<std::size_t, std::string_view> changes[] = {
+    if (!result.charsetNote.empty()) out << result.charsetNote << "\n";
+    struct Line {
+        std::size_t count;
+        std::string_view what;
+        const std::vector<std::string>* examples = nullptr;
+    };
+    const Line changed[] = {
+        {s.textsTransliterated, "Texts in other scripts written in Latin letters", &e.transliterated},
+        {s.charactersTransliterated, "Characters replaced by near PC characters"},
         {s.textsCut + result.written.textsCut, "Names and places cut to 16 characters"},
         {s.idNumbersCut, "ID numbers cut to 10 characters"},
-        {s.placeLevelsDropped, "Place levels left out (a place keeps its last four)"},
-        {s.charactersTransliterated, "Characters replaced by near PC characters"},
+        {s.placesShortened, "Places of more than four levels, kept as the first and the last three",
+         &e.placesShortened},
+        {s.calendarsConverted, "Dates of other calendars made Gregorian"},
+        {s.deathsGivenYear, "Deaths without a readable date, kept as a year with \"SEE NOTE\""},
+    };
+    const Line lost[] = {
+        {s.placeLevelsDropped, "Place levels left out"},
+        {s.eventsLeftOut, "Further events of a kind a record already has, left out", &e.eventsLeftOut},
         {s.charactersDropped, "Characters left out (the PC has nothing like them)"},
-        {s.datesNotUnderstood, "Dates not understood, left empty"},
+        {s.datesNotUnderstood, "Dates not understood, left empty", &e.datesNotUnderstood},
         {s.datesBeforeChrist, "Dates before Christ, left empty"},
         {s.pointersDropped, "Links to missing or disagreeing records left out"},
+        {s.duplicateIds, "Records whose ID an earlier record has (links go to the first)", &e.duplicateIds},
         {s.linesSkipped, "Lines that are not GEDCOM lines, skipped"},
     };
-    bool any = false;
-    for (const auto& [n, what] : changes) {
-        if (n == 0) continue;
-        out << what << ": " << n << "\n";
-        any = true;
+    const auto section = [&](std::string_view heading, std::span<const Line> lines) {
+        bool any = false;
+        for (const Line& line : lines) {
+            if (line.count == 0) continue;
+            if (!any) out << heading << "\n";
+            any = true;
+            out << "  " << line.what << ": " << line.count;
+            if (line.examples && !line.examples->empty()) {
+                out << " (";
+                for (std::size_t i = 0; i < line.examples->size(); ++i) out << (i ? ", " : "") << (*line.examples)[i];
+                out << (line.count > line.examples->size() ? ", ..." : "") << ")";
+            }
+            out << "\n";
+        }
+        return any;
+    };
+    const bool anyChanged = section("Changed:", changed);
+    const bool anyLost = section("Lost:", lost);
+    if (s.deathsWithoutYear > 0) {
+        out << counted(s.deathsWithoutYear, "person", "people") << " known to have died "
+            << (s.deathsWithoutYear == 1 ? "has" : "have") << " no death year; "
+            << (s.deathsWithoutYear == 1 ? "this person" : "they") << " will count as living";
+        std::string ids;
+        for (const std::string& id : e.deathsWithoutYear) ids += (ids.empty() ? "" : ", ") + id;
+        out << " (" << ids << (s.deathsWithoutYear > e.deathsWithoutYear.size() ? ", ..." : "") << ").\n";
     }
-    if (!any) out << "Nothing was cut, replaced or left out.\n";
+    if (!anyChanged && !anyLost && s.deathsWithoutYear == 0) out << "Nothing was cut, replaced or left out.\n";
     return out.str();
 }
 

@@ -1,17 +1,28 @@
 #pragma once
 // GEDCOM 5.5 and 5.5.1 files converted into a PAF 2 database.
 //
-// Names "Given names /Surname/ suffix": the given names are split at blanks;
-// the first two are given names 1 and 2, and any further ones are kept
-// together in given name 3. The text after the surname is the title, else
-// NSFX, NPFX or the individual's TITL. Places are split at commas into PAF's
-// four levels; a place of more levels keeps its last four (the broadest),
-// and the levels left out are counted. REFN is the ID number.
+// Names "Given names /Surname/ suffix": GIVN, SURN, NPFX and NSFX, where
+// present, decide the parts. The given names are split at blanks and
+// commas; the first two are given names 1 and 2, and any further ones are
+// kept together in given name 3. A NAME without slashes and without SURN
+// has no surname. The suffix is the title, else NPFX or the individual's
+// TITL; a prefix is never a given name.
+//
+// Places are split at commas into PAF's four levels. A place of more levels
+// loses its empty ones; when more than four remain it keeps the first (the
+// most local) and the last three (the broadest).
+//
+// Of several events of one kind (BIRT, CHR or BAPM, DEAT, BURI, MARR, DIV)
+// the first in the record is kept, its date and place together. A death
+// without a readable date keeps the year its text or the burial names, as
+// a "SEE NOTE" date, so that the person does not count as living. REFN is
+// the ID number.
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pafwrite/database.hpp"
 #include "pafwrite/writer.hpp"
@@ -29,13 +40,28 @@ struct ConversionStats {
     std::size_t textsCut = 0;                // names and places over 16 characters
     std::size_t idNumbersCut = 0;            // over 10 characters
     std::size_t placeLevelsDropped = 0;      // beyond the four PAF keeps
+    std::size_t placesShortened = 0;         // places that lost levels
     std::size_t charactersTransliterated = 0;
     std::size_t charactersDropped = 0;
+    std::size_t textsTransliterated = 0;     // from another script into Latin letters
+    std::size_t calendarsConverted = 0;      // dates of other calendars made Gregorian
+    std::size_t eventsLeftOut = 0;           // a second BIRT, MARR ... of one record
+    std::size_t duplicateIds = 0;            // records whose ID an earlier record has
+    std::size_t deathsGivenYear = 0;         // stored as "SEE NOTE" with a year
+    std::size_t deathsWithoutYear = 0;       // known to have died, no year anywhere
+
+    // The first few of each, for the summary.
+    struct Examples {
+        std::vector<std::string> transliterated, placesShortened, datesNotUnderstood, eventsLeftOut, duplicateIds,
+            deathsWithoutYear;
+    } examples;
 };
 
 struct ConversionOptions {
     // A PAF 2 file numbers its records with 2-byte numbers.
     std::size_t maxRecords = 32767;
+    bool julianToGregorian = false;  // Julian dates are kept as written otherwise
+    bool dayFirst = false;           // 01/02/1900 is 1 February
 };
 
 struct ConversionResult {
@@ -43,7 +69,8 @@ struct ConversionResult {
     std::string error;  // a plain sentence when !ok
     pafwrite::Database database;
     ConversionStats stats;
-    std::string charset;  // the character set the file was read in
+    std::string charset;      // the character set the file was read in
+    std::string charsetNote;  // a sentence when the file named a character set this reader does not know
 };
 
 // Converts the bytes of a whole GEDCOM file.
@@ -55,6 +82,7 @@ struct FileConversionResult {
     ConversionStats stats;
     pafwrite::WriteSummary written;
     std::string charset;
+    std::string charsetNote;
 };
 
 // Reads a GEDCOM file and writes INDIV2.DAT, MARR2.DAT and NAME2.DAT into

@@ -7,11 +7,19 @@
 //   FROM x TO y         x; FROM x alone is x; TO y alone is before y
 //   INT x (text)        x
 //   1750/51             1750 (the first year of a dual year)
-// Dates of other calendars (@#DJULIAN@, @#DHEBREW@, @#DFRENCH R@) keep the
-// day and year as written; their month is kept when its word is one of the
-// usual month words (as in Julian dates) and is left out otherwise. Years
-// before Christ, and years of 4096 and later, have no place in a PAF date.
+// Forms other programs write are read where they are unambiguous:
+//   14 Nov. 1931, Abt. 1850, BET. 1924 - 1926
+//   1931-11-14          year, month, day
+//   14/11/1931          day first when the first number is over 12 or the
+//   11/14/1931          reader is told so, month first otherwise
+//   14.11.1931          always day first
+// French Republican (@#DFRENCH R@) and Hebrew (@#DHEBREW@) dates become the
+// Gregorian date they name; a month or a year alone becomes "about" the
+// Gregorian year it begins in. Julian dates (@#DJULIAN@) are kept as written
+// unless the reader is told to convert them. Years before Christ, and years
+// of 4096 and later, have no place in a PAF date.
 
+#include <optional>
 #include <string_view>
 
 #include "paf/date.hpp"
@@ -28,9 +36,19 @@ enum class DateOutcome {
 struct DateReading {
     DateOutcome outcome = DateOutcome::Empty;
     paf::PafDate date;  // four zero bytes unless Read
+    bool calendarConverted = false;  // from another calendar into the Gregorian
+};
+
+struct DateOptions {
+    bool julianToGregorian = false;
+    bool dayFirst = false;  // 01/02/1900 is 1 February
 };
 
 // Letters in any case; blanks anywhere between the words.
-DateReading readDate(std::string_view text);
+DateReading readDate(std::string_view text, const DateOptions& options = {});
+
+// The first year a date text names, whatever its form ("Abt. 1850s",
+// "died 1923?"): a number of three or four digits, 1 to 4095.
+std::optional<int> yearIn(std::string_view text);
 
 }  // namespace talverine::gedcom

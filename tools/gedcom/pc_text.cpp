@@ -1,5 +1,10 @@
 #include "gedcom/pc_text.hpp"
 
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 #include <unordered_map>
 
 #include "platform/cp437.hpp"
@@ -81,7 +86,7 @@ constexpr Spelling kSpellings[] = {
     {0x0133, "ij"},  {0x0138, "k"},   {0x013F, "L"},   {0x0140, "l"},   {0x0141, "L"},   {0x0142, "l"},
     {0x0149, "'n"},  {0x014A, "N"},   {0x014B, "n"},   {0x0152, "OE"},  {0x0153, "oe"},  {0x0166, "T"},
     {0x0167, "t"},   {0x017F, "s"},   {0x02B9, "'"},   {0x02BA, "\""},  {0x02BB, "'"},   {0x02BC, "'"},
-    {0x02C6, "^"},   {0x02DC, "~"},   {0x03B2, "\xE1"}, {0x03BC, "\xE6"}, {0x1E9E, "SS"}, {0x2010, "-"},
+    {0x02C6, "^"},   {0x02DC, "~"},   {0x1E9E, "SS"}, {0x2010, "-"},
     {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
     {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},
     {0x201F, "\""},  {0x2020, "+"},   {0x2022, "\xF9"}, {0x2026, "..."}, {0x2030, "%"},  {0x2032, "'"},
@@ -124,13 +129,17 @@ const Tables& tables() {
 // The PC code of a character, or 0 when the PC set has no place for it.
 std::uint8_t pcCodeOf(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    // The PC's alpha, pi, sigma ... are mathematical symbols: Greek letters
+    // are transliterated instead.
+    if (c >= 0x0370 && c <= 0x03FF) return 0;
     // The PC's symbols for control codes are no letters.
     const auto code = platform::unicodeToCp437(c);
     return code && *code >= 0x80 ? *code : 0;
 }
 
-// A base letter with the marks that follow it, written in the PC set.
-void appendLetter(std::string& out, char32_t base, std::u32string_view marks, TextStats& stats) {
+// A base letter with the marks that follow it, written in the PC set;
+// false, with nothing written, when the PC set has nothing like it.
+bool appendLetter(std::string& out, char32_t base, std::u32string_view marks, TextStats& stats) {
     const Tables& t = tables();
     char32_t mark = marks.empty() ? 0 : marks.front();
     bool exact = marks.size() <= 1;
@@ -157,14 +166,48 @@ void appendLetter(std::string& out, char32_t base, std::u32string_view marks, Te
     if (code != 0) {
         out.push_back(static_cast<char>(code));
         if (!exact) ++stats.charactersTransliterated;
-        return;
+        return true;
     }
     if (const auto spelling = t.spelled.find(base); spelling != t.spelled.end()) {
         out += spelling->second;
         ++stats.charactersTransliterated;
-        return;
+        return true;
     }
-    ++stats.charactersDropped;
+    return false;
+}
+
+// A Latin letter the tables do not know (Vietnamese e with circumflex and
+// tilde) taken apart into its base letter and marks.
+std::u32string decomposed(char32_t letter) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString parts;
+    if (U_FAILURE(status) || !nfd->getDecomposition(static_cast<UChar32>(letter), parts)) return {};
+    std::u32string out;
+    for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) out.push_back(parts.char32At(i));
+    return out;
+}
+
+const icu::Transliterator* toLatin() {
+    static const std::unique_ptr<icu::Transliterator> instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(
+            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return instance.get();
+}
+
+// Letters of another script in Latin letters ("Зыков" as "Zykov").
+std::u32string transliterated(std::u32string_view run) {
+    const icu::Transliterator* latin = toLatin();
+    if (latin == nullptr) return {};
+    icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
+                                                            static_cast<int32_t>(run.size()));
+    latin->transliterate(text);
+    std::u32string out;
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out.push_back(text.char32At(i));
+    return out;
 }
 
 bool isBlank(char32_t c) {
@@ -176,10 +219,46 @@ bool isBlank(char32_t c) {
 std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& stats) {
     std::string out;
     bool pendingBlank = false;
+    bool anyTransliterated = false;
+    std::u32string foreign;  // letters of another script, written out as a run
+    const auto append = [&](char32_t base, std::u32string_view marks) {
+        const std::size_t before = out.size();
+        if (pendingBlank) out.push_back(' ');
+        const std::size_t start = out.size();
+        bool written = base < 0x7F && marks.empty() ? (out.push_back(static_cast<char>(base)), true)
+                                                    : appendLetter(out, base, marks, stats);
+        if (!written) {
+            out.resize(before);
+            return false;
+        }
+        if (out.size() == start) out.resize(before);  // nothing written: keep the blank for what follows
+        pendingBlank = pendingBlank && out.size() == before;
+        return true;
+    };
+    const auto flushForeign = [&] {
+        if (foreign.empty()) return;
+        const std::u32string latin = transliterated(foreign);
+        bool wrote = false;
+        for (std::size_t k = 0; k < latin.size(); ++k) {
+            if (isBlank(latin[k])) {
+                pendingBlank = pendingBlank || !out.empty();
+                continue;
+            }
+            if (isCombining(latin[k])) continue;
+            wrote = append(latin[k], {}) || wrote;
+        }
+        if (wrote) {
+            anyTransliterated = true;
+        } else {
+            stats.charactersDropped += foreign.size();
+        }
+        foreign.clear();
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const char32_t c = text[i];
         if (isBlank(c)) {
+            flushForeign();
             pendingBlank = !out.empty();
             ++i;
             continue;
@@ -187,33 +266,49 @@ std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& 
         std::size_t end = i + 1;
         while (end < text.size() && isCombining(text[end])) ++end;
         if (isCombining(c)) {
-            // Marks with no letter before them.
-            stats.charactersDropped += end - i;
+            if (!foreign.empty()) {
+                foreign.append(text.substr(i, end - i));  // marks of another script's letters
+            } else {
+                stats.charactersDropped += end - i;  // marks with no letter before them
+            }
             i = end;
             continue;
         }
-        const std::size_t before = out.size();
-        if (pendingBlank) out.push_back(' ');
-        if (c < 0x7F && end == i + 1) {
-            out.push_back(static_cast<char>(c));
-            pendingBlank = false;
-            i = end;
-            continue;
+        const std::u32string_view marks = text.substr(i + 1, end - i - 1);
+        bool kept = false;
+        if (foreign.empty() || c < 0x80) {
+            const std::size_t nearBefore = stats.charactersTransliterated;
+            if (!foreign.empty()) flushForeign();
+            kept = append(c, marks);
+            if (!kept && c >= 0x80) {
+                // A letter with marks the tables do not know: its base letter
+                // and its first mark.
+                const std::u32string parts = decomposed(c);
+                if (parts.size() > 1 && parts[0] < 0x250) {
+                    std::u32string allMarks = parts.substr(1);
+                    allMarks.append(marks);
+                    kept = append(parts[0], allMarks);
+                    if (kept && stats.charactersTransliterated == nearBefore) ++stats.charactersTransliterated;
+                }
+            }
         }
-        appendLetter(out, c, text.substr(i + 1, end - i - 1), stats);
-        if (out.size() == before + (pendingBlank ? 1 : 0)) {
-            // Nothing written for the letter: keep the blank for what follows.
-            out.resize(before);
-        } else {
-            pendingBlank = false;
-        }
+        if (!kept) foreign.append(text.substr(i, end - i));
         i = end;
     }
+    flushForeign();
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (out.size() > maxBytes) {
         out.resize(maxBytes);
         while (!out.empty() && out.back() == ' ') out.pop_back();
         ++stats.textsCut;
+    }
+    if (anyTransliterated) {
+        ++stats.textsTransliterated;
+        if (stats.transliterated.size() < 3) {
+            std::string example;
+            for (const char32_t ch : text) platform::appendUtf8(example, ch);
+            stats.transliterated.push_back(example + " -> " + platform::toUtf8(out));
+        }
     }
     return out;
 }

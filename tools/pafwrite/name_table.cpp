@@ -13,6 +13,10 @@ std::string nameKey(std::string_view text) { return platform::upperCased(text); 
 
 namespace {
 
+bool hasSmallLetters(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::string_view trimTrailingBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -29,7 +33,13 @@ NameTable::Id NameTable::add(std::string_view text) {
     }
     if (text.empty()) return kNone;
     std::string key = nameKey(text);
-    if (const auto found = byKey_.find(key); found != byKey_.end()) return found->second;
+    if (const auto found = byKey_.find(key); found != byKey_.end()) {
+        // A spelling with small letters wins over one in capitals alone: the
+        // place "Paris" stays so when a surname PARIS came first.
+        std::string& kept = entries_[found->second - 1].text;
+        if (!hasSmallLetters(kept) && hasSmallLetters(text)) kept = std::string(text);
+        return found->second;
+    }
     entries_.push_back(Entry{std::string(text), key});
     const Id id = static_cast<Id>(entries_.size());
     byKey_.emplace(std::move(key), id);

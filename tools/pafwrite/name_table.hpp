@@ -29,7 +29,7 @@ public:
     // byte, loses its trailing blanks (the reader strips them when it shows
     // a name, so a name search could never find them) and is cut to 16
     // bytes. Texts left empty are no name. Texts equal when upper-cased are
-    // one name, spelt as first given.
+    // one name, spelt as first given with small letters in it.
     Id add(std::string_view text);
 
     std::size_t size() const { return entries_.size(); }
