@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -584,6 +585,19 @@ bool Disk::rename(std::string_view from, std::string_view to) const {
     // Only an ordinary file is replaced: never a folder, a device or a pipe.
     if (::stat(target->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
     return ::rename(source->c_str(), target->c_str()) == 0;
+}
+
+LockResult Disk::lockFolder(std::string_view dosPath) const {
+    const auto path = resolveExisting(dosPath);
+    if (!path || !isDirectory(*path)) return {};
+    FileDescriptor folder(::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) return {};
+    int result;
+    do {
+        result = ::flock(folder.get(), LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return {LockStatus::Taken, FolderLock(std::move(folder))};
+    return {errno == EWOULDBLOCK ? LockStatus::InUse : LockStatus::Unavailable, std::nullopt};
 }
 
 bool Disk::isSpecialFile(std::string_view dosPath) const {

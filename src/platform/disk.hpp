@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/descriptor.hpp"
 #include "platform/file.hpp"
 #include "platform/work_file.hpp"
 
@@ -63,6 +65,24 @@ struct SearchResult {
     std::vector<FoundEntry> entries;  // in the order find-first/find-next give them
 };
 
+// A run's hold on a folder: while one exists, no other run of the program
+// (in this or another process) can take the same folder. The system lets
+// go by itself when the process ends, however it ends.
+class FolderLock {
+public:
+    explicit FolderLock(FileDescriptor folder) : folder_(std::move(folder)) {}
+
+private:
+    FileDescriptor folder_;
+};
+
+enum class LockStatus { Taken, InUse, Unavailable };
+
+struct LockResult {
+    LockStatus status = LockStatus::Unavailable;
+    std::optional<FolderLock> lock;  // while Taken
+};
+
 class Disk {
 public:
     // The current drive is C:; a relative path is taken from workingFolder.
@@ -100,6 +120,10 @@ public:
     std::optional<File> create(std::string_view dosPath) const;
     // Deletes a file; false when there was none or it cannot be deleted.
     bool remove(std::string_view dosPath) const;
+    // Takes the folder for a run without waiting: InUse when another run
+    // holds it, Unavailable when the folder cannot be opened or the system
+    // keeps no locks there.
+    LockResult lockFolder(std::string_view dosPath) const;
     // True when the name reaches something that exists but is not an
     // ordinary file or a folder: a device, a pipe, a socket.
     bool isSpecialFile(std::string_view dosPath) const;

@@ -75,6 +75,18 @@ RunEnd runAgainMenu(Session& session, Run& run) {
 }  // namespace
 
 RunEnd executeRun(Session& session) {
+    // The work files of the data directory are this run's alone while it
+    // lasts: a second program on the same database would overwrite them.
+    // Where the system keeps no locks the run goes on without one.
+    const platform::LockResult held = session.platform.disk.lockFolder(session.dataDirectory);
+    if (held.status == platform::LockStatus::InUse) {
+        showProblem(session.platform, session.context,
+                    {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
+                     "Try again when that run has ended."});
+        drawHeader(session.platform, session.dataDirectory, session.context);
+        return RunEnd::MainMenu;
+    }
+
     Run run{session.platform,   session.context, session.dataDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
     RunEnd end = RunEnd::MainMenu;

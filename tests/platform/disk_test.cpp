@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -418,6 +419,31 @@ TEST_F(DiskTest, SameFileSeesThroughSpellingsAndLinks) {
         EXPECT_EQ(d.sameFile(c.a, c.b), c.same) << c.a << " and " << c.b;
         EXPECT_EQ(d.sameFile(c.b, c.a), c.same) << c.b << " and " << c.a;
     }
+}
+
+TEST_F(DiskTest, AFolderIsHeldByOneRunAtATime) {
+    const Disk d = disk();
+    std::optional<LockResult> first = d.lockFolder("C:\\PAF\\DATA\\");
+    ASSERT_EQ(first->status, LockStatus::Taken);
+    // Another spelling of the same folder is the same folder.
+    EXPECT_EQ(d.lockFolder("c:/paf/data").status, LockStatus::InUse);
+    EXPECT_EQ(d.lockFolder("C:\\WORK").status, LockStatus::Taken);
+    EXPECT_EQ(d.lockFolder("C:\\NOTES.TXT").status, LockStatus::Unavailable);
+    EXPECT_EQ(d.lockFolder("C:\\MISSING").status, LockStatus::Unavailable);
+    first.reset();
+    EXPECT_EQ(d.lockFolder("C:\\PAF\\DATA").status, LockStatus::Taken);
+
+    // A process that dies holding the folder does not keep it.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const LockResult held = d.lockFolder("C:\\PAF\\DATA");
+        ::_exit(held.status == LockStatus::Taken ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(d.lockFolder("C:\\PAF\\DATA").status, LockStatus::Taken);
 }
 
 }  // namespace

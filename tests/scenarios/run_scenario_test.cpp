@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "scenarios/session.hpp"
@@ -185,6 +186,25 @@ TEST_F(WholeRuns, AStoreThatCannotBeHadEndsTheProgramWithoutWorkFiles) {
     fake.keyboard.press({'E', ' '});
     EXPECT_THROW(run(), platform::ProgramEnd);
     EXPECT_TRUE(workFilesGone());
+}
+
+TEST_F(WholeRuns, ADatabaseInUseByAnotherRunIsToldAndLosesNothing) {
+    // Another program holds the data directory for its run.
+    std::optional<platform::LockResult> other = fake.disk.lockFolder("C:\\PAF\\DATA");
+    ASSERT_EQ(other->status, platform::LockStatus::Taken);
+    fake.keyboard.press('E');
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(messageRow(fake.screen), "The database in C:\\PAF\\DATA\\ is in use by another run of talverine.");
+
+    fake.keyboard.press({'E', ' '});
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(trimmedRow(fake.screen, 8).substr(19), "Main Menu");
+
+    // Once it has ended, the run goes ahead.
+    other.reset();
+    fake.keyboard.press('E');
+    EXPECT_EQ(run(), SessionEnd::WaitingForKey);
+    EXPECT_EQ(trimmedRow(fake.screen, 2), kBirthdayLines[0]);
 }
 
 // A database copied from a failing floppy: the deleted chain loops and
