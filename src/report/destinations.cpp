@@ -78,10 +78,11 @@ bool printLines(shell::Run& run, PrinterStream& out) {
 
     std::int32_t counter = 6;
     const std::int32_t n = run.eventCount;
+    LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         shell::showProgress(run.platform, k, n);
         out.put(margin);
-        out.put(lineAt(run, k));
+        out.put(lineAt(run, k, line));
         out.endLine();
         if (++counter == context.PrinterPageLines) {
             out.put(std::string(1, printer_byte::FormFeed));

@@ -1,5 +1,8 @@
 #include "report/line_forms.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstdio>
 
 #include "paf/date.hpp"
@@ -15,22 +18,39 @@ constexpr char CommaChar = ',';
 // The name of a spouse that is not recorded.
 constexpr std::string_view kUnknown = "Unknown";
 constexpr std::string_view kDivorceText = " (div)";
+constexpr std::string_view kSpouseJoin = " and ";
 
-std::string rightAligned(std::int32_t number, int width) {
-    std::string digits = std::to_string(number);
-    if (digits.size() < static_cast<std::size_t>(width)) digits.insert(0, width - digits.size(), ' ');
-    return digits;
+// The lines of every event are built by appending to buffers kept from
+// event to event, so these write at the end of `out`.
+
+void appendNumber(std::string& out, std::int32_t number) {
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end);
+}
+
+void appendRightAligned(std::string& out, std::int32_t number, int width) {
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const auto length = static_cast<int>(end - digits);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+    out.append(digits, end);
+}
+
+void appendUpperCased(std::string& out, std::string_view text) {
+    for (const char c : text) out += platform::upperCased(c);
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+    out += QuoteChar;
+    out += text;
+    out += QuoteChar;
 }
 
 std::string_view trimmed(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 std::string_view initial(std::string_view name) { return name.substr(0, 1); }
@@ -54,18 +74,30 @@ struct DateFields {
     DateFields& operator=(const DateFields&) = delete;
 
     // "day,month,year," of the comma-quote form.
-    std::string commaDate() const {
-        std::string out(day);
-        ((((out += CommaChar) += month) += CommaChar) += year) += CommaChar;
-        return out;
+    void appendCommaDate(std::string& out) const {
+        out += day;
+        out += CommaChar;
+        out += month;
+        out += CommaChar;
+        out += year;
+        out += CommaChar;
     }
     // "dd/month/current year," of the calendar form.
-    std::string calendarDate(int currentYear) const {
+    void appendCalendarDate(std::string& out, int currentYear) const {
         char yearText[16];
         std::snprintf(yearText, sizeof yearText, "%04d", currentYear);
-        std::string out(day2);
-        ((((out += '/') += month) += '/') += yearText) += CommaChar;
-        return out;
+        out += day2;
+        out += '/';
+        out += month;
+        out += '/';
+        out += yearText;
+        out += CommaChar;
+    }
+    // " (year)" after the name of the calendar form.
+    void appendYearInParentheses(std::string& out) const {
+        out += " (";
+        out += year;
+        out += ')';
     }
 };
 
@@ -76,19 +108,93 @@ void appendWord(std::string& text, std::string_view word) {
     text += word;
 }
 
-std::string inQuotes(std::string_view text) {
-    return QuoteChar + std::string(text) + QuoteChar;
+// What fitName gives, with the identifier prefix of `identifier`.
+void appendFittedName(std::string& out, const PersonName& person, int width, std::int16_t identifier,
+                      bool marriedNames) {
+    switch (identifier) {
+        case shell::kShowRin:
+            appendRightAligned(out, person.rin, 5);
+            out += ' ';
+            break;
+        case shell::kShowIdNumber:
+            out += person.idNumber;
+            out += ' ';
+            break;
+        default: break;
+    }
+
+    const auto& [g1, g2, g3] = person.given;
+    const std::string_view i1 = initial(g1), i2 = initial(g2), i3 = initial(g3);
+    std::string s;
+    if (marriedNames && !person.marriedSurname.empty()) {
+        s += '(';
+        appendUpperCased(s, person.surname);
+        s += ") ";
+        appendUpperCased(s, person.marriedSurname);
+    } else {
+        appendUpperCased(s, person.surname);
+    }
+
+    // Ever shorter forms of the name; the first that fits is taken, and the
+    // surname alone when none does. Each is measured before one is written.
+    enum Part { G1, G2, G3, I1, I2, I3, S, T, End };
+    const std::string_view parts[] = {g1, g2, g3, i1, i2, i3, s, person.title};
+    static constexpr Part kCandidates[][6] = {
+        {G1, G2, G3, S, T, End}, {G1, G2, G3, S, End}, {G1, G2, I3, S, End}, {G1, I2, I3, S, End},
+        {I1, I2, I3, S, End},    {I1, I2, S, End},     {I1, S, End},
+    };
+    const auto lengthOf = [&](const Part* candidate) {
+        std::size_t length = 0;
+        for (const Part* part = candidate; *part != End; ++part) {
+            const std::size_t word = parts[*part].size();
+            if (word != 0) length += (length != 0 ? 1 : 0) + word;
+        }
+        return length;
+    };
+    for (const auto& candidate : kCandidates) {
+        if (lengthOf(candidate) > static_cast<std::size_t>(width)) continue;
+        bool first = true;
+        for (const Part* part = candidate; *part != End; ++part) {
+            const std::string_view word = parts[*part];
+            if (word.empty()) continue;
+            if (!first) out += ' ';
+            out += word;
+            first = false;
+        }
+        return;
+    }
+    out += s;
 }
 
-std::string fittedSpouse(const std::optional<PersonName>& spouse, const LineOptions& options) {
-    if (!spouse) return std::string(kUnknown);
-    LineOptions withoutIdentifier = options;
-    withoutIdentifier.identifier = shell::kShowNothing;
-    return fitName(*spouse, options.nameWidth, withoutIdentifier);
+void appendIndexName(std::string& out, const PersonName& person) {
+    const std::size_t start = out.size();
+    appendUpperCased(out, person.hasMarriedSurname ? person.marriedSurname : person.surname);
+    out += ',';
+    for (const auto& given : person.given) appendWord(out, given);
+    appendWord(out, person.title);
+    if (person.hasMarriedSurname) {
+        out += " (";
+        appendUpperCased(out, person.surname);
+        out += ')';
+    }
+    // Only the name's own trailing blanks go; its comma stops the cut.
+    out.erase(std::max(start, out.find_last_not_of(' ') + 1));
 }
 
-std::string spouseIndexName(const std::optional<PersonName>& spouse) {
-    return spouse ? indexName(*spouse) : std::string(kUnknown);
+void appendFittedSpouse(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options) {
+    if (!spouse) {
+        out += kUnknown;
+        return;
+    }
+    appendFittedName(out, *spouse, options.nameWidth, shell::kShowNothing, options.marriedNames);
+}
+
+void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& spouse) {
+    if (spouse) {
+        appendIndexName(out, *spouse);
+    } else {
+        out += kUnknown;
+    }
 }
 
 }  // namespace
@@ -116,105 +222,166 @@ std::string joinWords(std::string_view a, std::string_view b) {
 }
 
 std::string fitName(const PersonName& person, int width, const LineOptions& options) {
-    const auto& [g1, g2, g3] = person.given;
-    const std::string_view i1 = initial(g1), i2 = initial(g2), i3 = initial(g3);
-    std::string s = platform::upperCased(person.surname);
-    if (options.marriedNames && !person.marriedSurname.empty())
-        s = "(" + s + ") " + platform::upperCased(person.marriedSurname);
-
-    // Ever shorter forms of the name; the first that fits is taken, and the
-    // surname alone when none does.
-    enum Part { G1, G2, G3, I1, I2, I3, S, T, End };
-    const std::string_view parts[] = {g1, g2, g3, i1, i2, i3, s, person.title};
-    static constexpr Part kCandidates[][6] = {
-        {G1, G2, G3, S, T, End}, {G1, G2, G3, S, End}, {G1, G2, I3, S, End}, {G1, I2, I3, S, End},
-        {I1, I2, I3, S, End},    {I1, I2, S, End},     {I1, S, End},
-    };
     std::string name;
-    bool fits = false;
-    for (const auto& candidate : kCandidates) {
-        name.clear();
-        for (const Part* part = candidate; *part != End; ++part) appendWord(name, parts[*part]);
-        fits = name.size() <= static_cast<std::size_t>(width);
-        if (fits) break;
-    }
-    if (!fits) name = s;
-
-    switch (options.identifier) {
-        case shell::kShowRin: return rightAligned(person.rin, 5) + " " + name;
-        case shell::kShowIdNumber: return person.idNumber + " " + name;
-        default: return name;
-    }
+    appendFittedName(name, person, width, options.identifier, options.marriedNames);
+    return name;
 }
 
 std::string indexName(const PersonName& person) {
-    const std::string& surname = person.hasMarriedSurname ? person.marriedSurname : person.surname;
-    std::string name = platform::upperCased(surname);
-    name += ',';
-    for (const auto& given : person.given) appendWord(name, given);
-    appendWord(name, person.title);
-    if (person.hasMarriedSurname) {
-        name += " (";
-        name += platform::upperCased(person.surname);
-        name += ')';
+    std::string name;
+    appendIndexName(name, person);
+    return name;
+}
+
+void composeEventLines(std::int32_t eventKey, const PersonName& person, const LineOptions& options, bool withIndex,
+                       EventLines& lines) {
+    const DateFields date(eventKey);
+    std::string& line = lines.report;
+    line.clear();
+    switch (options.printOption) {
+        case shell::kToCommaQuoteFile:
+            date.appendCommaDate(line);
+            if (options.identifier == shell::kShowRin) {
+                appendNumber(line, person.rin);
+                line += CommaChar;
+            }
+            if (options.identifier == shell::kShowIdNumber) {
+                appendQuoted(line, trimmed(person.idNumber));
+                line += CommaChar;
+            }
+            line += QuoteChar;
+            appendIndexName(line, person);
+            line += QuoteChar;
+            break;
+        case shell::kToCalendarFile:
+            date.appendCalendarDate(line, options.currentYear);
+            line += QuoteChar;
+            appendFittedName(line, person, 100, options.identifier, options.marriedNames);
+            date.appendYearInParentheses(line);
+            line += QuoteChar;
+            break;
+        default:
+            line += date.text;
+            line += ' ';
+            appendFittedName(line, person, options.nameWidth, options.identifier, options.marriedNames);
+            break;
     }
-    return withoutTrailingBlanks(std::move(name));
+
+    lines.indexCount = 0;
+    if (!withIndex) return;
+    std::string& entry = lines.index[0];
+    entry.clear();
+    appendIndexName(entry, person);
+    if (options.identifier == shell::kShowRin) {
+        entry += " (";
+        appendNumber(entry, person.rin);
+        entry += ')';
+    }
+    if (options.identifier == shell::kShowIdNumber) {
+        entry += " (";
+        entry += trimmed(person.idNumber);
+        entry += ')';
+    }
+    entry += " - ";
+    entry += date.text;
+    lines.indexCount = 1;
+}
+
+void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options, bool withIndex,
+                       EventLines& lines) {
+    const DateFields date(eventKey);
+    const bool showMrin = options.identifier == shell::kShowRin;
+    std::string& line = lines.report;
+    line.clear();
+    switch (options.printOption) {
+        case shell::kToCommaQuoteFile:
+            date.appendCommaDate(line);
+            if (showMrin) {
+                appendNumber(line, couple.mrin);
+                line += CommaChar;
+            }
+            line += QuoteChar;
+            break;
+        case shell::kToCalendarFile:
+            date.appendCalendarDate(line, options.currentYear);
+            line += QuoteChar;
+            break;
+        default:
+            line += date.text;
+            if (showMrin) appendRightAligned(line, couple.mrin, 6);
+            line += couple.divorced > 0 && options.showDivorced ? '*' : ' ';
+            break;
+    }
+    // The fitted names of both spouses, which the index lines take again.
+    const std::size_t husbandAt = line.size();
+    appendFittedSpouse(line, couple.husband, options);
+    const std::size_t husbandEnd = line.size();
+    line += kSpouseJoin;
+    const std::size_t wifeAt = line.size();
+    appendFittedSpouse(line, couple.wife, options);
+    const std::size_t wifeEnd = line.size();
+    switch (options.printOption) {
+        case shell::kToCommaQuoteFile: line += QuoteChar; break;
+        case shell::kToCalendarFile:
+            date.appendYearInParentheses(line);
+            line += QuoteChar;
+            break;
+        default: break;
+    }
+
+    lines.indexCount = 0;
+    if (!withIndex) return;
+    const std::string_view husband = std::string_view(line).substr(husbandAt, husbandEnd - husbandAt);
+    const std::string_view wife = std::string_view(line).substr(wifeAt, wifeEnd - wifeAt);
+    const auto appendTail = [&](std::string& entry) {
+        entry += " - ";
+        if (showMrin) {
+            entry += '(';
+            appendNumber(entry, couple.mrin);
+            entry += ") ";
+        }
+        entry += date.text;
+        if (couple.divorced != 0) entry += kDivorceText;
+    };
+    std::string& underHusband = lines.index[0];
+    underHusband.clear();
+    appendSpouseIndexName(underHusband, couple.husband);
+    underHusband += kSpouseJoin;
+    underHusband += wife;
+    appendTail(underHusband);
+    std::string& underWife = lines.index[1];
+    underWife.clear();
+    appendSpouseIndexName(underWife, couple.wife);
+    underWife += kSpouseJoin;
+    underWife += husband;
+    appendTail(underWife);
+    lines.indexCount = 2;
 }
 
 std::string composeReportLine(std::int32_t eventKey, const PersonName& person, const LineOptions& options) {
-    const DateFields date(eventKey);
-    switch (options.printOption) {
-        case shell::kToCommaQuoteFile: {
-            std::string identifier;
-            if (options.identifier == shell::kShowRin) identifier = std::to_string(person.rin) + CommaChar;
-            if (options.identifier == shell::kShowIdNumber) identifier = inQuotes(trimmed(person.idNumber)) + CommaChar;
-            return date.commaDate() + identifier + inQuotes(indexName(person));
-        }
-        case shell::kToCalendarFile:
-            return date.calendarDate(options.currentYear) +
-                   inQuotes(fitName(person, 100, options) + " (" + std::string(date.year) + ")");
-        default: return date.text + " " + fitName(person, options.nameWidth, options);
-    }
+    EventLines lines;
+    composeEventLines(eventKey, person, options, false, lines);
+    return std::move(lines.report);
 }
 
 std::string composeReportLine(std::int32_t eventKey, const Couple& couple, const LineOptions& options) {
-    const DateFields date(eventKey);
-    const std::string names = fittedSpouse(couple.husband, options) + " and " + fittedSpouse(couple.wife, options);
-    const bool showMrin = options.identifier == shell::kShowRin;
-    switch (options.printOption) {
-        case shell::kToCommaQuoteFile:
-            return date.commaDate() + (showMrin ? std::to_string(couple.mrin) + CommaChar : std::string()) +
-                   inQuotes(names);
-        case shell::kToCalendarFile:
-            return date.calendarDate(options.currentYear) + inQuotes(names + " (" + std::string(date.year) + ")");
-        default: {
-            const char mark = couple.divorced > 0 && options.showDivorced ? '*' : ' ';
-            return date.text + (showMrin ? rightAligned(couple.mrin, 6) : std::string()) + mark + names;
-        }
-    }
+    EventLines lines;
+    composeEventLines(eventKey, couple, options, false, lines);
+    return std::move(lines.report);
 }
 
 std::vector<std::string> indexLines(std::int32_t eventKey, const PersonName& person, const LineOptions& options) {
-    const DateFields date(eventKey);
-    std::string identifier;
-    if (options.identifier == shell::kShowRin) identifier = " (" + std::to_string(person.rin) + ")";
-    if (options.identifier == shell::kShowIdNumber) identifier = " (" + std::string(trimmed(person.idNumber)) + ")";
-    return {indexName(person) + identifier + " - " + date.text};
+    EventLines lines;
+    composeEventLines(eventKey, person, options, true, lines);
+    const auto index = lines.indexLines();
+    return {index.begin(), index.end()};
 }
 
 std::vector<std::string> indexLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options) {
-    const DateFields date(eventKey);
-    std::string tail = " - ";
-    if (options.identifier == shell::kShowRin) {
-        tail += '(';
-        tail += std::to_string(couple.mrin);
-        tail += ") ";
-    }
-    tail += date.text;
-    if (couple.divorced != 0) tail += kDivorceText;
-    const std::string h = fittedSpouse(couple.husband, options);
-    const std::string w = fittedSpouse(couple.wife, options);
-    return {spouseIndexName(couple.husband) + " and " + w + tail, spouseIndexName(couple.wife) + " and " + h + tail};
+    EventLines lines;
+    composeEventLines(eventKey, couple, options, true, lines);
+    const auto index = lines.indexLines();
+    return {index.begin(), index.end()};
 }
 
 }  // namespace talverine::report

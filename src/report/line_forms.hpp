@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,23 @@ std::string composeReportLine(std::int32_t eventKey, const Couple& couple, const
 // spouse for a marriage.
 std::vector<std::string> indexLines(std::int32_t eventKey, const PersonName& person, const LineOptions& options);
 std::vector<std::string> indexLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options);
+
+// The report line of one event and its index lines, as the functions above
+// give them. A pass keeps one of these for all its events, so the texts
+// reuse their buffers.
+struct EventLines {
+    std::string report;
+    std::array<std::string, 2> index;
+    std::size_t indexCount = 0;
+
+    std::span<const std::string> indexLines() const { return std::span(index).first(indexCount); }
+};
+
+// Fills lines for one event, the date and the names worked out once for
+// all of its texts; the index lines only when withIndex.
+void composeEventLines(std::int32_t eventKey, const PersonName& person, const LineOptions& options, bool withIndex,
+                       EventLines& lines);
+void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options, bool withIndex,
+                       EventLines& lines);
 
 }  // namespace talverine::report

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <span>
 
 #include "shell/furniture.hpp"
 
@@ -33,18 +35,30 @@ void createLineStore(shell::Run& run, std::int32_t count) {
 }
 
 void putLine(shell::Run& run, std::int32_t k, std::string_view text) {
-    LineBytes line = blankLine();
+    LineBytes line;
     const std::size_t length = std::min(text.size(), kLineSize);
-    for (std::size_t i = 0; i < length; ++i) line[i] = static_cast<std::byte>(text[i]);
+    std::memcpy(line.data(), text.data(), length);
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
     run.store.storePut(run.handle, k, line);
 }
 
 std::string lineAt(const shell::Run& run, std::int32_t k) {
-    LineBytes line = blankLine();
-    run.store.storeGet(run.handle, k, line);
-    std::string text(reinterpret_cast<const char*>(line.data()), line.size());
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    LineText held;
+    return std::string(lineAt(run, k, held));
+}
+
+std::string_view lineAt(const shell::Run& run, std::int32_t k, LineText& held) {
+    // A line that cannot be read is a blank one.
+    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held))) != sort::store_code::Ok) return {};
+    // The blanks that pad a line are passed over eight at a time.
+    std::size_t length = held.size();
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    for (std::uint64_t word; length >= 8; length -= 8) {
+        std::memcpy(&word, held.data() + length - 8, sizeof word);
+        if (word != kEightBlanks) break;
+    }
+    while (length > 0 && held[length - 1] == ' ') --length;
+    return std::string_view(held.data(), length);
 }
 
 void releaseStore(shell::Run& run) {

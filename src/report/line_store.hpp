@@ -2,6 +2,7 @@
 // The stores of 120-byte lines that the report and the name index are kept
 // in while they go out, and the end of the program when one cannot be made.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ void createLineStore(shell::Run& run, std::int32_t count);
 void putLine(shell::Run& run, std::int32_t k, std::string_view text);
 // Line k without its trailing blanks.
 std::string lineAt(const shell::Run& run, std::int32_t k);
+
+// Room for one line, for reading many without a string for each.
+using LineText = std::array<char, kLineSize>;
+// Line k without its trailing blanks, read into `held`.
+std::string_view lineAt(const shell::Run& run, std::int32_t k, LineText& held);
 
 // Releases the store the run holds, if any.
 void releaseStore(shell::Run& run);

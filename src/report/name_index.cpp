@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file.hpp"
 #include "report/destinations.hpp"
@@ -20,7 +21,8 @@ class TextLines {
 public:
     explicit TextLines(const platform::ReadOnlyFile& file) : file_(file) {}
 
-    std::optional<std::string> next() {
+    // The next line, held until the call after.
+    std::optional<std::string_view> next() {
         for (;;) {
             const auto end = buffer_.find('\n', position_);
             if (end != std::string::npos) return take(end, end + 1);
@@ -41,9 +43,9 @@ public:
     }
 
 private:
-    std::string take(std::size_t end, std::size_t next) {
-        std::string line = buffer_.substr(position_, end - position_);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view take(std::size_t end, std::size_t next) {
+        std::string_view line = std::string_view(buffer_).substr(position_, end - position_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         position_ = next;
         return line;
     }
@@ -131,10 +133,11 @@ bool printIndex(shell::Run& run, PrinterStream& printer) {
     printer.endLine();
 
     showIndexProgress(run);
+    LineText line;
     for (std::int32_t k = 1; k <= *m && !printer.failed(); ++k) {
         shell::showProgress(run.platform, k, *m);
         printer.put(margin);
-        printer.put(lineAt(run, k));
+        printer.put(lineAt(run, k, line));
         printer.endLine();
         if (++counter == context.PrinterPageLines) {
             printer.put(std::string(1, printer_byte::FormFeed));
@@ -151,9 +154,10 @@ bool printIndex(shell::Run& run, platform::BufferedWriter& file) {
     const auto m = loadIndex(run);
     if (!m) return false;
     showIndexProgress(run);
+    LineText line;
     for (std::int32_t k = 1; k <= *m && !file.failed(); ++k) {
         shell::showProgress(run.platform, k, *m);
-        file.write(lineAt(run, k));
+        file.write(lineAt(run, k, line));
         file.write("\r\n");
     }
     return true;

@@ -136,9 +136,10 @@ Written writeContent(shell::Run& run, platform::BufferedWriter& out) {
     shell::showProgressScale(platform, run.context);
 
     const std::int32_t n = run.eventCount;
+    LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         shell::showProgress(platform, k, n);
-        out.write(lineAt(run, k));
+        out.write(lineAt(run, k, line));
         out.write("\r\n");
     }
     if (plain && !out.failed() && !printIndex(run, out)) return Written::IndexUnreadable;

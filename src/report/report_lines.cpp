@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,27 +22,30 @@ constexpr std::int32_t kRecordsPerRead = 1024;
 
 // A text of the database on one line: a carriage return or line feed in a
 // damaged name would split the line in the files that hold it.
-std::string oneLine(std::string text) {
+void keepOnOneLine(std::string& text) {
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
 }
 
-// Looks up the names of the people of each event.
+// Looks up the names of the people of each event, into the same person or
+// couple event after event, so their texts reuse their buffers.
 class NameLookup {
 public:
     NameLookup(const paf::NameFile& names, const shell::RunContext& context) : names_(names), context_(context) {}
 
-    PersonName birthday(const gather::EventRecord& event) const {
-        PersonName person = named(event.number, event.given1, event.given2, event.given3, event.surname, event.title);
+    void birthday(const gather::EventRecord& event, PersonName& person) const {
+        named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
         person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
         person.marriedSurname = text(event.sexOrMarriedSurname);
-        person.idNumber = oneLine(std::string(event.idNumber.begin(), event.idNumber.end()));
-        return person;
+        person.idNumber.assign(event.idNumber.begin(), event.idNumber.end());
+        keepOnOneLine(person.idNumber);
     }
 
-    Couple marriage(const gather::EventRecord& event) const {
-        return Couple{event.number, event.divorced(), spouse(event.husband()), spouse(event.wife())};
+    void marriage(const gather::EventRecord& event, Couple& couple) const {
+        couple.mrin = event.number;
+        couple.divorced = event.divorced();
+        spouse(event.husband(), couple.husband);
+        spouse(event.wife(), couple.wife);
     }
 
 private:
@@ -52,27 +56,32 @@ private:
         if (number <= 0 || number >= kNameNumbers) return kNone;
         const auto at = static_cast<std::size_t>(number);
         if (!known_[at]) {
-            texts_[at] = oneLine(names_.text(number));
+            texts_[at] = names_.text(number);
+            keepOnOneLine(texts_[at]);
             known_[at] = true;
         }
         return texts_[at];
     }
 
-    PersonName named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
-                     paf::RecordNumber surname, paf::RecordNumber title) const {
-        PersonName person;
+    void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
+               paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const {
         person.rin = rin;
-        person.given = {text(given1), text(given2), text(given3)};
+        person.given[0] = text(given1);
+        person.given[1] = text(given2);
+        person.given[2] = text(given3);
         person.surname = text(surname);
         person.title = text(title);
-        return person;
     }
 
     // A spouse is recorded only by a RIN that INDIV2.DAT holds.
-    std::optional<PersonName> spouse(paf::RecordNumber rin) const {
-        if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) return std::nullopt;
+    void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const {
+        if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) {
+            person.reset();
+            return;
+        }
         const paf::IndividualRecord record = paf::readIndividual(*context_.IndivFile, rin);
-        return named(rin, record.given1, record.given2, record.given3, record.surname, record.title);
+        if (!person) person.emplace();
+        named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
     }
 
     static constexpr paf::RecordNumber kNameNumbers = 32768;
@@ -144,7 +153,7 @@ public:
         return true;
     }
 
-    void write(const std::vector<std::string>& lines) {
+    void write(std::span<const std::string> lines) {
         for (const auto& line : lines) {
             writer_->write(line);
             writer_->write("\r\n");
@@ -213,6 +222,9 @@ bool buildReportLines(shell::Run& run) {
     const LineOptions options = lineOptions(run);
     const bool birthdays = context.EventKind == shell::kBirthdays;
     EventReader events(*context.EventFile);
+    PersonName person;
+    Couple couple;
+    EventLines lines;
     for (std::int32_t k = 1; k <= n; ++k) {
         shell::showProgress(platform, k, n);
         const auto event = events.record(k, n);
@@ -223,14 +235,14 @@ bool buildReportLines(shell::Run& run) {
             return false;
         }
         if (birthdays) {
-            const PersonName person = lookup.birthday(*event);
-            putLine(run, k, composeReportLine(event->eventKey, person, options));
-            if (withIndex) index.write(indexLines(event->eventKey, person, options));
+            lookup.birthday(*event, person);
+            composeEventLines(event->eventKey, person, options, withIndex, lines);
         } else {
-            const Couple couple = lookup.marriage(*event);
-            putLine(run, k, composeReportLine(event->eventKey, couple, options));
-            if (withIndex) index.write(indexLines(event->eventKey, couple, options));
+            lookup.marriage(*event, couple);
+            composeEventLines(event->eventKey, couple, options, withIndex, lines);
         }
+        putLine(run, k, lines.report);
+        if (withIndex) index.write(lines.indexLines());
     }
     if (withIndex && !index.finish()) {
         shell::showProblem(platform, context,
