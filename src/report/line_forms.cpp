@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 #include "paf/date.hpp"
 #include "platform/ascii.hpp"
