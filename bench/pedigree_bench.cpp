@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gather/execution.hpp"
-#include "gather/run_harness.hpp"
+#include "support/run_harness.hpp"
 #include "paf/date.hpp"
 #include "pafwrite/writer.hpp"
 #include "platform/keys.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gather/run_harness.hpp"
+#include "support/run_harness.hpp"
 #include "shell/furniture.hpp"
 
 namespace talverine::gather {

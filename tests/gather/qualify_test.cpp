@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gather/run_harness.hpp"
+#include "support/run_harness.hpp"
 
 namespace talverine::gather {
 namespace {

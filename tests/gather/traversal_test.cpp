@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gather/execution.hpp"
-#include "gather/run_harness.hpp"
+#include "support/run_harness.hpp"
 #include "platform/keys.hpp"
 #include "shell/furniture.hpp"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/fake_platform.hpp"
+#include "support/hang_guard.hpp"
 
 namespace talverine::platform {
 namespace {
@@ -310,16 +311,6 @@ TEST_F(DiskTest, AHostPathEndingInASlashNamesItsFolder) {
 
 std::span<const std::byte> bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
 
-// Ends the test program if an open waits for ever, as one of a pipe without
-// a reader would.
-class HangGuard {
-public:
-    HangGuard() { ::alarm(20); }
-    ~HangGuard() { ::alarm(0); }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-};
-
 TEST_F(DiskTest, OpenReadWriteCreatesOrKeepsTheBytes) {
     const Disk d = disk();
     {
@@ -345,7 +336,7 @@ TEST_F(DiskTest, OpenReadWriteCreatesOrKeepsTheBytes) {
     EXPECT_FALSE(fs::exists(c_ / "work/TV.IDX"));
 
     ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
-    const HangGuard guard;
+    const testing::HangGuard guard;
     for (const char* refused : {"C:\\PAF\\DATA", "C:\\PIPE", "C:\\NOPE\\TEMP.FIL", "C:\\*.FIL", "Q:\\TEMP.FIL"})
         EXPECT_FALSE(d.openReadWrite(refused)) << refused;
     EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
@@ -368,7 +359,7 @@ TEST_F(DiskTest, CreateEmptiesOrdinaryFilesOnly) {
     ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
     {
         // A pipe with no reader must neither hang the open nor be taken.
-        const HangGuard guard;
+        const testing::HangGuard guard;
         EXPECT_FALSE(d.create("C:\\PIPE"));
     }
     EXPECT_TRUE(fs::is_fifo(c_ / "pipe"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/fake_platform.hpp"
+#include "support/hang_guard.hpp"
 
 namespace talverine::platform {
 namespace {
@@ -16,15 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Ends the test program if the printer waits for ever.
-class HangGuard {
-public:
-    HangGuard() { ::alarm(20); }
-    ~HangGuard() { ::alarm(0); }
-    HangGuard(const HangGuard&) = delete;
-    HangGuard& operator=(const HangGuard&) = delete;
-};
 
 class SystemPrinterTest : public ::testing::Test {
 protected:
@@ -44,7 +36,7 @@ protected:
 
     testing::TempFolder temp_;
     fs::path folder_ = fs::canonical(temp_.path());
-    HangGuard guard_;
+    testing::HangGuard guard_;
 };
 
 TEST_F(SystemPrinterTest, APathCollectsEveryOutputInTurn) {
