@@ -180,6 +180,7 @@ HeaderResult readFileHeader(const platform::Disk& disk, std::string_view dosPath
     if (!file) return {HeaderStatus::Unreadable, {}};
     std::array<char, kHeaderSize> header{};
     const std::size_t got = file->readAt(0, std::as_writable_bytes(std::span(header)));
+    if (file->failed()) return {HeaderStatus::Unreadable, {}};
     if (got < kHeaderSize) return {HeaderStatus::TooShort, {}};
     return {HeaderStatus::Ok, decodeFileHeader(std::string_view(header.data(), header.size()))};
 }

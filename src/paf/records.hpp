@@ -100,7 +100,8 @@ struct HeaderResult {
 
 // Opens the file read-only, reads its first 21 bytes and closes it again.
 // Missing: no such file; Unreadable: it exists but cannot be opened for
-// reading (a folder, no permission); TooShort: fewer than 21 bytes.
+// reading (a folder, no permission) or its header cannot be read (a
+// failing disk); TooShort: fewer than 21 bytes.
 HeaderResult readFileHeader(const platform::Disk& disk, std::string_view dosPath);
 
 // One positioned read of record rin + 1 of the open INDIV2.DAT; missing

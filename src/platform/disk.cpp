@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <span>
 #include <utility>
 
@@ -32,10 +33,13 @@ std::optional<std::size_t> driveIndex(char letter) {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The host spelling (UTF-8) of a name the program gives in the PC
-// character set, or nothing when the host cannot spell it.
+// character set, or nothing when the host cannot spell it: a NUL, or more
+// bytes than a host file name holds (a PC character takes up to three).
 std::optional<std::string> hostName(std::string_view programName) {
     if (programName.find('\0') != std::string_view::npos) return std::nullopt;
-    return toUtf8(programName);
+    std::string spelled = toUtf8(programName);
+    if (spelled.size() > NAME_MAX) return std::nullopt;
+    return spelled;
 }
 
 // The PC character set spelling of a host name, or nothing for a name the
@@ -327,8 +331,15 @@ std::optional<fs::path> DriveMap::root(char letter) const {
     return std::nullopt;
 }
 
-Disk::Disk(DriveMap drives, fs::path workingFolder)
-    : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)) {
+fs::path Disk::defaultTemporaryBase() {
+    std::error_code unset;
+    fs::path base = fs::temp_directory_path(unset);
+    return unset ? fs::path("/tmp") : base;
+}
+
+Disk::Disk(DriveMap drives, fs::path workingFolder, fs::path temporaryBase)
+    : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)),
+      temporaryBase_(std::move(temporaryBase)) {
     // Drive roots are made absolute and canonical once, not at every path
     // the program names.
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -526,12 +537,12 @@ std::optional<std::uint64_t> Disk::freeSpace(int drive) const {
 
 std::optional<ReadOnlyFile> Disk::openRead(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
-    if (!path) return std::nullopt;
+    if (!path || planned(Fault::Open)) return std::nullopt;
     // Opened without waiting, so that a pipe found under the name cannot
     // hang the program; anything but an ordinary file is refused.
     const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    ReadOnlyFile file(fd);
+    ReadOnlyFile file(fd, faults_);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return file;
@@ -541,10 +552,10 @@ namespace {
 
 // Opens an ordinary file for writing; anything else found under the name
 // (a folder, a pipe, a device) is refused.
-std::optional<File> openForWriting(const fs::path& path, int flags) {
+std::optional<File> openForWriting(const fs::path& path, int flags, const std::shared_ptr<FaultPlan>& faults) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return std::nullopt;
-    File file(fd);
+    File file(fd, faults);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     // Later writes should wait for the disk as usual.
@@ -557,22 +568,22 @@ std::optional<File> openForWriting(const fs::path& path, int flags) {
 
 std::optional<File> Disk::openReadWrite(std::string_view dosPath) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path) return std::nullopt;
-    return openForWriting(*path, O_RDWR | O_CREAT);
+    if (!path || planned(Fault::Create)) return std::nullopt;
+    return openForWriting(*path, O_RDWR | O_CREAT, faults_);
 }
 
 std::optional<File> Disk::create(std::string_view dosPath) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path) return std::nullopt;
+    if (!path || planned(Fault::Create)) return std::nullopt;
     // Emptied only once it is known to be an ordinary file.
-    auto file = openForWriting(*path, O_RDWR | O_CREAT);
+    auto file = openForWriting(*path, O_RDWR | O_CREAT, faults_);
     if (file && !file->truncate()) return std::nullopt;
     return file;
 }
 
 bool Disk::remove(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
-    if (!path || isDirectory(*path)) return false;
+    if (!path || isDirectory(*path) || planned(Fault::Remove)) return false;
     return ::unlink(path->c_str()) == 0;
 }
 
@@ -584,6 +595,7 @@ bool Disk::rename(std::string_view from, std::string_view to) const {
     if (::stat(source->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     // Only an ordinary file is replaced: never a folder, a device or a pipe.
     if (::stat(target->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    if (planned(Fault::Rename)) return false;
     return ::rename(source->c_str(), target->c_str()) == 0;
 }
 
@@ -613,6 +625,43 @@ bool Disk::sameFile(std::string_view a, std::string_view b) const {
     struct stat x {}, y {};
     if (::stat(first->c_str(), &x) != 0 || ::stat(second->c_str(), &y) != 0) return false;
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
+    const auto path = resolveExisting(dosFolder);
+    return path && isDirectory(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<PrivateFolder> Disk::makePrivateFolder() const {
+    auto folder = PrivateFolder::create(temporaryBase_);
+    if (!folder) return std::nullopt;
+    const fs::path host = normalised(folder->hostPath());
+    // The drive whose root lies closest above the folder names it; every
+    // component must be one the program can spell.
+    std::optional<std::string> best;
+    std::size_t bestDepth = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto root = drives_.root(letter);
+        if (!root) continue;
+        const auto depth = depthBelow(*root, host);
+        if (!depth || (best && *depth >= bestDepth)) continue;
+        std::string name{letter, ':', '\\'};
+        bool spelled = true;
+        auto part = host.begin();
+        for (auto r = root->begin(); r != root->end(); ++r) ++part;
+        for (; part != host.end() && spelled; ++part) {
+            if (part->empty()) continue;
+            const auto spelling = programName(part->string());
+            spelled = spelling.has_value();
+            if (spelled) name += *spelling + '\\';
+        }
+        if (!spelled) continue;
+        best = std::move(name);
+        bestDepth = *depth;
+    }
+    if (!best) return std::nullopt;
+    folder->setDosName(std::move(*best));
+    return folder;
 }
 
 }  // namespace talverine::platform

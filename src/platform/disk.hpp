@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "platform/descriptor.hpp"
+#include "platform/fault_plan.hpp"
 #include "platform/file.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/work_file.hpp"
 
 namespace talverine::platform {
@@ -86,7 +89,12 @@ struct LockResult {
 class Disk {
 public:
     // The current drive is C:; a relative path is taken from workingFolder.
-    Disk(DriveMap drives, std::filesystem::path workingFolder);
+    // Private folders are made under temporaryBase.
+    Disk(DriveMap drives, std::filesystem::path workingFolder,
+         std::filesystem::path temporaryBase = defaultTemporaryBase());
+
+    // The host's folder for temporary files ($TMPDIR, else /tmp).
+    static std::filesystem::path defaultTemporaryBase();
 
     // The host path of an existing file or folder, or nothing.
     std::optional<std::filesystem::path> resolveExisting(std::string_view dosPath) const;
@@ -135,9 +143,26 @@ public:
     // or the system refuses (as across drives).
     bool rename(std::string_view from, std::string_view to) const;
 
+    // True when the folder exists and files can be created in it now (not
+    // on read-only media, nor one the user may not write to).
+    bool canCreateFilesIn(std::string_view dosFolder) const;
+    // A new folder of this process alone under the temporary base, named
+    // by a drive letter that reaches it; nothing when it cannot be made or
+    // no drive reaches it.
+    std::optional<PrivateFolder> makePrivateFolder() const;
+
+    // Tests only: the operations of the plan fail as it says, here and in
+    // the files opened while it is set (they keep it). Null sets none.
+    void setFaultPlan(std::shared_ptr<FaultPlan> plan) { faults_ = std::move(plan); }
+
 private:
+    // Counts an operation of the plan; true when it is to fail.
+    bool planned(Fault kind) const { return faults_ && faults_->fails(kind); }
+
     DriveMap drives_;
     std::filesystem::path workingFolder_;
+    std::filesystem::path temporaryBase_;
+    std::shared_ptr<FaultPlan> faults_;
 };
 
 }  // namespace talverine::platform

@@ -6,17 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/descriptor.hpp"
+#include "platform/fault_plan.hpp"
 
 namespace talverine::platform {
 
 class ReadOnlyFile {
 public:
     ReadOnlyFile() = default;
-    explicit ReadOnlyFile(int descriptor) : fd_(descriptor) {}
+    explicit ReadOnlyFile(int descriptor, std::shared_ptr<FaultPlan> faults = nullptr)
+        : fd_(descriptor), faults_(std::move(faults)) {}
 
     bool isOpen() const { return fd_.isOpen(); }
 
@@ -28,24 +33,41 @@ public:
             std::memcpy(out.data(), cache_.data() + offset, out.size());
             return out.size();
         }
-        return readFully(fd_.get(), offset, out).value_or(0);
+        const auto got = systemRead(offset, out);
+        if (!got) failed_ = true;
+        return got.value_or(0);
     }
+
+    // True once a read has failed (not merely ended at the end of the
+    // file): zeros stood in for bytes the file holds, and whatever was
+    // made of them is wrong.
+    bool failed() const { return failed_; }
 
     std::uint64_t size() const { return fileSize(fd_.get()); }
 
     // Reads the first `maxBytes` of the file (or all of it, when shorter)
     // into memory once; later reads within them are served from there. A
     // run reads its database record by record, and this spares it a system
-    // call for each.
+    // call for each. When the preload fails, reads go to the file instead.
     void preload(std::uint64_t maxBytes) {
         cache_.resize(static_cast<std::size_t>(std::min(maxBytes, size())));
-        const auto got = readFully(fd_.get(), 0, cache_).value_or(0);
+        const auto got = systemRead(0, cache_).value_or(0);
         cache_.resize(got);
     }
 
 private:
+    std::optional<std::size_t> systemRead(std::uint64_t offset, std::span<std::byte> out) const {
+        if (faults_ && faults_->fails(Fault::Read)) {
+            std::fill(out.begin(), out.end(), std::byte{0});
+            return std::nullopt;
+        }
+        return readFully(fd_.get(), offset, out);
+    }
+
     FileDescriptor fd_;
     std::vector<std::byte> cache_;
+    std::shared_ptr<FaultPlan> faults_;
+    mutable bool failed_ = false;
 };
 
 }  // namespace talverine::platform

@@ -31,6 +31,7 @@ void MemoryBlock::release() {
 }
 
 std::optional<MemoryBlock> Memory::obtain(std::size_t bytes) {
+    ++requests_;
     if (failCountdown_ > 0 && --failCountdown_ == 0) return std::nullopt;
     if (bytes == 0 || blocks_ >= kMaxBlocks || bytes > largestFree()) return std::nullopt;
     // Every block is filled at once by its user, so its pages are made

@@ -59,6 +59,8 @@ public:
     // Makes the nth request from now on fail (1 = the next one), as a
     // system short of memory would; 0 clears it.
     void failRequest(int nth) { failCountdown_ = nth; }
+    // The requests made so far, for tests that fail each in turn.
+    int requests() const { return requests_; }
 
 private:
     friend class MemoryBlock;
@@ -68,6 +70,7 @@ private:
     std::uint64_t inUse_ = 0;
     int blocks_ = 0;
     int failCountdown_ = 0;
+    int requests_ = 0;
 };
 
 }  // namespace talverine::platform

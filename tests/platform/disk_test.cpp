@@ -463,5 +463,23 @@ TEST(DiskNames, AccentedHostNamesAreReachedInThePcCharacterSet) {
     EXPECT_EQ(disk.resolveForCreate("C:\\CAF\x82\\R\x82SUM\x82.TXT"), root / "caf\xC3\xA9" / "R\xC3\xA9SUM\xC3\xA9.TXT");
 }
 
+// Box-drawing characters take three bytes each in UTF-8: 85 of them fill
+// the 255 bytes a host file name holds.
+TEST(DiskNames, ANameLongerThanTheHostHoldsCannotBeCreated) {
+    testing::TempFolder temp;
+    const auto root = std::filesystem::canonical(temp.path());
+    DriveMap drives;
+    drives.map('C', root);
+    const Disk disk(drives, root);
+
+    const std::string fits(85, '\xb0');
+    EXPECT_TRUE(disk.create("C:\\" + fits));
+    EXPECT_TRUE(disk.resolveExisting("C:\\" + fits));
+    const std::string tooLong(86, '\xb0');
+    EXPECT_EQ(disk.resolveForCreate("C:\\" + tooLong), std::nullopt);
+    EXPECT_FALSE(disk.create("C:\\" + tooLong));
+    EXPECT_FALSE(disk.resolveExisting("C:\\" + tooLong + "\\X"));
+}
+
 }  // namespace
 }  // namespace talverine::platform

@@ -103,9 +103,9 @@ platform::DriveMap FakePlatform::driveMapFor(const std::filesystem::path& c) {
     return drives;
 }
 
-FakePlatform::FakePlatform() : disk(driveMapFor(root_.path()), root_.path()) {}
+FakePlatform::FakePlatform() : disk(driveMapFor(root_.path()), root_.path(), root_.path()) {}
 
-FakePlatform::FakePlatform(platform::DriveMap drives) : disk(std::move(drives), root_.path()) {}
+FakePlatform::FakePlatform(platform::DriveMap drives) : disk(std::move(drives), root_.path(), root_.path()) {}
 
 platform::Platform FakePlatform::services() {
     return platform::Platform{screen, keyboard, display, clock, disk, speaker, printer, memory};
