@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 extern char** environ;
 
@@ -90,7 +91,8 @@ public:
     // The command reads the printed bytes from `input`; what it says goes
     // to `errors` (or nowhere when that is not open), so it cannot scribble
     // over the screen. It starts with the signals as a fresh program has
-    // them, whatever this program catches or holds off.
+    // them, whatever this program catches or holds off, in a process group
+    // of its own, so that stopping it stops every process it started.
     bool prepare(int input, int errors) {
         if (!actionsReady_ || !attributesReady_) return false;
         sigset_t none, defaults;
@@ -104,7 +106,9 @@ public:
                              : ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO)) == 0 &&
                ::posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
                ::posix_spawnattr_setsigdefault(&attributes_, &defaults) == 0 &&
-               ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+               ::posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
+               ::posix_spawnattr_setflags(&attributes_,
+                                          POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP) == 0;
     }
 
     // The process id, or the error number negated.
@@ -138,7 +142,9 @@ std::string firstLine(int fd) {
 
 }  // namespace
 
-SystemPrinter::SystemPrinter(std::string_view setting, std::string_view searchPath, fs::path workingFolder) {
+SystemPrinter::SystemPrinter(std::string_view setting, std::string_view searchPath, fs::path workingFolder,
+                             std::function<bool()> endWanted)
+    : endWanted_(std::move(endWanted)) {
     if (!setting.empty() && setting.front() == '|') {
         kind_ = Kind::Command;
         command_ = std::string(setting.substr(1));
@@ -195,6 +201,7 @@ bool SystemPrinter::startCommand() {
     }
     if (started < 0) return fail(systemError("cannot start " + commandName(), -started));
     child_ = started;
+    childStopped_ = false;
     out_ = std::move(writeEnd);
     return true;
 }
@@ -205,6 +212,10 @@ bool SystemPrinter::send(std::string_view bytes) {
     const PipeSignalIgnored noSignal;
     std::size_t done = 0;
     while (done < bytes.size()) {
+        // A signal cuts a wait in write short, with part of the bytes
+        // written or none; a printer that takes nothing must not hold up
+        // the end of the program. finish() stops the command.
+        if (ending()) return fail("printing was stopped");
         const ssize_t n = ::write(out_.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail(systemError(commandName() + " takes no more", errno));
@@ -219,7 +230,16 @@ bool SystemPrinter::end() {
     return !failed_;
 }
 
+void SystemPrinter::stopCommand() {
+    if (child_ <= 0 || childStopped_) return;
+    childStopped_ = true;
+    ::kill(-child_, SIGTERM);
+}
+
 void SystemPrinter::finish() {
+    // Stopped before its input closes: a command such as lp would otherwise
+    // take the end of input for the end of a whole output and print it.
+    if (ending()) stopCommand();
     if (out_.isOpen()) {
         const int closed = out_.close() ? 0 : errno;
         if (closed != 0 && !failed_) fail(systemError(commandName() + " did not take the whole output", closed));
@@ -231,9 +251,11 @@ void SystemPrinter::finish() {
 void SystemPrinter::finishCommand() {
     int status = 0;
     pid_t done;
-    do {
+    for (;;) {
         done = ::waitpid(child_, &status, 0);
-    } while (done < 0 && errno == EINTR);
+        if (done >= 0 || errno != EINTR) break;
+        if (ending()) stopCommand();
+    }
     child_ = -1;
     // What the command says about itself outweighs a write it refused.
     if (done < 0) {

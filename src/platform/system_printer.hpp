@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,13 @@ namespace talverine::platform {
 class SystemPrinter final : public Printer {
 public:
     // `setting` is the value of TALVERINE_PRINTER (empty when unset);
-    // `searchPath` is PATH, where `lp` is looked for.
-    SystemPrinter(std::string_view setting, std::string_view searchPath, std::filesystem::path workingFolder);
+    // `searchPath` is PATH, where `lp` is looked for. `endWanted` tells,
+    // when a signal interrupts a wait for the printer or an output is ended
+    // while unwinding, whether the program is ending: the output then stops
+    // at once and its print command is stopped, so that no half output is
+    // printed.
+    SystemPrinter(std::string_view setting, std::string_view searchPath, std::filesystem::path workingFolder,
+                  std::function<bool()> endWanted = {});
     ~SystemPrinter() override;
     SystemPrinter(const SystemPrinter&) = delete;
     SystemPrinter& operator=(const SystemPrinter&) = delete;
@@ -36,6 +42,10 @@ public:
 private:
     enum class Kind { File, Command, Lp };
     bool startCommand();
+    bool ending() const { return endWanted_ && endWanted_(); }
+    // Stops the print command and whatever it started, before it takes
+    // what it was sent as a whole output.
+    void stopCommand();
     // Closes the output and waits for its command, noting what went wrong.
     void finish();
     void finishCommand();
@@ -48,7 +58,9 @@ private:
     std::string command_;         // Command: the shell command line
     FileDescriptor out_;
     FileDescriptor errors_;       // what the running command says
-    pid_t child_ = -1;
+    pid_t child_ = -1;  // also the number of its process group
+    bool childStopped_ = false;
+    std::function<bool()> endWanted_;
     bool failed_ = false;
     std::string problem_;
 };

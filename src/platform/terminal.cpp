@@ -237,6 +237,8 @@ Terminal::Terminal(const Screen& screen)
 
 Terminal::~Terminal() = default;
 
+bool Terminal::endingSignalArrived() { return gEndingSignal != 0; }
+
 void Terminal::checkSignals() {
     if (gEndingSignal != 0) throw TerminalSignal{gEndingSignal};
     if (gResized != 0) {

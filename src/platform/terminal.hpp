@@ -37,6 +37,11 @@ public:
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
+    // True once an ending signal has arrived, for the waits that are not
+    // the terminal's own (a printer that takes no more): they give up, and
+    // the next look at the terminal throws TerminalSignal.
+    static bool endingSignalArrived();
+
     std::optional<KeyCode> poll(std::chrono::milliseconds wait) override;
     void present() override;
     void presentSoon() override;

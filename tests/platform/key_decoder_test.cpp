@@ -143,6 +143,45 @@ TEST(KeyDecoder, Utf8OutsideTheSetOrBrokenIsDropped) {
     for (const Case& c : cases) EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.bytes;
 }
 
+// Broken or forbidden UTF-8 gives no key at all: never a control key, a
+// separator or a NUL that the bytes do not spell, and never a swallowed
+// key that follows them. The same holds when the bytes come one at a time.
+TEST(KeyDecoder, MalformedUtf8GivesNoKeyOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<KeyCode> keys;
+    } cases[] = {
+        {"LoneContinuationBytes", "\x80\xbf" "a", {'a'}},
+        {"OverlongSlash", "\xc0\xaf" "b", {'b'}},
+        {"OverlongNul", "\xc0\x80" "c", {'c'}},
+        {"OverlongInThreeBytes", "\xe0\x80\xaf" "d", {'d'}},
+        {"Surrogate", "\xed\xa0\x80" "e", {'e'}},
+        {"BeyondUnicode", "\xf4\x90\x80\x80" "f", {'f'}},
+        {"FiveAndSixByteForms", "\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80" "g", {'g'}},
+        {"FeAndFf", "\xfe\xff" "h", {'h'}},
+        {"CutShortByAscii", "\xe2\x82" "i", {'i'}},
+        {"CutShortByAKeySequence", "\xc3\x1b[A", {72 * 256}},
+        {"CutShortByACharacter", "\xe2\xc3\xa9", {130}},
+        {"EightBitCsiAsCharacter", "\xc2\x9b" "[2J", {'[', '2', 'J'}},
+        {"EightBitCsiAsByte", "\x9b" "A", {'A'}},
+        {"EscBeforeABrokenCharacter", "\x1b\xff" "j", {'j'}},
+        {"AltWithAPcLetter", "\x1b\xc3\xa9" "k", {'k'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decodeAll(c.bytes), c.keys) << c.name;
+        KeyDecoder decoder;
+        std::vector<KeyCode> keys;
+        for (const char byte : c.bytes) {
+            decoder.feed(std::string_view(&byte, 1));
+            for (KeyCode key : drain(decoder)) keys.push_back(key);
+        }
+        decoder.timedOut();
+        for (KeyCode key : drain(decoder)) keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << c.name << ", a byte at a time";
+    }
+}
+
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     struct Case {
         std::string bytes;

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/fake_platform.hpp"
 #include "support/hang_guard.hpp"
@@ -117,6 +121,99 @@ TEST_F(SystemPrinterTest, ACommandThatStopsReadingFailsTheOutputOnly) {
     struct sigaction after {};
     ::sigaction(SIGPIPE, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "SIGPIPE is handled as before";
+}
+
+// Interrupts the waits of the thread that builds it with SIGUSR1, as
+// signals do that arrive while the printer holds the program. Without
+// `ending`: every 50 ms until it goes. With it: once, after 200 ms, having
+// set it, as when the program is to end.
+class Interrupter {
+public:
+    explicit Interrupter(std::atomic<bool>* ending = nullptr) : target_(::pthread_self()) {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGUSR1, &action, &previous_);
+        thread_ = std::thread([this, ending] {
+            if (ending != nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                *ending = true;
+                ::pthread_kill(target_, SIGUSR1);
+                return;
+            }
+            while (!done_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ::pthread_kill(target_, SIGUSR1);
+            }
+        });
+    }
+    ~Interrupter() {
+        done_ = true;
+        thread_.join();
+        ::sigaction(SIGUSR1, &previous_, nullptr);
+    }
+    Interrupter(const Interrupter&) = delete;
+    Interrupter& operator=(const Interrupter&) = delete;
+
+private:
+    pthread_t target_;
+    struct sigaction previous_ {};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+bool processExists(const fs::path& pidFile) {
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    return in >> pid && pid > 0 && ::kill(pid, 0) == 0;
+}
+
+TEST_F(SystemPrinterTest, AnEndingProgramStopsACommandThatTakesNothing) {
+    const fs::path pidFile = folder_ / "pid";
+    std::atomic<bool> ending{false};
+    SystemPrinter printer("|echo $$ > " + quoted(pidFile) + "; exec sleep 30", "", folder_,
+                          [&] { return ending.load(); });
+    ASSERT_TRUE(printer.begin());
+    const auto start = std::chrono::steady_clock::now();
+    {
+        // One signal, as the program gets: it cuts the write short after
+        // the bytes the pipe took.
+        const Interrupter signal(&ending);
+        EXPECT_FALSE(printer.send(std::string(4 << 20, 'x'))) << "more than a pipe holds, to a command that sleeps";
+    }
+    EXPECT_FALSE(printer.end());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(processExists(pidFile)) << "the command is stopped and waited for";
+}
+
+TEST_F(SystemPrinterTest, ASignalThatDoesNotEndTheProgramLeavesTheOutputWhole) {
+    const fs::path out = folder_ / "printed";
+    SystemPrinter printer("|sleep 0.3; cat > " + quoted(out), "", folder_, [] { return false; });
+    const std::string bytes(1 << 20, 'x');
+    {
+        const Interrupter signals;
+        EXPECT_TRUE(print(printer, bytes));
+    }
+    EXPECT_EQ(testing::readFile(out).size(), bytes.size());
+}
+
+TEST_F(SystemPrinterTest, AnOutputEndedAsTheProgramEndsIsNotPrinted) {
+    // Only the end of its input makes the pipeline write: a whole output
+    // is printed, or none.
+    const fs::path out = folder_ / "printed";
+    bool ending = false;
+    SystemPrinter printer("|cat | { data=$(cat); printf %s \"$data\" > " + quoted(out) + "; }", "", folder_,
+                          [&] { return ending; });
+    ASSERT_TRUE(printer.begin());
+    ASSERT_TRUE(printer.send("half an output"));
+    ending = true;
+    EXPECT_FALSE(printer.end());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(out)) << "every process of the command is stopped, not only the first";
+
+    ending = false;
+    EXPECT_TRUE(print(printer, "whole"));
+    EXPECT_EQ(testing::readFile(out), "whole");
 }
 
 TEST_F(SystemPrinterTest, UnsetPrintsWithTheLpOnTheSearchPath) {
