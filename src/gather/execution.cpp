@@ -48,7 +48,7 @@ paf::FileHeader withinAddressableRange(paf::FileHeader header) {
 }
 
 bool readHeader(shell::Run& run, std::string_view fileName, paf::FileHeader& header) {
-    const paf::HeaderResult result = paf::readFileHeader(run.platform.disk, run.workFile(fileName));
+    const paf::HeaderResult result = paf::readFileHeader(run.platform.disk, run.databaseFile(fileName));
     if (result.status != paf::HeaderStatus::Ok) {
         showHeaderProblem(run, result.status, fileName);
         return false;
@@ -61,7 +61,7 @@ bool readHeader(shell::Run& run, std::string_view fileName, paf::FileHeader& hea
 // occupy into memory once, since the run reads it record by record.
 bool openDatabaseFile(shell::Run& run, std::string_view fileName, const paf::FileHeader& header,
                       std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel) {
-    channel = run.platform.disk.openRead(run.workFile(fileName));
+    channel = run.platform.disk.openRead(run.databaseFile(fileName));
     if (!channel) {
         showHeaderProblem(run, paf::HeaderStatus::Unreadable, fileName);
         return false;
@@ -139,7 +139,8 @@ bool walkFamily(Gathering& gathering) {
     const shell::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     paf::IndividualRecord lastRead;
-    const paf::RecordNumber start = search::identifyStartingIndividual(run, lastRead);
+    const paf::RecordNumber start =
+        run.startingIndividual > 0 ? run.startingIndividual : search::identifyStartingIndividual(run, lastRead);
     if (start < 1) return false;
 
     const bool ancestors = context.Scope == shell::kAncestorsOnly;
@@ -168,23 +169,24 @@ bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
 
 void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFileProblem problem) {
     const std::string name(fileName);
+    const std::string place = run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
     std::string what;
     std::string_view advice;
     switch (problem) {
         case WorkFileProblem::CannotCreate:
-            what = "The work file " + name + " cannot be created in the data directory";
+            what = "The work file " + name + " cannot be created in " + place;
             advice = "Check that the directory can be written to.";
             break;
         case WorkFileProblem::CannotWrite:
-            what = "The work file " + name + " could not be written in the data directory";
+            what = "The work file " + name + " could not be written in " + place;
             advice = "The disk may be full.";
             break;
         case WorkFileProblem::CannotRead:
-            what = "The work file " + name + " could not be read back from the data directory";
+            what = "The work file " + name + " could not be read back from " + place;
             advice = "The disk may be failing.";
             break;
     }
-    shell::showProblem(run.platform, run.context, {what, run.dataDirectory, advice});
+    shell::showProblem(run.platform, run.context, {what, run.workDirectory, advice});
 }
 
 shell::StageEnd runExecution(shell::Run& run) {
@@ -200,9 +202,18 @@ shell::StageEnd runExecution(shell::Run& run) {
     shell::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
     shell::drawHeader(platform, run.dataDirectory, context);
+    if (run.workDirectory != run.dataDirectory)
+        platform.screen.writeAt(3, 1, "The data directory cannot be written to: work files go to " + run.workDirectory);
     run.eventTitle = eventTitle(context);
 
     if (!findCandidates(gathering, header)) return shell::StageEnd::BackToMenu;
+    // A record that could not be read came as zeros: what was gathered
+    // from it is wrong.
+    const bool individualsFailed = context.IndivFile->failed();
+    if (individualsFailed || context.MarrFile->failed()) {
+        showHeaderProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
+        return shell::StageEnd::BackToMenu;
+    }
     if (!gathering.events.flush()) {
         showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotWrite);
         return shell::StageEnd::BackToMenu;

@@ -77,8 +77,7 @@ void selectDataDirectory(Session& session) {
 // Upper-cases the directory, ends it in a backslash and checks that it
 // holds NAME2.DAT; on failure shows the error screen and forgets it.
 bool validateDataDirectory(Session& session) {
-    session.dataDirectory = platform::upperCased(session.dataDirectory);
-    appendBackslash(session.dataDirectory);
+    session.dataDirectory = dataDirectoryName(session.dataDirectory);
     std::string_view failure;
     if (!DirExists(session.platform.disk, session.dataDirectory))
         failure = "The directory you have selected does not exist.";
@@ -89,6 +88,16 @@ bool validateDataDirectory(Session& session) {
     showMessageScreen(session, failure, "Hit any key to try again.");
     return false;
 }
+
+}  // namespace
+
+std::string dataDirectoryName(std::string_view typed) {
+    std::string name = platform::upperCased(typed);
+    appendBackslash(name);
+    return name;
+}
+
+namespace {
 
 enum class MainMenuExit { SelectDirectory, EndProgram };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.hpp"
@@ -10,5 +11,9 @@ namespace talverine::shell {
 // is everything that followed the program's name. Returns normally when the
 // user leaves; platform::ProgramEnd may also unwind out of it.
 void runProgram(platform::Platform& platform, std::string_view commandTail);
+
+// A data directory as the program keeps it once chosen: upper-cased and
+// ending in a backslash (a closing "/" of a host path counts as one).
+std::string dataDirectoryName(std::string_view typed);
 
 }  // namespace talverine::shell

@@ -13,7 +13,7 @@
 
 namespace talverine::shell {
 
-// The run's own files in the data directory.
+// The run's own files, kept in its work directory.
 inline constexpr std::string_view kEventWorkFile = "TEMP.FIL";
 inline constexpr std::string_view kSortedEventFile = "TEMP.DAT";
 inline constexpr std::string_view kIndexFileName = "TV.IDX";
@@ -26,7 +26,7 @@ struct Run {
     Run(platform::Platform& services, RunContext& options, const std::string& directory, sort::RecordStore& records,
         sort::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
         : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
-          outputFile(reportFile), outputDeclined(reportDeclined) {}
+          outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory) {}
 
     platform::Platform& platform;
     RunContext& context;
@@ -44,7 +44,15 @@ struct Run {
     std::string columnHeader;     // of the report lines
     int nameWidth = 0;
 
-    std::string workFile(std::string_view name) const { return dataDirectory + std::string(name); }
+    // Where TEMP.FIL, TEMP.DAT and TV.IDX go: the data directory, unless it
+    // cannot hold them; then a private folder of this run.
+    std::string workDirectory;
+    // The person an ancestor or descendant run starts from when it is known
+    // before the run; 0: the run asks for one.
+    paf::RecordNumber startingIndividual = 0;
+
+    std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
+    std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
 };
 
 }  // namespace talverine::shell

@@ -1,40 +1,19 @@
 #include "shell/run_flow.hpp"
 
+#include <optional>
+
 #include "gather/execution.hpp"
 #include "report/destinations.hpp"
 #include "report/report_lines.hpp"
 #include "shell/furniture.hpp"
 #include "shell/option_menus.hpp"
 #include "shell/run.hpp"
+#include "shell/run_cleanup.hpp"
 #include "sort/sort_pass.hpp"
 
 namespace talverine::shell {
 
 namespace {
-
-// Ends a run, whichever way it ends: nothing of it stays open or in memory,
-// and its work files go. TV.IDX stays, as the index of the last output.
-class RunCleanup {
-public:
-    explicit RunCleanup(Run& run) : run_(run) {}
-    RunCleanup(const RunCleanup&) = delete;
-    RunCleanup& operator=(const RunCleanup&) = delete;
-    ~RunCleanup() {
-        RunContext& context = run_.context;
-        context.EventFile.reset();
-        context.IndexFile.reset();
-        context.IndivFile.reset();
-        context.MarrFile.reset();
-        if (run_.handle != 0) run_.store.storeRelease(run_.handle);
-        run_.handle = 0;
-        const platform::Disk& disk = run_.platform.disk;
-        disk.remove(run_.workFile(kEventWorkFile));
-        disk.remove(run_.workFile(kSortedEventFile));
-    }
-
-private:
-    Run& run_;
-};
 
 void sendOutput(Run& run) {
     if (report::buildReportLines(run)) report::sendReport(run);
@@ -75,10 +54,18 @@ RunEnd runAgainMenu(Session& session, Run& run) {
 }  // namespace
 
 RunEnd executeRun(Session& session) {
+    const platform::Disk& disk = session.platform.disk;
+    // A data directory on read-only media, or on a share the user may not
+    // write to, cannot hold the work files: they go to a folder of this run
+    // alone, which nothing else can be using.
+    std::optional<platform::PrivateFolder> privateFolder;
+    if (!disk.canCreateFilesIn(session.dataDirectory)) privateFolder = disk.makePrivateFolder();
+
     // The work files of the data directory are this run's alone while it
     // lasts: a second program on the same database would overwrite them.
     // Where the system keeps no locks the run goes on without one.
-    const platform::LockResult held = session.platform.disk.lockFolder(session.dataDirectory);
+    platform::LockResult held;
+    if (!privateFolder) held = disk.lockFolder(session.dataDirectory);
     if (held.status == platform::LockStatus::InUse) {
         showProblem(session.platform, session.context,
                     {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
@@ -89,6 +76,7 @@ RunEnd executeRun(Session& session) {
 
     Run run{session.platform,   session.context, session.dataDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
+    if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {
         RunCleanup cleanup(run);

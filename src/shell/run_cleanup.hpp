@@ -1,0 +1,32 @@
+#pragma once
+// The end of a run, whichever way it ends: nothing of it stays open or in
+// memory, and its work files go. TV.IDX stays, as the index of the last
+// output.
+
+#include "shell/run.hpp"
+
+namespace talverine::shell {
+
+class RunCleanup {
+public:
+    explicit RunCleanup(Run& run) : run_(run) {}
+    RunCleanup(const RunCleanup&) = delete;
+    RunCleanup& operator=(const RunCleanup&) = delete;
+    ~RunCleanup() {
+        RunContext& context = run_.context;
+        context.EventFile.reset();
+        context.IndexFile.reset();
+        context.IndivFile.reset();
+        context.MarrFile.reset();
+        if (run_.handle != 0) run_.store.storeRelease(run_.handle);
+        run_.handle = 0;
+        const platform::Disk& disk = run_.platform.disk;
+        disk.remove(run_.workFile(kEventWorkFile));
+        disk.remove(run_.workFile(kSortedEventFile));
+    }
+
+private:
+    Run& run_;
+};
+
+}  // namespace talverine::shell
