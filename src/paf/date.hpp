@@ -43,6 +43,12 @@ DateModifier modifierOf(const PafDate& date);
 // month x 1000000 + day x 10000 + year.
 std::int32_t eventKey(const DateParts& parts);
 
+// The Gregorian calendar, carried back before its start as calendar
+// programs count.
+bool isLeapYear(int year);
+// The days of a month, 1 to 12, in a year.
+int daysInMonth(int year, int month);
+
 // "dd Mon yyyy" with the day right-aligned in two characters, for reports.
 std::string formatEventDate(std::int32_t eventKey);
 

@@ -122,11 +122,11 @@ void printReport(shell::Run& run) {
 
     PrinterStream out(printer);
     const bool indexRead = printLines(run, out);
-    std::string problem = out.failed() ? printer.problem() : std::string();
+    // Asked only once the job has ended: a command that stopped reading
+    // gives its own reason with its status, not the broken pipe it left.
     const bool ended = job.end();
-    if (!out.failed() && !ended) problem = printer.problem();
     if (out.failed() || !ended) {
-        shell::showProblem(platform, run.context, withProblem("Printing failed", problem));
+        shell::showProblem(platform, run.context, withProblem("Printing failed", printer.problem()));
         return;
     }
     if (!indexRead) tellIndexUnreadable(run);

@@ -227,6 +227,12 @@ std::string fitName(const PersonName& person, int width, const LineOptions& opti
     return name;
 }
 
+std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options) {
+    std::string name;
+    appendFittedSpouse(name, spouse, options);
+    return name;
+}
+
 std::string indexName(const PersonName& person) {
     std::string name;
     appendIndexName(name, person);

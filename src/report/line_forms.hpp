@@ -60,6 +60,10 @@ std::string joinWords(std::string_view a, std::string_view b);
 // nothing does), after the identifier prefix of options.identifier.
 std::string fitName(const PersonName& person, int width, const LineOptions& options);
 
+// The fitted name of a spouse, without identifier prefix, as a marriage
+// line shows it; "Unknown" for a spouse that is not recorded.
+std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options);
+
 // "SURNAME, Given names Title", under the married surname when there is
 // one, with the own surname in parentheses after it.
 std::string indexName(const PersonName& person);

@@ -1,121 +1,17 @@
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 
-#include "platform/ascii.hpp"
 #include "platform/buffered_writer.hpp"
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
-#include "shell/existence.hpp"
+#include "report/output_file.hpp"
 #include "shell/furniture.hpp"
 
 namespace talverine::report {
 
 namespace {
-
-// The files a report must never be written over: the database and the
-// run's own work files.
-constexpr std::array<std::string_view, 6> kRunFiles = {
-    "INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", shell::kEventWorkFile, shell::kSortedEventFile, shell::kIndexFileName,
-};
-
-// Tries of a free temporary name before the folder counts as unusable.
-constexpr int kTemporaryNames = 1000;
-
-// The folder part of a DOS path, with its separator or drive colon; "."
-// for a bare file name.
-std::string folderOf(std::string_view path) {
-    const auto separator = path.find_last_of("\\/");
-    if (separator != std::string_view::npos) return std::string(path.substr(0, separator + 1));
-    if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
-    return ".";
-}
-
-std::string_view lastComponent(std::string_view path) {
-    const auto separator = path.find_last_of("\\/");
-    if (separator != std::string_view::npos) return path.substr(separator + 1);
-    if (path.size() >= 2 && path[1] == ':') return path.substr(2);
-    return path;
-}
-
-// Both names stand for one file: the same existing file, or one name in
-// one folder, spelled alike but for letter case, for a file still to come.
-bool sameFileName(const platform::Disk& disk, std::string_view a, std::string_view b) {
-    if (disk.sameFile(a, b)) return true;
-    const std::string_view nameA = lastComponent(a), nameB = lastComponent(b);
-    return !nameA.empty() && platform::upperCased(nameA) == platform::upperCased(nameB) &&
-           disk.sameFile(folderOf(a), folderOf(b));
-}
-
-bool namesRunFile(const shell::Run& run) {
-    return std::any_of(kRunFiles.begin(), kRunFiles.end(), [&](std::string_view file) {
-        return sameFileName(run.platform.disk, run.outputFile, run.workFile(file));
-    });
-}
-
-// The overwrite question of the file-name prompt, asked once more.
-bool overwriteConfirmed(shell::Run& run) {
-    platform::Screen& screen = run.platform.screen;
-    const std::string question = run.outputFile + " already exists.  Overwrite it? (Y/N) ";
-    shell::setColors(screen, run.context.NormalColors);
-    screen.writeAt(18, 15, question);
-    const platform::KeyCode key = shell::getKey(run.platform);
-    shell::setColors(screen, run.context.NormalColors);
-    const int lastRow =
-        std::min<int>(platform::kScreenRows, 18 + static_cast<int>((14 + question.size() - 1) / platform::kScreenCols));
-    for (int row = 18; row <= lastRow; ++row) screen.writeAt(row, 1, std::string(platform::kScreenCols, ' '));
-    return key == 'Y' || key == 'y';
-}
-
-// A name in the folder of OutputFile that no entry has yet.
-std::optional<std::string> temporaryName(const shell::Run& run) {
-    std::string folder = folderOf(run.outputFile);
-    if (folder == ".") folder.clear();
-    for (int i = 0; i < kTemporaryNames; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "TVW%05d.TMP", i);
-        const std::string candidate = folder + name;
-        if (!run.platform.disk.resolveExisting(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
-// The file being written under its temporary name; removed unless it has
-// taken its real name.
-class TemporaryFile {
-public:
-    TemporaryFile(const platform::Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        file_.reset();
-        if (!renamed_) disk_.remove(path_);
-    }
-
-    bool create() {
-        file_ = disk_.create(path_);
-        return file_.has_value();
-    }
-    platform::File& file() { return *file_; }
-    bool close() {
-        const bool closed = file_->close();
-        file_.reset();
-        return closed;
-    }
-    bool renameTo(std::string_view name) {
-        renamed_ = disk_.rename(path_, name);
-        return renamed_;
-    }
-
-private:
-    const platform::Disk& disk_;
-    std::string path_;
-    std::optional<platform::File> file_;
-    bool renamed_ = false;
-};
 
 void writeHeading(const shell::Run& run, platform::BufferedWriter& out) {
     const int titleColumn = 40 - static_cast<int>(run.eventTitle.size() / 2);
@@ -125,9 +21,7 @@ void writeHeading(const shell::Run& run, platform::BufferedWriter& out) {
     out.write(run.columnHeader + "\r\n");
 }
 
-enum class Written { Whole, Failed, IndexUnreadable };
-
-Written writeContent(shell::Run& run, platform::BufferedWriter& out) {
+std::optional<std::string> writeContent(shell::Run& run, platform::BufferedWriter& out) {
     platform::Platform& platform = run.platform;
     const bool plain = run.context.PrintOption == shell::kToAsciiFile;
     if (plain) writeHeading(run, out);
@@ -142,54 +36,15 @@ Written writeContent(shell::Run& run, platform::BufferedWriter& out) {
         out.write(lineAt(run, k, line));
         out.write("\r\n");
     }
-    if (plain && !out.failed() && !printIndex(run, out)) return Written::IndexUnreadable;
-    return out.flush() ? Written::Whole : Written::Failed;
+    if (plain && !out.failed() && !printIndex(run, out))
+        return "Report not written: the index could not be read from " + run.workFile(shell::kIndexFileName) + ".";
+    return std::nullopt;
 }
 
 }  // namespace
 
 void writeReportFile(shell::Run& run) {
-    platform::Platform& platform = run.platform;
-    const platform::Disk& disk = platform.disk;
-    const std::string& name = run.outputFile;
-    const auto tell = [&](const std::string& message) { shell::showProblem(platform, run.context, message); };
-
-    if (namesRunFile(run)) {
-        tell("Report not written: " + name + " is a PAF or work file.");
-        return;
-    }
-    if (run.outputDeclined && shell::FileExists(disk, name) && !overwriteConfirmed(run)) return;
-    run.outputDeclined = false;
-
-    const std::string cannotCreate = "The file " + name + " could not be created.";
-    const auto temporary = temporaryName(run);
-    if (disk.isSpecialFile(name)) {
-        tell("Report not written: " + name + " is a device, not a file.");
-        return;
-    }
-    if (shell::DirExists(disk, name) || !disk.resolveForCreate(name) || !temporary) {
-        tell(cannotCreate);
-        return;
-    }
-    TemporaryFile file(disk, *temporary);
-    if (!file.create()) {
-        tell(cannotCreate);
-        return;
-    }
-    Written written = Written::Whole;
-    {
-        platform::BufferedWriter out(file.file());
-        written = writeContent(run, out);
-    }
-    if (!file.close() && written == Written::Whole) written = Written::Failed;
-    switch (written) {
-        case Written::IndexUnreadable:
-            tell("Report not written: the index could not be read from " + run.workFile(shell::kIndexFileName) + ".");
-            return;
-        case Written::Failed: tell("The file " + name + " could not be written; the disk may be full."); return;
-        case Written::Whole: break;
-    }
-    if (!file.renameTo(name)) tell(cannotCreate);
+    writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out); });
 }
 
 }  // namespace talverine::report

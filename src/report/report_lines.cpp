@@ -1,14 +1,11 @@
 #include "report/report_lines.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "gather/event_record.hpp"
-#include "paf/records.hpp"
 #include "platform/buffered_writer.hpp"
+#include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
 #include "shell/furniture.hpp"
@@ -16,107 +13,6 @@
 namespace talverine::report {
 
 namespace {
-
-// TEMP.DAT is read this many records at a time.
-constexpr std::int32_t kRecordsPerRead = 1024;
-
-// A text of the database on one line: a carriage return or line feed in a
-// damaged name would split the line in the files that hold it.
-void keepOnOneLine(std::string& text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-}
-
-// Looks up the names of the people of each event, into the same person or
-// couple event after event, so their texts reuse their buffers.
-class NameLookup {
-public:
-    NameLookup(const paf::NameFile& names, const shell::RunContext& context) : names_(names), context_(context) {}
-
-    void birthday(const gather::EventRecord& event, PersonName& person) const {
-        named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
-        person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
-        person.marriedSurname = text(event.sexOrMarriedSurname);
-        person.idNumber.assign(event.idNumber.begin(), event.idNumber.end());
-        keepOnOneLine(person.idNumber);
-    }
-
-    void marriage(const gather::EventRecord& event, Couple& couple) const {
-        couple.mrin = event.number;
-        couple.divorced = event.divorced();
-        spouse(event.husband(), couple.husband);
-        spouse(event.wife(), couple.wife);
-    }
-
-private:
-    // A name number is 16 bits; the same few thousand names come back for
-    // event after event, so each is read once a pass.
-    const std::string& text(paf::RecordNumber number) const {
-        static const std::string kNone;
-        if (number <= 0 || number >= kNameNumbers) return kNone;
-        const auto at = static_cast<std::size_t>(number);
-        if (!known_[at]) {
-            texts_[at] = names_.text(number);
-            keepOnOneLine(texts_[at]);
-            known_[at] = true;
-        }
-        return texts_[at];
-    }
-
-    void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
-               paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const {
-        person.rin = rin;
-        person.given[0] = text(given1);
-        person.given[1] = text(given2);
-        person.given[2] = text(given3);
-        person.surname = text(surname);
-        person.title = text(title);
-    }
-
-    // A spouse is recorded only by a RIN that INDIV2.DAT holds.
-    void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const {
-        if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) {
-            person.reset();
-            return;
-        }
-        const paf::IndividualRecord record = paf::readIndividual(*context_.IndivFile, rin);
-        if (!person) person.emplace();
-        named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
-    }
-
-    static constexpr paf::RecordNumber kNameNumbers = 32768;
-    const paf::NameFile& names_;
-    const shell::RunContext& context_;
-    mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
-    mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
-};
-
-// Reads the records of TEMP.DAT in order, many at a time.
-class EventReader {
-public:
-    explicit EventReader(const platform::File& file) : file_(file) {}
-
-    // Record k (1-based); nothing when it cannot be read.
-    std::optional<gather::EventRecord> record(std::int32_t k, std::int32_t count) {
-        if (k < first_ || k >= first_ + loaded_) {
-            const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);
-            buffer_.resize(static_cast<std::size_t>(records) * gather::kEventRecordSize);
-            const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * gather::kEventRecordSize;
-            if (offset + buffer_.size() > file_.size() || !file_.readAt(offset, buffer_)) return std::nullopt;
-            first_ = k;
-            loaded_ = records;
-        }
-        const auto at = static_cast<std::size_t>(k - first_) * gather::kEventRecordSize;
-        return gather::decodeEvent(
-            std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
-    }
-
-private:
-    const platform::File& file_;
-    std::vector<std::byte> buffer_;
-    std::int32_t first_ = 0;
-    std::int32_t loaded_ = 0;
-};
 
 LineOptions lineOptions(const shell::Run& run) {
     const shell::RunContext& context = run.context;
@@ -207,15 +103,9 @@ bool buildReportLines(shell::Run& run) {
         shell::showProblem(platform, context, "The index file " + index.path() + " could not be created.");
         return false;
     }
-    const auto names = paf::NameFile::open(platform.disk, run.dataDirectory);
-    if (!names) {
-        shell::showProblem(platform, context, "The names could not be read from " + run.dataDirectory + "NAME2.DAT.");
-        return false;
-    }
-    if (!context.EventFile) {
-        shell::showProblem(platform, context, "The sorted events are no longer open.");
-        return false;
-    }
+    const auto names = openNames(run);
+    if (!names) return false;
+    if (!sortedEventsOpen(run)) return false;
 
     shell::showProgressScale(platform, context);
     const NameLookup lookup(*names, context);
@@ -229,9 +119,7 @@ bool buildReportLines(shell::Run& run) {
         shell::showProgress(platform, k, n);
         const auto event = events.record(k, n);
         if (!event) {
-            shell::showProblem(
-                platform, context,
-                "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".");
+            shell::showProblem(platform, context, eventsUnreadableMessage(run));
             return false;
         }
         if (birthdays) {

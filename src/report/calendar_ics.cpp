@@ -1,0 +1,224 @@
+#include "report/calendar_ics.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "paf/date.hpp"
+#include "platform/buffered_writer.hpp"
+#include "platform/cp437.hpp"
+#include "report/event_source.hpp"
+#include "report/line_forms.hpp"
+#include "report/output_file.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+// Content lines longer than this many octets are folded.
+constexpr std::size_t kLineOctets = 75;
+constexpr std::string_view kCrLf = "\r\n";
+// Calendar programs count days by the Gregorian calendar only, which began
+// in October 1582; older events recur from this year on instead.
+constexpr int kFirstGregorianYear = 1583;
+
+using paf::daysInMonth;
+
+struct Day {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+Day nextDay(Day d) {
+    if (d.day < daysInMonth(d.year, d.month)) return {d.year, d.month, d.day + 1};
+    if (d.month < 12) return {d.year, d.month + 1, 1};
+    return {d.year + 1, 1, 1};
+}
+
+std::string dateValue(const Day& d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+    return text;
+}
+
+// Where an event's yearly recurrence starts, and how it recurs.
+struct Recurrence {
+    Day start;
+    // A day past 28 February (29 February, or a damaged 30 or 31) comes
+    // back on the last day of February, so it is not lost in common years.
+    bool lastDayOfFebruary = false;
+};
+
+Recurrence recurrenceOf(std::int32_t eventKey, int currentYear) {
+    const int month = eventKey / 1000000;
+    const int day = eventKey / 10000 % 100;
+    const int year = eventKey % 10000;
+    Recurrence r;
+    r.start.year = year == 0 || year < kFirstGregorianYear ? currentYear : year;
+    r.start.month = month;
+    // A day the month does not have (31 April in a damaged date) is taken as
+    // its last day.
+    r.start.day = std::min(day, daysInMonth(r.start.year, month));
+    r.lastDayOfFebruary = month == 2 && day >= 29;
+    return r;
+}
+
+// A TEXT value: backslash, semicolon, comma and line break escaped; other
+// control characters, which the value may not hold, left out.
+void appendText(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case ';': out += "\\;"; break;
+            case ',': out += "\\,"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += c; break;
+            default:
+                if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+        }
+    }
+}
+
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Writes the content lines of the calendar, each folded at 75 octets
+// between whole UTF-8 characters and ended by CR LF.
+class ContentLines {
+public:
+    explicit ContentLines(platform::BufferedWriter& out) : out_(out) {}
+
+    void property(std::string_view name, std::string_view value) {
+        line_.assign(name);
+        line_ += ':';
+        line_ += value;
+        writeFolded();
+    }
+    void textProperty(std::string_view name, std::string_view text) {
+        line_.assign(name);
+        line_ += ':';
+        appendText(line_, text);
+        writeFolded();
+    }
+
+private:
+    void writeFolded() {
+        std::string_view rest = line_;
+        std::size_t room = kLineOctets;
+        while (rest.size() > room) {
+            std::size_t cut = room;
+            while (cut > 0 && continuesCharacter(rest[cut])) --cut;
+            // Bytes that are not UTF-8 are cut anywhere.
+            if (cut == 0) cut = room;
+            out_.write(rest.substr(0, cut));
+            out_.write(kCrLf);
+            out_.write(" ");
+            rest.remove_prefix(cut);
+            room = kLineOctets - 1;
+        }
+        out_.write(rest);
+        out_.write(kCrLf);
+    }
+
+    platform::BufferedWriter& out_;
+    std::string line_;
+};
+
+class CalendarWriter {
+public:
+    CalendarWriter(shell::Run& run, const IcsSettings& settings, const paf::NameFile& names)
+        : run_(run), settings_(settings), lookup_(names, run.context), currentYear_(run.platform.clock.now().year),
+          birthdays_(run.context.EventKind == shell::kBirthdays) {
+        const shell::RunContext& context = run.context;
+        // The names as the screen report shows them, without the identifier
+        // that stands before them there.
+        options_.identifier = shell::kShowNothing;
+        options_.marriedNames = context.MarriedNames != shell::kFalse;
+        options_.showDivorced = context.ShowDivorced != shell::kFalse;
+        options_.nameWidth = columnLayout(context.EventKind, context.Identifier).nameWidth;
+        options_.currentYear = currentYear_;
+    }
+
+    std::optional<std::string> write(platform::BufferedWriter& out) {
+        platform::Platform& platform = run_.platform;
+        shell::beginStage(platform, run_.context, shell::stage::PrintingToFile);
+        shell::showProgressScale(platform, run_.context);
+
+        ContentLines lines(out);
+        lines.property("BEGIN", "VCALENDAR");
+        lines.property("VERSION", "2.0");
+        lines.textProperty("PRODID", "-//talverine//talverine " + settings_.productVersion + "//EN");
+        lines.property("CALSCALE", "GREGORIAN");
+        lines.property("METHOD", "PUBLISH");
+        if (!run_.eventTitle.empty()) lines.textProperty("X-WR-CALNAME", platform::toUtf8(run_.eventTitle));
+
+        EventReader events(*run_.context.EventFile);
+        const std::int32_t n = run_.eventCount;
+        for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
+            shell::showProgress(platform, k, n);
+            const auto event = events.record(k, n);
+            if (!event) return eventsUnreadableMessage(run_);
+            writeEvent(lines, *event);
+        }
+        lines.property("END", "VCALENDAR");
+        return std::nullopt;
+    }
+
+private:
+    void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
+        const int year = event.eventKey % 10000;
+        if (birthdays_) {
+            lookup_.birthday(event, person_);
+            summary_ = "Birthday: " + fitName(person_, options_.nameWidth, options_);
+        } else {
+            lookup_.marriage(event, couple_);
+            summary_ = "Anniversary: " + fitSpouseName(couple_.husband, options_) + " and " +
+                       fitSpouseName(couple_.wife, options_);
+        }
+        if (year != 0) summary_ += " (" + std::to_string(year) + ")";
+        if (!birthdays_ && options_.showDivorced && couple_.divorced > 0) summary_ += " (divorced)";
+
+        const Recurrence recurrence = recurrenceOf(event.eventKey, currentYear_);
+        std::string uid = birthdays_ ? "birth-" : "marriage-";
+        uid += std::to_string(event.number);
+        if (!settings_.databaseTag.empty()) uid += "-" + settings_.databaseTag;
+        uid += "@talverine";
+
+        lines.property("BEGIN", "VEVENT");
+        lines.textProperty("UID", uid);
+        lines.property("DTSTAMP", settings_.stamp);
+        lines.property("DTSTART;VALUE=DATE", dateValue(recurrence.start));
+        lines.property("DTEND;VALUE=DATE", dateValue(nextDay(recurrence.start)));
+        lines.property("RRULE",
+                       recurrence.lastDayOfFebruary ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY");
+        lines.textProperty("SUMMARY", platform::toUtf8(summary_));
+        lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
+        lines.property("TRANSP", "TRANSPARENT");
+        lines.property("END", "VEVENT");
+    }
+
+    shell::Run& run_;
+    const IcsSettings& settings_;
+    const NameLookup lookup_;
+    const int currentYear_;
+    const bool birthdays_;
+    LineOptions options_;
+    PersonName person_;
+    Couple couple_;
+    std::string summary_;
+};
+
+}  // namespace
+
+bool writeCalendarIcs(shell::Run& run, const IcsSettings& settings) {
+    if (!sortedEventsOpen(run)) return false;
+    const auto names = openNames(run);
+    if (!names) return false;
+    CalendarWriter calendar(run, settings, *names);
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) { return calendar.write(out); });
+}
+
+}  // namespace talverine::report

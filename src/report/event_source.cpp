@@ -1,0 +1,107 @@
+#include "report/event_source.hpp"
+
+#include <algorithm>
+#include <span>
+
+#include "shell/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+// TEMP.DAT is read this many records at a time.
+constexpr std::int32_t kRecordsPerRead = 1024;
+
+// A text of the database on one line: a carriage return or line feed in a
+// damaged name would split the line in the files that hold it.
+void keepOnOneLine(std::string& text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+}
+
+}  // namespace
+
+void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) const {
+    named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
+    person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
+    person.marriedSurname = text(event.sexOrMarriedSurname);
+    person.idNumber.assign(event.idNumber.begin(), event.idNumber.end());
+    keepOnOneLine(person.idNumber);
+}
+
+void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) const {
+    couple.mrin = event.number;
+    couple.divorced = event.divorced();
+    spouse(event.husband(), couple.husband);
+    spouse(event.wife(), couple.wife);
+}
+
+// A name number is 16 bits; the same few thousand names come back for event
+// after event, so each is read once a pass.
+const std::string& NameLookup::text(paf::RecordNumber number) const {
+    static const std::string kNone;
+    if (number <= 0 || number >= kNameNumbers) return kNone;
+    const auto at = static_cast<std::size_t>(number);
+    if (!known_[at]) {
+        texts_[at] = names_.text(number);
+        keepOnOneLine(texts_[at]);
+        known_[at] = true;
+    }
+    return texts_[at];
+}
+
+void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2,
+                       paf::RecordNumber given3, paf::RecordNumber surname, paf::RecordNumber title,
+                       PersonName& person) const {
+    person.rin = rin;
+    person.given[0] = text(given1);
+    person.given[1] = text(given2);
+    person.given[2] = text(given3);
+    person.surname = text(surname);
+    person.title = text(title);
+}
+
+// A spouse is recorded only by a RIN that INDIV2.DAT holds.
+void NameLookup::spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const {
+    if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) {
+        person.reset();
+        return;
+    }
+    const paf::IndividualRecord record = paf::readIndividual(*context_.IndivFile, rin);
+    if (!person) person.emplace();
+    named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
+}
+
+std::optional<gather::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
+    if (k < first_ || k >= first_ + loaded_) {
+        const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);
+        buffer_.resize(static_cast<std::size_t>(records) * gather::kEventRecordSize);
+        const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * gather::kEventRecordSize;
+        if (offset + buffer_.size() > file_.size() || !file_.readAt(offset, buffer_)) return std::nullopt;
+        first_ = k;
+        loaded_ = records;
+    }
+    const auto at = static_cast<std::size_t>(k - first_) * gather::kEventRecordSize;
+    return gather::decodeEvent(
+        std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
+}
+
+std::optional<paf::NameFile> openNames(shell::Run& run) {
+    auto names = paf::NameFile::open(run.platform.disk, run.dataDirectory);
+    if (!names)
+        shell::showProblem(run.platform, run.context,
+                           "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".");
+    return names;
+}
+
+bool sortedEventsOpen(shell::Run& run) {
+    if (run.context.EventFile) return true;
+    shell::showProblem(run.platform, run.context, "The sorted events are no longer open.");
+    return false;
+}
+
+std::string eventsUnreadableMessage(const shell::Run& run) {
+    return "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".";
+}
+
+}  // namespace talverine::report

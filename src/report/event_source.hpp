@@ -1,0 +1,66 @@
+#pragma once
+// The events of TEMP.DAT with the names of their people, for the passes
+// that turn the sorted events into report texts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gather/event_record.hpp"
+#include "paf/records.hpp"
+#include "platform/work_file.hpp"
+#include "report/line_forms.hpp"
+#include "shell/run.hpp"
+
+namespace talverine::report {
+
+// Looks up the names of the people of each event, into the same person or
+// couple event after event, so their texts reuse their buffers. Texts come
+// as stored (PC character set), a line break in a damaged name made a blank.
+class NameLookup {
+public:
+    NameLookup(const paf::NameFile& names, const shell::RunContext& context) : names_(names), context_(context) {}
+
+    void birthday(const gather::EventRecord& event, PersonName& person) const;
+    void marriage(const gather::EventRecord& event, Couple& couple) const;
+
+private:
+    const std::string& text(paf::RecordNumber number) const;
+    void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
+               paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const;
+    void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const;
+
+    static constexpr paf::RecordNumber kNameNumbers = 32768;
+    const paf::NameFile& names_;
+    const shell::RunContext& context_;
+    mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
+    mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
+};
+
+// Reads the records of TEMP.DAT in order, many at a time.
+class EventReader {
+public:
+    explicit EventReader(const platform::File& file) : file_(file) {}
+
+    // Record k (1-based) of count; nothing when it cannot be read.
+    std::optional<gather::EventRecord> record(std::int32_t k, std::int32_t count);
+
+private:
+    const platform::File& file_;
+    std::vector<std::byte> buffer_;
+    std::int32_t first_ = 0;
+    std::int32_t loaded_ = 0;
+};
+
+// NAME2.DAT of the run's data directory; nothing, after telling the user,
+// when it cannot be opened.
+std::optional<paf::NameFile> openNames(shell::Run& run);
+
+// True when TEMP.DAT is open on EventFile; otherwise the user is told.
+bool sortedEventsOpen(shell::Run& run);
+
+// What the user is told when a record of TEMP.DAT cannot be read.
+std::string eventsUnreadableMessage(const shell::Run& run);
+
+}  // namespace talverine::report
