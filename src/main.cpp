@@ -3,15 +3,22 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch/batch_run.hpp"
+#include "batch/headless.hpp"
+#include "batch/options.hpp"
 #include "platform/clock.hpp"
+#include "platform/cp437.hpp"
 #include "platform/command_line.hpp"
 #include "platform/disk.hpp"
 #include "platform/platform.hpp"
@@ -25,6 +32,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: talverine [DATA-DIRECTORY]\n"
+    "       talverine [OPTIONS] DATA-DIRECTORY\n"
     "\n"
     "Lists the birthdays or wedding anniversaries of a PAF 2 genealogy database\n"
     "(INDIV2.DAT, MARR2.DAT, NAME2.DAT) in calendar order, on the screen, on the\n"
@@ -37,12 +45,84 @@ constexpr std::string_view kUsage =
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"
     "\n"
+    "Any other option makes one report without the menus (a batch run) and ends:\n"
+    "  --events KIND         all-birthdays (the default), living-birthdays,\n"
+    "                        all-marriages or living-marriages\n"
+    "  --before YEAR         the latest year of events admitted (default: this year)\n"
+    "  --after YEAR          the earliest year of events admitted (default: 100)\n"
+    "  --married-names       women under their married surnames\n"
+    "  --divorce-marks       mark the couples that divorced\n"
+    "  --index               add the name index (plain and printer forms)\n"
+    "  --identifier WHAT     rin (the default), id (birthdays only) or none\n"
+    "  --ancestors-of RIN    only that person and his or her ancestors\n"
+    "  --descendants-of RIN  only that person and his or her descendants\n"
+    "  --no-spouses          leave the spouses out of a descendants run\n"
+    "  --margin N            left margin of printed output, 0 to 99 (default 10)\n"
+    "  --format FORM         plain (the default), comma-quote, calendar, printer,\n"
+    "                        printer-compressed or ics (iCalendar)\n"
+    "  --output FILE         where the report goes; - or none: standard output.\n"
+    "                        The printer forms go to the printer unless given.\n"
+    "  --encoding pc|utf-8   the character set of the plain, comma-quote and\n"
+    "                        calendar forms (default pc: the bytes of the menus)\n"
+    "  --within DAYS         only the events whose next anniversary falls within\n"
+    "                        DAYS days from today (today included), from today on\n"
+    "Exit status: 0 done, 1 the database or the output failed, 2 bad usage.\n"
+    "\n"
     "Environment:\n"
     "  TALVERINE_DRIVES   which host folder each DOS drive letter stands for,\n"
     "                     for example A=/media/floppy;C=/home/me/dos\n"
     "                     (C: is the host's root folder unless set here)\n"
     "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
     "                     |command\n";
+
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[20];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// One report from the options, then the end of the program.
+int runBatch(std::span<const std::string_view> arguments) {
+    using namespace talverine;
+    const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
+    if (!parsed.options) {
+        std::cerr << "talverine: " << parsed.problem << '\n';
+        return batch::exit_status::Usage;
+    }
+    // A reader that goes away (| head) is an error that the copy reports,
+    // not a signal that would leave the work files behind.
+    std::signal(SIGPIPE, SIG_IGN);
+    int endingSignal = 0;
+    batch::BatchResult result;
+    try {
+        const batch::SignalWatch signals;
+        const char* drives = std::getenv("TALVERINE_DRIVES");
+        const platform::Disk disk(platform::DriveMap::fromSetting(drives != nullptr ? drives : ""),
+                                  std::filesystem::current_path());
+        const char* printerSetting = std::getenv("TALVERINE_PRINTER");
+        const char* searchPath = std::getenv("PATH");
+        platform::SystemPrinter printer(printerSetting != nullptr ? printerSetting : "",
+                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path(),
+                                        [] { return batch::SignalWatch::caught() != 0; });
+        const platform::SystemClock clock;
+        platform::Memory memory;
+        const batch::BatchServices services{clock,         disk, memory, printer, STDOUT_FILENO,
+                                            isatty(STDERR_FILENO) == 1, utcStamp()};
+        result = batch::runBatch(*parsed.options, services);
+        endingSignal = batch::SignalWatch::caught();
+    } catch (const batch::EndingSignal& ending) {
+        endingSignal = ending.signal;
+    } catch (const std::exception& error) {
+        std::cerr << "talverine: " << error.what() << '\n';
+        return batch::exit_status::DataProblem;
+    }
+    if (endingSignal != 0) platform::endBySignal(endingSignal);
+    if (!result.problem.empty()) std::cerr << "talverine: " << platform::toUtf8(result.problem) << '\n';
+    return result.status;
+}
 
 }  // namespace
 
@@ -56,9 +136,12 @@ int main(int argc, char** argv) {
         std::cout << "talverine " << TALVERINE_VERSION << '\n';
         return 0;
     }
+    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc > 0 ? argc : 0));
+    const std::vector<std::string_view> options(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
+                                                arguments.end());
+    if (batch::isBatchCommandLine(options)) return runBatch(options);
     // The data directory is converted once, here; the program works in the
     // PC character set from then on.
-    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc > 0 ? argc : 0));
     const auto commandTail = platform::commandTail(arguments.empty() ? arguments : arguments.subspan(1));
     if (!commandTail) {
         std::cerr << "talverine: the data directory on the command line holds a character that the PC\n"
@@ -82,13 +165,16 @@ int main(int argc, char** argv) {
         const char* printerSetting = std::getenv("TALVERINE_PRINTER");
         const char* searchPath = std::getenv("PATH");
         platform::SystemPrinter printer(printerSetting != nullptr ? printerSetting : "",
-                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path());
+                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path(),
+                                        platform::Terminal::endingSignalArrived);
         platform::Memory memory;
         platform::Terminal terminal(screen);
         platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};
         shell::runProgram(services, *commandTail);
     } catch (const platform::ProgramEnd&) {
-        // The user left the program; the terminal is already restored.
+        // A failure that ends the program (the record store could not be
+        // had) was shown and seen; the terminal is already restored.
+        return 1;
     } catch (const platform::TerminalSignal& ending) {
         endingSignal = ending.signal;
     } catch (const std::exception& error) {

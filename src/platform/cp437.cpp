@@ -131,6 +131,19 @@ std::string toUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string textToUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char c : cp437) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80)
+            out.push_back(c);
+        else
+            appendUtf8(out, cp437ToUnicode(byte));
+    }
+    return out;
+}
+
 std::optional<std::string> fromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -38,6 +38,10 @@ Utf8Step decodeUtf8(std::string_view bytes);
 // PC text as UTF-8, byte for byte as the PC shows it.
 std::string toUtf8(std::string_view cp437);
 
+// The text of a PC file as UTF-8: its letters converted, its ASCII (line
+// ends and other control bytes included) kept as it is.
+std::string textToUtf8(std::string_view cp437);
+
 // UTF-8 text in the PC character set. Host file names come through here:
 // a name that is not valid UTF-8 or that holds a character the PC set lacks
 // gives nothing, so it can be reported as unmappable instead of being taken

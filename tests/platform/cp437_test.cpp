@@ -64,6 +64,8 @@ TEST(Cp437, TextsConvertBothWays) {
     EXPECT_EQ(fromUtf8("price\u20AC.txt"), std::nullopt);
     EXPECT_EQ(fromUtf8("name\xff"), std::nullopt);
     EXPECT_EQ(fromUtf8(""), "");
+    // A file's text keeps its line ends and tabs, where the screen shows symbols.
+    EXPECT_EQ(textToUtf8("CAF\x90\tx\r\n\x01"), "CAF\u00C9\tx\r\n\x01");
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "batch/batch_run.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "batch/delivery.hpp"
+#include "batch/headless.hpp"
+#include "batch/upcoming.hpp"
+#include "gather/execution.hpp"
+#include "paf/records.hpp"
+#include "platform/cp437.hpp"
+#include "platform/platform.hpp"
+#include "platform/system_printer.hpp"
+#include "report/calendar_ics.hpp"
+#include "report/destinations.hpp"
+#include "report/report_lines.hpp"
+#include "shell/existence.hpp"
+#include "shell/program.hpp"
+#include "shell/run.hpp"
+#include "shell/run_cleanup.hpp"
+#include "sort/sort_pass.hpp"
+
+namespace talverine::batch {
+
+namespace {
+
+constexpr std::string_view kReportName = "REPORT.OUT";
+constexpr std::string_view kPrinterName = "PRINTER.OUT";
+constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
+
+BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
+
+// The text of the gathering screen that means the run found nothing.
+constexpr std::string_view kNoEvents = "No events found.";
+
+// A start that is not a person of the database: beyond its highest RIN, or
+// a record on the chain of deleted ones.
+std::optional<std::string> startingIndividualProblem(const platform::Disk& disk, const std::string& dataDirectory,
+                                                     std::int32_t rin) {
+    const paf::HeaderResult header = paf::readFileHeader(disk, dataDirectory + "INDIV2.DAT");
+    // An unreadable INDIV2.DAT is told by the run itself.
+    if (header.status != paf::HeaderStatus::Ok) return std::nullopt;
+    const std::int32_t highest = header.header.highestNumber;
+    if (rin > highest)
+        return "RIN " + std::to_string(rin) + " is not in the database (its highest RIN is " +
+               std::to_string(std::max(highest, 0)) + ")";
+    const auto file = disk.openRead(dataDirectory + "INDIV2.DAT");
+    if (!file) return std::nullopt;
+    // The chain may loop in a damaged file: it is followed no further than
+    // the number of records.
+    std::int32_t deleted = header.header.firstDeleted;
+    for (std::int32_t steps = 0; deleted >= 1 && deleted <= highest && steps < highest; ++steps) {
+        if (deleted == rin) return "RIN " + std::to_string(rin) + " is a deleted record of the database";
+        deleted = paf::readIndividual(*file, deleted).surname;
+    }
+    return std::nullopt;
+}
+
+// A short text that names the database in the calendar's UIDs: FNV-1a of
+// the data directory as the program spells it.
+std::string databaseTag(std::string_view dataDirectory) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : dataDirectory) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
+    std::vector<std::filesystem::path> files;
+    for (std::string_view name : kDatabaseFiles)
+        if (const auto path = disk.resolveExisting(dataDirectory + std::string(name))) files.push_back(*path);
+    return files;
+}
+
+// The stages of one run in order; a stage that stops tells why on the
+// screen, which in a batch run arrives here as a StageMessage.
+bool makeReport(shell::Run& run, const BatchOptions& options, const BatchServices& services) {
+    if (gather::runExecution(run) != shell::StageEnd::Continue) return false;
+    if (sort::sortEvents(run) != shell::StageEnd::Continue) return false;
+    if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
+    if (run.eventCount == 0) return true;
+    if (options.form == OutputForm::Ics) {
+        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp, databaseTag(run.dataDirectory)};
+        return report::writeCalendarIcs(run, settings);
+    }
+    if (!report::buildReportLines(run)) return false;
+    report::sendReport(run);
+    return true;
+}
+
+}  // namespace
+
+BatchResult runBatch(const BatchOptions& options, const BatchServices& services) {
+    const platform::Disk& disk = services.disk;
+    const auto typed = platform::fromUtf8(options.dataDirectory);
+    if (!typed)
+        return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
+                                              " holds a character that the PC character set lacks");
+    const std::string dataDirectory = shell::dataDirectoryName(*typed);
+    if (!shell::DirExists(disk, dataDirectory))
+        return failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist");
+    if (!shell::FileExists(disk, dataDirectory + "NAME2.DAT"))
+        return failed(exit_status::Usage,
+                      "the data directory " + options.dataDirectory + " does not contain a PAF database (no NAME2.DAT)");
+    if (options.startingRin > 0) {
+        if (const auto problem = startingIndividualProblem(disk, dataDirectory, options.startingRin))
+            return failed(exit_status::DataProblem, *problem);
+    }
+
+    auto folder = disk.makePrivateFolder();
+    if (!folder)
+        return failed(exit_status::DataProblem, "no private folder for the work files could be made in " +
+                                                    platform::Disk::defaultTemporaryBase().string());
+    const bool toPrinter = isPrinterForm(options.form);
+    const bool printerToFile = toPrinter && !options.output.empty();
+    const std::filesystem::path finished =
+        folder->hostPath() / std::string(printerToFile ? kPrinterName : kReportName);
+
+    platform::Screen screen;
+    BatchKeyboard keyboard(screen);
+    BatchDisplay display(screen, services.showProgress);
+    SilentSpeaker speaker;
+    std::optional<platform::SystemPrinter> filePrinter;
+    if (printerToFile) filePrinter.emplace(finished.string(), "", folder->hostPath());
+    platform::Platform platform{screen,       keyboard, display, services.clock, disk, speaker,
+                                filePrinter ? *filePrinter : services.printer, services.memory};
+
+    shell::RunContext context = shell::startRunContext(services.clock);
+    applyOptions(options, context);
+    sort::RecordStore store(services.memory);
+    sort::StoreRequest request;
+    const std::string outputFile = folder->dosName() + std::string(kReportName);
+    bool declined = false;
+    shell::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
+    run.workDirectory = folder->dosName();
+    run.startingIndividual = options.startingRin;
+
+    try {
+        shell::RunCleanup cleanup(run);
+        if (!makeReport(run, options, services)) return failed(exit_status::DataProblem, "the run stopped");
+    } catch (const StageMessage& message) {
+        display.clear();
+        if (message.text.find(kNoEvents) != std::string::npos) return {};
+        return failed(exit_status::DataProblem, message.text);
+    } catch (const platform::ProgramEnd&) {
+        return failed(exit_status::DataProblem, "the run could not go on");
+    }
+    display.clear();
+    if (run.eventCount == 0 || (toPrinter && !printerToFile)) return {};
+
+    if (options.utf8) {
+        if (const int error = convertToUtf8(finished))
+            return failed(exit_status::DataProblem, std::string("cannot convert the report: ") + std::strerror(error));
+    }
+    if (options.output.empty()) {
+        if (const int error = copyToDescriptor(finished, services.standardOutput)) {
+            if (error == EPIPE) throw EndingSignal{SIGPIPE};
+            return failed(exit_status::DataProblem, std::string("cannot write the report: ") + std::strerror(error));
+        }
+        return {};
+    }
+    const auto protectedFiles = databaseFilesOnHost(disk, dataDirectory);
+    if (std::string problem = deliverToFile(finished, options.output, protectedFiles); !problem.empty())
+        return failed(exit_status::DataProblem, problem);
+    return {};
+}
+
+}  // namespace talverine::batch

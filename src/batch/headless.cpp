@@ -1,0 +1,118 @@
+#include "batch/headless.hpp"
+
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/cp437.hpp"
+#include "shell/furniture.hpp"
+
+namespace talverine::batch {
+
+namespace {
+
+volatile std::sig_atomic_t gCaught = 0;
+
+void onSignal(int signal) {
+    if (gCaught == 0) gCaught = signal;
+}
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// The stage's progress is written at most this often.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+std::string screenMessage(const platform::Screen& screen) {
+    static constexpr std::string_view kHints[] = {"Hit any key to continue.", "Hit any key to continue"};
+    // The clock runs in columns 73-80 of row 1 at every key wait; when the
+    // header is shown, row 1 and the status row 25 are its own.
+    const std::string top = screen.rowText(1).substr(0, 72);
+    const bool header = top.find(shell::kTitle) != std::string::npos;
+    std::string message;
+    for (int row = header ? 2 : 1; row <= (header ? platform::kScreenRows - 1 : platform::kScreenRows); ++row) {
+        const std::string text = row == 1 ? top : screen.rowText(row);
+        std::string_view words = trimmed(text);
+        for (std::string_view hint : kHints) {
+            if (const auto at = words.find(hint); at != std::string_view::npos) words = trimmed(words.substr(0, at));
+        }
+        if (words.empty()) continue;
+        if (!message.empty()) message += ' ';
+        message += words;
+    }
+    return message;
+}
+
+SignalWatch::SignalWatch() {
+    gCaught = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndingSignals) {
+        struct sigaction before {};
+        if (sigaction(signal, &action, &before) == 0) previous_.emplace_back(signal, before);
+    }
+}
+
+SignalWatch::~SignalWatch() {
+    for (auto& [signal, before] : previous_) sigaction(signal, &before, nullptr);
+}
+
+int SignalWatch::caught() { return gCaught; }
+
+void SignalWatch::check() {
+    if (gCaught != 0) throw EndingSignal{gCaught};
+}
+
+std::optional<platform::KeyCode> BatchKeyboard::poll(std::chrono::milliseconds) {
+    SignalWatch::check();
+    throw StageMessage{screenMessage(screen_)};
+}
+
+void BatchDisplay::present() {
+    SignalWatch::check();
+    if (!showProgress_) return;
+    // The stage label on row 22, its percentage at the start of row 25.
+    const std::string label(trimmed(screen_.rowText(22)));
+    std::string percent(trimmed(screen_.rowText(25).substr(0, 5)));
+    if (percent.find_first_not_of("0123456789") != std::string::npos) percent.clear();
+    if (label.empty()) return;
+    std::string line = "talverine: " + label + (percent.empty() ? "" : " " + percent + "%");
+    line = platform::toUtf8(line);
+    if (line == shown_) return;
+    std::string bytes = "\r" + line;
+    if (line.size() < shown_.size()) bytes += std::string(shown_.size() - line.size(), ' ');
+    writeAll(STDERR_FILENO, bytes);
+    shown_ = std::move(line);
+}
+
+void BatchDisplay::presentSoon() {
+    SignalWatch::check();
+    const auto now = std::chrono::steady_clock::now();
+    if (!showProgress_ || now - lastShown_ < kProgressInterval) return;
+    lastShown_ = now;
+    present();
+}
+
+void BatchDisplay::clear() {
+    if (shown_.empty()) return;
+    writeAll(STDERR_FILENO, "\r" + std::string(shown_.size(), ' ') + "\r");
+    shown_.clear();
+}
+
+}  // namespace talverine::batch

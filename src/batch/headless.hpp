@@ -1,0 +1,91 @@
+#pragma once
+// The services a batch run gives the stages in place of the terminal: a
+// screen that is never shown, a keyboard that is never read, progress on
+// standard error, and the ending signals turned into an unwinding.
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/screen.hpp"
+#include "platform/speaker.hpp"
+
+namespace talverine::batch {
+
+// A stage waited for a key: in a batch run that means it has told the user
+// of a problem. Carries what the screen says.
+struct StageMessage {
+    std::string text;
+};
+
+// SIGTERM, SIGHUP or SIGINT arrived; thrown where the stages next show
+// their progress, so that unwinding removes what the run made.
+struct EndingSignal {
+    int signal = 0;
+};
+
+// The words on the screen, row after row joined by blanks, without the
+// key-wait hints.
+std::string screenMessage(const platform::Screen& screen);
+
+// Catches the ending signals while it lives and puts back the handlers
+// that were there before.
+class SignalWatch {
+public:
+    SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+    ~SignalWatch();
+
+    // The first signal caught, or 0.
+    static int caught();
+    // Throws EndingSignal when one was caught.
+    static void check();
+
+private:
+    std::vector<std::pair<int, struct sigaction>> previous_;
+};
+
+class BatchKeyboard final : public platform::Keyboard {
+public:
+    explicit BatchKeyboard(const platform::Screen& screen) : screen_(screen) {}
+    // Never gives a key: throws StageMessage (or EndingSignal).
+    std::optional<platform::KeyCode> poll(std::chrono::milliseconds wait) override;
+
+private:
+    const platform::Screen& screen_;
+};
+
+// Shows the stage and its percentage on one line of standard error when
+// that is a terminal; nothing otherwise.
+class BatchDisplay final : public platform::Display {
+public:
+    BatchDisplay(const platform::Screen& screen, bool showProgress) : screen_(screen), showProgress_(showProgress) {}
+    BatchDisplay(const BatchDisplay&) = delete;
+    BatchDisplay& operator=(const BatchDisplay&) = delete;
+    ~BatchDisplay() override { clear(); }
+
+    void present() override;
+    void presentSoon() override;
+    // Takes the progress line away.
+    void clear();
+
+private:
+    const platform::Screen& screen_;
+    bool showProgress_;
+    std::string shown_;
+    std::chrono::steady_clock::time_point lastShown_{};
+};
+
+class SilentSpeaker final : public platform::Speaker {
+public:
+    void beep() override {}
+    void tone(int, int) override {}
+};
+
+}  // namespace talverine::batch

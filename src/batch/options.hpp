@@ -1,0 +1,56 @@
+#pragma once
+// The command line of a batch run: one report, chosen by options instead of
+// the menus, written where the options say.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shell/run_context.hpp"
+
+namespace talverine::batch {
+
+enum class OutputForm { Plain, CommaQuote, Calendar, Printer, PrinterCompressed, Ics };
+
+struct BatchOptions {
+    std::int16_t eventKind = shell::kBirthdays;
+    bool livingOnly = false;
+    std::optional<std::int16_t> before;  // latest year admitted
+    std::optional<std::int16_t> after;   // earliest year admitted
+    bool marriedNames = false;
+    bool divorceMarks = false;
+    bool index = false;
+    std::int16_t identifier = shell::kShowRin;
+    std::int16_t scope = shell::kWholeDatabase;
+    std::int32_t startingRin = 0;
+    bool spouses = true;
+    std::optional<std::int16_t> margin;
+    OutputForm form = OutputForm::Plain;
+    std::string output;  // a host path; empty: standard output
+    std::optional<int> withinDays;
+    // The text forms in UTF-8 instead of the PC character set of the files
+    // the menus write.
+    bool utf8 = false;
+    std::string dataDirectory;  // as given, UTF-8
+};
+
+struct ParsedOptions {
+    std::optional<BatchOptions> options;
+    std::string problem;  // when options is empty: what is wrong, in one line
+};
+
+// True when the arguments ask for a batch run: any of them starts with
+// "--" (a DOS path never does), except a lone --help or --version.
+bool isBatchCommandLine(std::span<const std::string_view> arguments);
+
+ParsedOptions parseBatchOptions(std::span<const std::string_view> arguments);
+
+// The run options of the menus that the batch options stand for, set in a
+// context that holds the start values.
+void applyOptions(const BatchOptions& options, shell::RunContext& context);
+
+bool isPrinterForm(OutputForm form);
+
+}  // namespace talverine::batch

@@ -1,0 +1,34 @@
+#pragma once
+// The events whose next anniversary is near: the calendar-ordered list of a
+// run turned to start at today's month and day, and cut after a number of
+// days.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "shell/run.hpp"
+
+namespace talverine::batch {
+
+// Days from today to the next anniversary of the month and day of an event
+// key: 0 when it is today. 29 February counts on 28 February in other
+// years, as does any day past the end of its month; nothing for a month
+// that does not exist.
+std::optional<int> daysToAnniversary(std::int32_t eventKey, const platform::DateTime& today);
+
+// The positions of the events, given in calendar order, whose next
+// anniversary falls within `days` days from today (today included), listed
+// from today on. Events of one day keep their order.
+std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, const platform::DateTime& today,
+                                       int days);
+
+// Keeps in TEMP.DAT only the upcoming events of the run, in that order, and
+// sets run.eventCount. False when TEMP.DAT could not be read or written
+// (the user was told).
+bool keepUpcoming(shell::Run& run, int days);
+
+}  // namespace talverine::batch

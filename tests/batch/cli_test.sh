@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The batch command line of the built program: exit statuses, messages on
+# standard error, nothing on standard output after a failure, no work files
+# left anywhere, and a signal that ends a run.
+#
+#   cli_test.sh PROGRAM SAMPLE-DATABASE
+set -u
+
+program=$1
+sample=$2
+
+scratch=$(mktemp -d)
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch/tmp
+mkdir -p "$TMPDIR"
+cp -r "$sample" "$scratch/db"
+db=$scratch/db
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# run EXPECTED-STATUS ARGS...: runs the program, keeping its outputs.
+run() {
+    local expected=$1
+    shift
+    "$program" "$@" >"$scratch/out" 2>"$scratch/err"
+    local status=$?
+    [ "$status" -eq "$expected" ] || fail "$* gave status $status, not $expected: $(cat "$scratch/err")"
+    if ls "$TMPDIR" | grep -q .; then fail "$* left $(ls "$TMPDIR") in the temporary folder"; fi
+    if ls "$db" | grep -qi -e '^temp\.' -e '^tv\.idx$'; then fail "$* left work files in the database"; fi
+}
+
+one_error_line() {
+    [ "$(wc -l <"$scratch/err")" -eq 1 ] && grep -q '^talverine: ' "$scratch/err" ||
+        fail "$*: standard error is not one talverine line: $(cat "$scratch/err")"
+    [ ! -s "$scratch/out" ] || fail "$*: something was written to standard output"
+}
+
+checksum() { cat "$db"/*.DAT "$db"/*.dat 2>/dev/null | md5sum; }
+before=$(checksum)
+
+run 0 --help
+grep -q -- '--within DAYS' "$scratch/out" || fail "--help does not list the batch options"
+
+run 2 --bogus "$db"; one_error_line "an unknown option"
+run 2 --events "$db"; one_error_line "a missing value"
+run 2 --index "$scratch/nowhere"; one_error_line "a missing folder"
+run 1 --descendants-of 30000 "$db"; one_error_line "an unknown RIN"
+
+run 0 --index "$db"
+grep -q 'All birthdays' "$scratch/out" || fail "the report is not on standard output"
+[ ! -s "$scratch/err" ] || fail "a run on a pipe showed progress: $(cat "$scratch/err")"
+
+run 0 --events all-marriages --format ics --output "$scratch/wed.ics" "$db"
+head -1 "$scratch/wed.ics" | grep -q '^BEGIN:VCALENDAR' || fail "--output did not get the calendar"
+
+# A file that is already there is replaced only by a whole report.
+echo "earlier" >"$scratch/kept.txt"
+run 2 --format nonsense --output "$scratch/kept.txt" "$db"
+[ "$(cat "$scratch/kept.txt")" = "earlier" ] || fail "a failed run touched the output file"
+
+# A read-only database is read all the same: the work files go elsewhere.
+chmod -R a-w "$db"
+run 0 --format plain "$db"
+grep -q 'All birthdays' "$scratch/out" || fail "a read-only database gave no report"
+chmod -R u+w "$db"
+
+# A signal while the finished report waits for its reader: the run ends by
+# that signal and takes its private folder with it.
+mkfifo "$scratch/fifo"
+"$program" --output "$scratch/fifo" "$db" 2>"$scratch/err" &
+pid=$!
+for _ in $(seq 1 100); do
+    ls "$TMPDIR" | grep -q . && break
+    sleep 0.05
+done
+sleep 0.2
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+[ "$status" -eq 143 ] || fail "SIGTERM ended the run with status $status, not 143"
+if ls "$TMPDIR" | grep -q .; then fail "SIGTERM left $(ls "$TMPDIR") behind"; fi
+
+[ "$before" = "$(checksum)" ] || fail "the database files changed"
+[ "$failures" -eq 0 ] && echo "all batch command-line checks passed"
+exit $((failures > 0))

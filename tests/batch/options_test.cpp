@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/options.hpp"
+#include "batch/upcoming.hpp"
+
+namespace talverine::batch {
+namespace {
+
+ParsedOptions parse(std::vector<std::string_view> arguments) { return parseBatchOptions(arguments); }
+
+TEST(BatchCommandLine, OnlyOptionsSwitchToBatch) {
+    const std::vector<std::string_view> help{"--help"}, version{"--version"}, path{"C:\\PAF\\DATA"},
+        spaced{"My", "Folder"}, option{"--index", "C:\\PAF"}, helpWithMore{"--help", "C:\\PAF"};
+    EXPECT_FALSE(isBatchCommandLine(help));
+    EXPECT_FALSE(isBatchCommandLine(version));
+    EXPECT_FALSE(isBatchCommandLine(path));
+    EXPECT_FALSE(isBatchCommandLine(spaced));
+    EXPECT_TRUE(isBatchCommandLine(option));
+    EXPECT_TRUE(isBatchCommandLine(helpWithMore));
+}
+
+TEST(BatchCommandLine, EveryOptionReachesTheRunOptions) {
+    const ParsedOptions parsed =
+        parse({"--events", "living-marriages", "--before=1990", "--after", "1900", "--divorce-marks", "--index",
+               "--identifier", "none", "--descendants-of", "12", "--no-spouses", "--margin", "0", "--format",
+               "printer", "--output", "out.prn", "--within=14", "/home/me/paf"});
+    ASSERT_TRUE(parsed.options) << parsed.problem;
+    const BatchOptions& options = *parsed.options;
+    EXPECT_EQ(options.dataDirectory, "/home/me/paf");
+    EXPECT_EQ(options.output, "out.prn");
+    EXPECT_EQ(options.withinDays, 14);
+
+    shell::RunContext context;
+    context.OnlyBefore = 2026;
+    applyOptions(options, context);
+    EXPECT_EQ(context.EventKind, shell::kMarriages);
+    EXPECT_EQ(context.LivingOnly, shell::kTrue);
+    EXPECT_EQ(context.OnlyBefore, 1990);
+    EXPECT_EQ(context.OnlyAfter, 1900);
+    EXPECT_EQ(context.MarriedNames, shell::kFalse);
+    EXPECT_EQ(context.ShowDivorced, shell::kTrue);
+    EXPECT_EQ(context.CreateIndex, shell::kTrue);
+    EXPECT_EQ(context.Identifier, shell::kShowNothing);
+    EXPECT_EQ(context.Scope, shell::kDescendantsOnly);
+    EXPECT_EQ(options.startingRin, 12);
+    EXPECT_EQ(context.SpousesIncluded, shell::kFalse);
+    EXPECT_EQ(context.LeftMargin, 0);
+    EXPECT_EQ(context.PrintOption, shell::kToPrinter);
+    EXPECT_EQ(context.Compressed, shell::kFalse);
+}
+
+TEST(BatchCommandLine, DefaultsAreThoseOfTheMenusWithAPlainFile) {
+    const ParsedOptions parsed = parse({"--output", "-", "--", "--odd-folder"});
+    ASSERT_TRUE(parsed.options) << parsed.problem;
+    EXPECT_EQ(parsed.options->dataDirectory, "--odd-folder");
+    EXPECT_EQ(parsed.options->output, "");
+    shell::RunContext context;
+    context.OnlyBefore = 2026;
+    applyOptions(*parsed.options, context);
+    EXPECT_EQ(context.EventKind, shell::kBirthdays);
+    EXPECT_EQ(context.OnlyBefore, 2026);
+    EXPECT_EQ(context.OnlyAfter, 100);
+    EXPECT_EQ(context.Identifier, shell::kShowRin);
+    EXPECT_EQ(context.Scope, shell::kWholeDatabase);
+    EXPECT_EQ(context.LeftMargin, 10);
+    EXPECT_EQ(context.PrintOption, shell::kToAsciiFile);
+}
+
+TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::string problem;
+    } cases[] = {
+        {{"--bogus", "D"}, "unknown option --bogus (see talverine --help)"},
+        {{"--index"}, "give the data directory of the PAF database"},
+        {{"--index", "A", "B"}, "give one data directory only (\"B\" is one too many)"},
+        {{"D", "--events"}, "--events needs a value"},
+        {{"--events", "births", "D"},
+         "--events takes one of all-birthdays, living-birthdays, all-marriages, living-marriages, not \"births\""},
+        {{"--format=pdf", "D"},
+         "--format takes one of plain, comma-quote, calendar, printer, printer-compressed, ics, not \"pdf\""},
+        {{"--before", "19x0", "D"}, "--before wants a year from 0 to 9999, not \"19x0\""},
+        {{"--after", "-1", "D"}, "--after wants a year from 0 to 9999, not \"-1\""},
+        {{"--margin", "100", "D"}, "--margin wants a number of characters from 0 to 99, not \"100\""},
+        {{"--within", "0", "D"}, "--within wants a number of days from 1 to 366, not \"0\""},
+        {{"--ancestors-of", "0", "D"}, "--ancestors-of wants a RIN from 1 to 32767, not \"0\""},
+        {{"--ancestors-of", "1", "--descendants-of", "2", "D"},
+         "give only one of --ancestors-of and --descendants-of"},
+        {{"--index=yes", "D"}, "--index takes no value"},
+        {{"--output=", "D"}, "--output needs a file name, or - for standard output"},
+        {{"--events", "all-marriages", "--identifier", "id", "D"},
+         "--identifier id is for birthdays: marriages have no ID numbers"},
+        {{"--no-spouses", "D"}, "--no-spouses goes with --descendants-of"},
+        {{"--ancestors-of", "3", "--no-spouses", "D"}, "--no-spouses goes with --descendants-of"},
+        {{"--encoding", "latin1", "D"}, "--encoding takes one of pc, utf-8, not \"latin1\""},
+        {{"--encoding", "utf-8", "--format", "ics", "D"},
+         "--encoding is for the plain, comma-quote and calendar forms (a calendar is always UTF-8)"},
+    };
+    for (const auto& c : cases) {
+        const ParsedOptions parsed = parse(c.arguments);
+        EXPECT_FALSE(parsed.options) << c.problem;
+        EXPECT_EQ(parsed.problem, c.problem);
+    }
+}
+
+constexpr std::int32_t key(int month, int day, int year) { return month * 1000000 + day * 10000 + year; }
+
+TEST(Upcoming, DaysToTheNextAnniversary) {
+    const struct {
+        platform::DateTime today;
+        std::int32_t event;
+        int days;
+    } cases[] = {
+        {{2026, 3, 5}, key(3, 5, 1980), 0},
+        {{2026, 3, 5}, key(3, 6, 1980), 1},
+        {{2026, 3, 5}, key(3, 4, 1980), 364},
+        {{2026, 12, 30}, key(1, 2, 1900), 3},      // across the year's end
+        {{2027, 2, 27}, key(2, 29, 1904), 1},      // on 28 February in other years
+        {{2027, 2, 28}, key(2, 29, 1904), 0},
+        {{2027, 3, 1}, key(2, 29, 1904), 365},     // 29 February 2028
+        {{2028, 2, 28}, key(2, 29, 1904), 1},      // a leap year has the day itself
+        {{2026, 6, 30}, key(6, 31, 1900), 0},      // a day past its month's end counts on the last
+    };
+    for (const auto& c : cases) EXPECT_EQ(daysToAnniversary(c.event, c.today), c.days) << c.event;
+    EXPECT_FALSE(daysToAnniversary(key(13, 1, 1900), {2026, 3, 5}));
+}
+
+TEST(Upcoming, TheCalendarOrderTurnsToStartToday) {
+    // Calendar order, as the sort gives it; equal days keep their order.
+    const std::vector<std::int32_t> keys = {key(1, 1, 1950), key(1, 3, 1900), key(2, 28, 1970), key(2, 29, 1960),
+                                            key(12, 30, 1990), key(12, 30, 1930), key(12, 31, 1980)};
+    const struct {
+        platform::DateTime today;
+        int days;
+        std::vector<std::size_t> order;
+    } cases[] = {
+        {{2026, 12, 30}, 5, {4, 5, 6, 0, 1}},
+        {{2026, 12, 30}, 1, {4, 5}},
+        {{2026, 12, 31}, 366, {6, 0, 1, 2, 3, 4, 5}},
+        {{2027, 2, 28}, 1, {2, 3}},
+        {{2028, 2, 28}, 1, {2}},
+        {{2028, 2, 28}, 2, {2, 3}},
+        {{2026, 6, 1}, 30, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(upcomingOrder(keys, c.today, c.days), c.order)
+            << c.today.year << "-" << c.today.month << "-" << c.today.day << " within " << c.days;
+    }
+}
+
+}  // namespace
+}  // namespace talverine::batch
