@@ -3,7 +3,7 @@
 # Debian packages that are missing (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run release test sanitize bench install clean
+.PHONY: deps run release test sanitize bench install package clean
 
 deps:
 	@bash tools/install-deps
@@ -31,6 +31,11 @@ bench: deps
 
 install: release
 	cmake --install build/release
+
+# The Debian package of the release build, made in build/release as
+# talverine_<version>_<architecture>.deb.
+package: release
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree into a scratch folder, checks
+# what it holds and what it declares, unpacks it into a scratch root and
+# runs the unpacked programs there.
+#
+#   deb_package_check.sh CPACK BUILD-DIR SCRATCH-DIR VERSION
+#
+# Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps (dpkg-dev) is missing.
+set -uo pipefail
+
+cpack=$1
+build=$2
+scratch=$3
+version=$4
+
+for tool in dpkg dpkg-deb dpkg-shlibdeps file; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (tools/debian-packages lists its package)"
+        exit 77
+    fi
+done
+
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+# With the Makefile generator CPack first builds the whole tree (its
+# preinstall target). The test packages what has been built and builds
+# nothing, so it names a generator without that step; the installation
+# itself does not depend on the generator.
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" -D CPACK_CMAKE_GENERATOR=Ninja \
+        >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log"
+    echo "FAIL: cpack could not make the package"
+    exit 1
+fi
+
+deb="$scratch/out/talverine_${version}_$(dpkg --print-architecture).deb"
+if [[ ! -f $deb ]]; then
+    ls -l "$scratch/out"
+    echo "FAIL: cpack made no $(basename "$deb")"
+    exit 1
+fi
+
+listing=$(dpkg-deb -c "$deb" | awk '{print $NF}') || fail "dpkg-deb cannot list the package"
+for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
+            usr/share/man/man1/talverine.1.gz usr/share/man/man1/talverine-gedcom.1.gz \
+            usr/share/man/man1/talverine-synth.1.gz \
+            usr/share/talverine/sample/INDIV2.DAT usr/share/talverine/sample/MARR2.DAT \
+            usr/share/talverine/sample/NAME2.DAT usr/share/talverine/sample.ged usr/share/talverine/README.md; do
+    grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
+done
+# A run leaves work files beside a database; none belongs in the package.
+if grep -iE '/(TEMP\.FIL|TEMP\.DAT|TV\.IDX)$' <<<"$listing"; then
+    fail "the package holds work files"
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == talverine ]] || fail "Package is '$(field Package)', not talverine"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Section) ]] || fail "no Section"
+# dpkg-shlibdeps puts the C library and the terminal library in.
+depends=$(field Depends)
+for library in libc6 libncursesw6; do
+    grep -qE "(^|, )$library( |,|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+root="$scratch/root"
+dpkg -x "$deb" "$root" || fail "dpkg -x cannot unpack the package"
+bin="$root/usr/bin"
+share="$root/usr/share/talverine"
+
+out=$("$bin/talverine" --version) || fail "the unpacked talverine --version failed"
+[[ $out == "talverine $version" ]] || fail "talverine --version said '$out'"
+"$bin/talverine-gedcom" --help >/dev/null || fail "the unpacked talverine-gedcom --help failed"
+out=$("$bin/talverine-synth" --version) || fail "the unpacked talverine-synth --version failed"
+[[ $out == "talverine-synth $version" ]] || fail "talverine-synth --version said '$out'"
+
+# The packaged converter turns the packaged source into the packaged sample.
+if "$bin/talverine-gedcom" "$share/sample.ged" "$scratch/converted" >"$scratch/convert.log" 2>&1; then
+    for file in INDIV2.DAT MARR2.DAT NAME2.DAT; do
+        cmp -s "$share/sample/$file" "$scratch/converted/$file" ||
+            fail "the packaged $file is not the conversion of the packaged sample.ged"
+    done
+else
+    cat "$scratch/convert.log"
+    fail "the unpacked talverine-gedcom cannot convert the packaged sample.ged"
+fi
+
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+    gzip -t "$page" || fail "$(basename "$page") is not a whole gzip file"
+done
+
+[[ $status -eq 0 ]] && echo "PASS: $(basename "$deb")"
+exit $status
