@@ -4,40 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "pafwrite/writer.hpp"
 #include "scenarios/session.hpp"
-#include "synth/generator.hpp"
+#include "whole_database.hpp"
 
 namespace {
 
 using namespace talverine;
 namespace fs = std::filesystem;
 
-constexpr int kIndividuals = 32767;
-
-// One synthetic database for every benchmark of this program, on drive C:
-// of a test platform.
-struct Database {
-    Database() {
-        const auto db = synth::generateDatabase({kIndividuals, 1, 2026});
-        const auto result = pafwrite::writeDatabase(db, fake.driveC() / "DATA");
-        ok = result.ok;
-    }
-    testing::FakePlatform fake;
-    bool ok = false;
-};
-
-Database& database() {
-    static Database db;
-    return db;
-}
+using bench::WholeDatabase;
+using bench::wholeDatabase;
 
 enum class Events { Birthdays, Marriages };
 
@@ -52,7 +31,7 @@ std::uintmax_t runReport(testing::FakePlatform& fake, Events events) {
 }
 
 void wholeRun(benchmark::State& state, Events events) {
-    Database& db = database();
+    WholeDatabase& db = wholeDatabase();
     if (!db.ok) {
         state.SkipWithError("the synthetic database could not be written");
         return;
@@ -76,28 +55,13 @@ void BM_WholeRunMarriagesWithIndex(benchmark::State& state) { wholeRun(state, Ev
 BENCHMARK(BM_WholeRunBirthdaysWithIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeRunMarriagesWithIndex)->Unit(benchmark::kMillisecond);
 
-std::string readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The floor: the three PAF files read once, and a file of the report's size
-// written in one go.
 void floor(benchmark::State& state, Events events) {
-    Database& db = database();
+    WholeDatabase& db = wholeDatabase();
     if (!db.ok) {
         state.SkipWithError("the synthetic database could not be written");
         return;
     }
-    const fs::path data = db.fake.driveC() / "DATA";
-    const std::string report(static_cast<std::size_t>(runReport(db.fake, events)), 'x');
-    for (auto _ : state) {
-        std::size_t read = 0;
-        for (const char* name : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}) read += readWhole(data / name).size();
-        benchmark::DoNotOptimize(read);
-        std::ofstream out(db.fake.driveC() / "FLOOR.TXT", std::ios::binary | std::ios::trunc);
-        out.write(report.data(), static_cast<std::streamsize>(report.size()));
-    }
+    bench::measureFloor(state, db, static_cast<std::size_t>(runReport(db.fake, events)));
 }
 
 void BM_FloorBirthdays(benchmark::State& state) { floor(state, Events::Birthdays); }

@@ -8,10 +8,12 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_run.hpp"
@@ -75,6 +77,24 @@ constexpr std::string_view kUsage =
     "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
     "                     |command\n";
 
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The disk and the printer as the environment sets them up.
+talverine::platform::Disk hostDisk() {
+    using namespace talverine;
+    return platform::Disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
+                          std::filesystem::current_path());
+}
+
+talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) {
+    using namespace talverine;
+    return platform::SystemPrinter(environment("TALVERINE_PRINTER"), environment("PATH"),
+                                   std::filesystem::current_path(), std::move(endWanted));
+}
+
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -99,14 +119,8 @@ int runBatch(std::span<const std::string_view> arguments) {
     batch::BatchResult result;
     try {
         const batch::SignalWatch signals;
-        const char* drives = std::getenv("TALVERINE_DRIVES");
-        const platform::Disk disk(platform::DriveMap::fromSetting(drives != nullptr ? drives : ""),
-                                  std::filesystem::current_path());
-        const char* printerSetting = std::getenv("TALVERINE_PRINTER");
-        const char* searchPath = std::getenv("PATH");
-        platform::SystemPrinter printer(printerSetting != nullptr ? printerSetting : "",
-                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path(),
-                                        [] { return batch::SignalWatch::caught() != 0; });
+        const platform::Disk disk = hostDisk();
+        platform::SystemPrinter printer = hostPrinter([] { return batch::SignalWatch::caught() != 0; });
         const platform::SystemClock clock;
         platform::Memory memory;
         const batch::BatchServices services{clock,         disk, memory, printer, STDOUT_FILENO,
@@ -157,16 +171,10 @@ int main(int argc, char** argv) {
     }
     int endingSignal = 0;
     try {
-        const char* drives = std::getenv("TALVERINE_DRIVES");
         platform::Screen screen;
         platform::SystemClock clock;
-        const platform::Disk disk(platform::DriveMap::fromSetting(drives != nullptr ? drives : ""),
-                                  std::filesystem::current_path());
-        const char* printerSetting = std::getenv("TALVERINE_PRINTER");
-        const char* searchPath = std::getenv("PATH");
-        platform::SystemPrinter printer(printerSetting != nullptr ? printerSetting : "",
-                                        searchPath != nullptr ? searchPath : "", std::filesystem::current_path(),
-                                        platform::Terminal::endingSignalArrived);
+        const platform::Disk disk = hostDisk();
+        platform::SystemPrinter printer = hostPrinter(platform::Terminal::endingSignalArrived);
         platform::Memory memory;
         platform::Terminal terminal(screen);
         platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};

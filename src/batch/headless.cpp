@@ -111,7 +111,10 @@ void BatchDisplay::presentSoon() {
 
 void BatchDisplay::clear() {
     if (shown_.empty()) return;
-    writeAll(STDERR_FILENO, "\r" + std::string(shown_.size(), ' ') + "\r");
+    // Blanks over the line, between two carriage returns.
+    std::string bytes(shown_.size() + 2, ' ');
+    bytes.front() = bytes.back() = '\r';
+    writeAll(STDERR_FILENO, bytes);
     shown_.clear();
 }
 
