@@ -96,6 +96,9 @@ std::string deliverToFile(const fs::path& finished, const fs::path& target,
         }
     }
 
+    // The finished file itself takes the name when it is on the same file
+    // system; elsewhere a copy does, written beside it first.
+    if (::rename(finished.c_str(), target.c_str()) == 0) return {};
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string temporary = (folder / ".talverine-XXXXXX").string();
     platform::FileDescriptor out(::mkstemp(temporary.data()));

@@ -16,10 +16,11 @@ int convertToUtf8(const std::filesystem::path& file);
 // Copies the file to the descriptor. Gives 0, or the system's error number.
 int copyToDescriptor(const std::filesystem::path& finished, int fd);
 
-// Puts the file's bytes at target. A device or a pipe is written to; an
-// ordinary file is written beside it under a temporary name and renamed
-// into place, so a failure leaves an earlier file whole. Refuses a folder
-// and any of the protected files (however they are named). Gives a
+// Puts the file's bytes at target. A device or a pipe is written to. An
+// ordinary file takes the finished file itself when both are on one file
+// system, else a copy written beside it under a temporary name; either is
+// renamed into place, so a failure leaves an earlier file whole. Refuses a
+// folder and any of the protected files (however they are named). Gives a
 // problem in one line, or nothing.
 std::string deliverToFile(const std::filesystem::path& finished, const std::filesystem::path& target,
                           std::span<const std::filesystem::path> protectedFiles);

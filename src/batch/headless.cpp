@@ -103,8 +103,9 @@ void BatchDisplay::present() {
 
 void BatchDisplay::presentSoon() {
     SignalWatch::check();
+    if (!showProgress_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!showProgress_ || now - lastShown_ < kProgressInterval) return;
+    if (now - lastShown_ < kProgressInterval) return;
     lastShown_ = now;
     present();
 }

@@ -57,6 +57,18 @@ grep -q 'All birthdays' "$scratch/out" || fail "the report is not on standard ou
 run 0 --events all-marriages --format ics --output "$scratch/wed.ics" "$db"
 head -1 "$scratch/wed.ics" | grep -q '^BEGIN:VCALENDAR' || fail "--output did not get the calendar"
 
+# Work files on another file system than the output: the report is copied
+# there under a temporary name, then renamed.
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$scratch")" ]; then
+    other=$(mktemp -d /dev/shm/talverine-cli-XXXXXX)
+    TMPDIR=$other "$program" --output "$scratch/copied.txt" "$db" 2>"$scratch/err" ||
+        fail "a report across file systems failed: $(cat "$scratch/err")"
+    cmp -s "$scratch/copied.txt" <("$program" --format plain "$db") || fail "the copied report differs"
+    if ls "$other" | grep -q .; then fail "a run across file systems left $(ls "$other")"; fi
+    if ls -a "$scratch" | grep -q '^\.talverine-'; then fail "the copy's temporary file was left beside the report"; fi
+    rm -rf "$other"
+fi
+
 # A file that is already there is replaced only by a whole report.
 echo "earlier" >"$scratch/kept.txt"
 run 2 --format nonsense --output "$scratch/kept.txt" "$db"
