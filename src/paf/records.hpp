@@ -121,6 +121,8 @@ public:
     // Nothing when the file cannot be opened.
     static std::optional<NameFile> open(const platform::Disk& disk, std::string_view dataDirectory);
     std::string text(RecordNumber nameNumber) const;
+    // True once a read of the file failed: some text read as empty.
+    bool failed() const { return file_.failed(); }
 
 private:
     explicit NameFile(platform::ReadOnlyFile file) : file_(std::move(file)) {}

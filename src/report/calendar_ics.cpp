@@ -218,7 +218,10 @@ bool writeCalendarIcs(shell::Run& run, const IcsSettings& settings) {
     const auto names = openNames(run);
     if (!names) return false;
     CalendarWriter calendar(run, settings, *names);
-    return writeOutputFile(run, [&](platform::BufferedWriter& out) { return calendar.write(out); });
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) {
+        if (auto unreadable = calendar.write(out)) return unreadable;
+        return namesUnreadMessage(run, *names);
+    });
 }
 
 }  // namespace talverine::report

@@ -100,6 +100,13 @@ bool sortedEventsOpen(shell::Run& run) {
     return false;
 }
 
+std::optional<std::string> namesUnreadMessage(const shell::Run& run, const paf::NameFile& names) {
+    if (names.failed()) return "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".";
+    if (run.context.IndivFile && run.context.IndivFile->failed())
+        return "The individuals could not be read from " + run.databaseFile("INDIV2.DAT") + ".";
+    return std::nullopt;
+}
+
 std::string eventsUnreadableMessage(const shell::Run& run) {
     return "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".";
 }

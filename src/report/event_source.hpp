@@ -63,4 +63,9 @@ bool sortedEventsOpen(shell::Run& run);
 // What the user is told when a record of TEMP.DAT cannot be read.
 std::string eventsUnreadableMessage(const shell::Run& run);
 
+// After a pass: what the user is told when a read of NAME2.DAT or of the
+// spouses in INDIV2.DAT failed on the way (their names came out empty),
+// else nothing.
+std::optional<std::string> namesUnreadMessage(const shell::Run& run, const paf::NameFile& names);
+
 }  // namespace talverine::report

@@ -132,6 +132,10 @@ bool buildReportLines(shell::Run& run) {
         putLine(run, k, lines.report);
         if (withIndex) index.write(lines.indexLines());
     }
+    if (const auto unread = namesUnreadMessage(run, *names)) {
+        shell::showProblem(platform, context, *unread);
+        return false;
+    }
     if (withIndex && !index.finish()) {
         shell::showProblem(platform, context,
                            "The index file " + index.path() + " could not be written; the disk may be full.");

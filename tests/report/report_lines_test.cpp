@@ -279,6 +279,16 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     EXPECT_EQ(messageOfPass(), "The sorted events could not be read from C:\\DATA\\TEMP.DAT.");
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "TV.IDX"));  // no half index stays
 
+    // NAME2.DAT fails from its first read on: the names would come out
+    // empty without a word.
+    run.eventCount = 1;
+    auto faults = std::make_shared<platform::FaultPlan>();
+    fake.disk.setFaultPlan(faults);
+    faults->fail(platform::Fault::Read, 1, true);
+    EXPECT_EQ(messageOfPass(), "The names could not be read from C:\\DATA\\NAME2.DAT.");
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() / "TV.IDX"));
+    fake.disk.setFaultPlan(nullptr);
+
     std::filesystem::remove(dataFolder() / "NAME2.DAT");
     EXPECT_EQ(messageOfPass(), "The names could not be read from C:\\DATA\\NAME2.DAT.");
 }
