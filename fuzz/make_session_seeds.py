@@ -40,6 +40,27 @@ def seed(script, synthetic=False, size=0, seed_byte=0, tail=1, damages=()):
     return bytes(head + keys(script))
 
 
+# The options of a batch run, as the batch table of session_driver.cpp
+# numbers them; a batch seed's tail byte has its top bit set.
+BATCH = [
+    "events=all-birthdays", "events=living-birthdays", "events=all-marriages", "events=living-marriages",
+    "before=1950", "after=1900", "after=0", "before=0", "married-names", "divorce-marks", "index",
+    "identifier=rin", "identifier=id", "identifier=none", "ancestors-of=3", "descendants-of=1",
+    "descendants-of=5", "ancestors-of=200", "no-spouses", "margin=0", "margin=99", "format=plain",
+    "format=comma-quote", "format=calendar", "format=printer", "format=printer-compressed", "format=ics",
+    "format=ics2", "output=@out", "output=-", "within=1", "within=30", "within=366", "encoding=utf-8", "bogus",
+    "events=",
+]
+assert len(BATCH) == 36
+
+
+def batch(options, synthetic=False, size=0, seed_byte=0, damages=()):
+    head = [1 if synthetic else 0, size, seed_byte, 0x81, len(damages)]
+    for kind, *detail in damages:
+        head += [DAMAGES.index(kind)] + list(detail)
+    return bytes(head + [BATCH.index(o) for o in options.split()])
+
+
 TO_FILE = "C D =C:\\OUT.TXT Enter"
 VIEW = "PgDn PgDn PgUp End Home Down Down Up Esc"
 SEEDS = {
@@ -85,6 +106,13 @@ SEEDS = {
     "blocked-output": seed(TO_FILE + " E Space Space 0", damages=[("BlockedFile", 2, 0, 0, 0)]),
     "blocked-index": seed(TO_FILE + " D E 0 E Space Space 0", damages=[("BlockedFile", 3, 0, 0, 0)]),
     "disk-full": seed(TO_FILE + " D E 0 E Space Space Space 0", damages=[("DiskFull", 0, 0, 200, 0)]),
+    "batch-calendar": batch("events=all-marriages divorce-marks format=ics output=@out", synthetic=True, size=5),
+    "batch-reminder": batch("within=30 identifier=none encoding=utf-8", synthetic=True, size=9, seed_byte=3),
+    "batch-descendants": batch("descendants-of=1 no-spouses index married-names format=printer"),
+    "batch-ancestors": batch("events=living-marriages ancestors-of=3 format=calendar output=@out"),
+    "batch-damaged": batch("index format=ics", damages=[("NameTreeLoop", 2, 1, 0, 0), ("BytePatch", 0, 1, 7, 9)]),
+    "batch-disk-full": batch("index output=@out", synthetic=True, size=12, damages=[("DiskFull", 0, 0, 90, 0)]),
+    "batch-refused": batch("bogus index"),
 }
 
 folder = pathlib.Path(__file__).resolve().parent / "corpus" / "session"

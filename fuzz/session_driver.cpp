@@ -1,5 +1,8 @@
 #include "session_driver.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,9 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "batch/batch_run.hpp"
 #include "paf/records.hpp"
 #include "pafwrite/record_bytes.hpp"
 #include "pafwrite/writer.hpp"
+#include "platform/descriptor.hpp"
 #include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "shell/program.hpp"
@@ -333,6 +338,85 @@ std::string leftWorkFile(const std::filesystem::path& drive) {
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
         const std::string name = upperCased(it->path().filename().string());
         if ((name == "TEMP.FIL" || name == "TEMP.DAT") && it->is_regular_file(ignored)) return it->path().string();
+        // A private work folder of a run.
+        if (name.starts_with("TALVERINE-") && it->is_directory(ignored)) return it->path().string();
+    }
+    return {};
+}
+
+// The options of a batch command line, each with its value where it takes
+// one; "@out" stands for a report file on drive C:.
+constexpr std::array<std::array<std::string_view, 2>, 36> kBatchTokens = {{
+    {"--events", "all-birthdays"}, {"--events", "living-birthdays"}, {"--events", "all-marriages"},
+    {"--events", "living-marriages"}, {"--before", "1950"}, {"--after", "1900"}, {"--after", "0"},
+    {"--before", "0"}, {"--married-names", ""}, {"--divorce-marks", ""}, {"--index", ""},
+    {"--identifier", "rin"}, {"--identifier", "id"}, {"--identifier", "none"}, {"--ancestors-of", "3"},
+    {"--descendants-of", "1"}, {"--descendants-of", "5"}, {"--ancestors-of", "200"}, {"--no-spouses", ""},
+    {"--margin", "0"}, {"--margin", "99"}, {"--format", "plain"}, {"--format", "comma-quote"},
+    {"--format", "calendar"}, {"--format", "printer"}, {"--format", "printer-compressed"}, {"--format", "ics"},
+    {"--format", "ics"}, {"--output", "@out"}, {"--output", "-"}, {"--within", "1"}, {"--within", "30"},
+    {"--within", "366"}, {"--encoding", "utf-8"}, {"--bogus", ""}, {"--events", ""},
+}};
+constexpr std::size_t kMaxBatchOptions = 16;
+
+// A calendar as calendar programs read it: one VCALENDAR, CR LF after every
+// line, none longer than 75 octets.
+std::string calendarProblem(const std::string& text) {
+    if (text.empty()) return {};
+    if (!text.starts_with("BEGIN:VCALENDAR\r\n") || !text.ends_with("END:VCALENDAR\r\n"))
+        return "the calendar is not one VCALENDAR";
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) return "a calendar line does not end in CR LF";
+        if (end - start > 75) return "a calendar line is longer than 75 octets";
+        if (text.find('\n', start) < end) return "a calendar line holds a bare line feed";
+        start = end + 2;
+    }
+    return {};
+}
+
+std::string descriptorText(int fd) {
+    std::string text;
+    char buffer[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// One batch run with the options the bytes pick; what broke, or nothing.
+std::string checkBatchRun(testing::FakePlatform& fake, std::string_view directory,
+                          std::span<const std::uint8_t> bytes) {
+    const std::string out = (fake.driveC() / "OUT.TXT").string();
+    std::vector<std::string_view> arguments;
+    bool ics = false;
+    for (std::size_t i = 0; i < bytes.size() && i < kMaxBatchOptions; ++i) {
+        const auto& token = kBatchTokens[bytes[i] % kBatchTokens.size()];
+        arguments.push_back(token[0]);
+        if (!token[1].empty()) arguments.push_back(token[1] == "@out" ? std::string_view(out) : token[1]);
+        if (token[0] == "--format") ics = token[1] == "ics";
+    }
+    if (!directory.empty()) arguments.push_back(directory);
+    const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
+    if (!parsed.options) return parsed.problem.empty() ? "a refused command line gave no reason" : "";
+
+    const platform::FileDescriptor standardOutput(::open(fake.driveC().c_str(), O_TMPFILE | O_RDWR, 0600));
+    const batch::BatchServices services{fake.clock,           fake.disk, fake.memory, fake.printer,
+                                        standardOutput.get(), false,     "20260305T130709Z"};
+    const batch::BatchResult result = batch::runBatch(*parsed.options, services);
+    const std::string written = descriptorText(standardOutput.get());
+    if (result.status != batch::exit_status::Done) {
+        if (result.problem.empty() || result.problem.find('\n') != std::string::npos)
+            return "a failed batch run did not tell its problem in one line";
+        if (!written.empty()) return "a failed batch run wrote to standard output";
+        return {};
+    }
+    if (!result.problem.empty()) return "a batch run that was done told a problem";
+    if (ics) {
+        std::error_code ignored;
+        const std::string file = parsed.options->output.empty() || !std::filesystem::is_regular_file(out, ignored)
+                                     ? written
+                                     : testing::readFile(out);
+        return calendarProblem(file);
     }
     return {};
 }
@@ -343,6 +427,8 @@ std::string checkSession(std::span<const std::uint8_t> bytes) {
     ByteReader in(bytes);
     const std::uint8_t database = in.next(), size = in.next(), seed = in.next();
     const std::uint8_t tail = in.next();
+    // Its top bit makes it a batch run, with options in place of keys.
+    const bool batchRun = (tail & 0x80) != 0;
     const int damages = in.next() % 5;
 
     testing::FakePlatform fake;
@@ -358,7 +444,7 @@ std::string checkSession(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!surroundings.missing[i]) testing::writeFile(data / kFileNames[i], files[i]);
     for (const std::string& name : surroundings.blocked) std::filesystem::create_directories(fake.driveC() / name);
-    scriptKeys(fake.keyboard, in.rest());
+    if (!batchRun) scriptKeys(fake.keyboard, in.rest());
 
     constexpr std::array<std::string_view, 4> kTails = {"", "C:\\PAF\\DATA", "c:\\paf\\data\\", "C:\\NOWHERE"};
     std::string failure;
@@ -366,7 +452,10 @@ std::string checkSession(std::span<const std::uint8_t> bytes) {
     try {
         std::optional<testing::FileSizeLimit> fullDisk;
         if (surroundings.diskSpace) fullDisk.emplace(*surroundings.diskSpace);
-        shell::runProgram(services, kTails[tail % kTails.size()]);
+        if (batchRun)
+            failure = checkBatchRun(fake, kTails[tail % kTails.size()], in.rest());
+        else
+            shell::runProgram(services, kTails[tail % kTails.size()]);
     } catch (const testing::ScriptExhausted&) {
     } catch (const platform::ProgramEnd&) {
     } catch (const std::exception& e) {

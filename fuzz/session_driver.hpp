@@ -8,17 +8,22 @@
 //         one of 16 seeds)
 //   1, 2  see byte 0
 //   3     the command tail: 0 mod 4 none (the directory is chosen from the
-//         menu), 1 or 2 "C:\PAF\DATA", 3 a directory that does not exist
+//         menu), 1 or 2 "C:\PAF\DATA", 3 a directory that does not exist;
+//         with its top bit set the session is one batch run instead, on that
+//         directory (none: no directory given)
 //   4     the number of damages, mod 5
 //   then  5 bytes per damage: its kind and four bytes of detail (Damage)
 //   rest  the keys, at most kMaxKeys: a byte below 0xF0 is a token of the
 //         table in session_driver.cpp (modulo its size), 0xF0 and above
 //         takes the next byte as an ordinary key of that character code.
+//         For a batch run, up to 16 options of the batch table instead.
 //
 // After the session the driver checks that the program ended, or waited
 // for a key, without throwing anything else; that the three PAF files hold
 // exactly the bytes written before it; that no work file is left; and that
-// every memory block has been given back.
+// every memory block has been given back. A batch run must also tell a
+// failure in one line and write nothing then, and a calendar it writes must
+// be one VCALENDAR of lines no longer than 75 octets.
 
 #include <cstdint>
 #include <span>
