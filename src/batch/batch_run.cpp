@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::string_view kReportName = "REPORT.OUT";
 constexpr std::string_view kPrinterName = "PRINTER.OUT";
+constexpr std::int32_t kHighestRin = 32767;
 constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
 
 BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
@@ -45,12 +46,15 @@ std::optional<std::string> startingIndividualProblem(const platform::Disk& disk,
     const paf::HeaderResult header = paf::readFileHeader(disk, dataDirectory + "INDIV2.DAT");
     // An unreadable INDIV2.DAT is told by the run itself.
     if (header.status != paf::HeaderStatus::Ok) return std::nullopt;
-    const std::int32_t highest = header.header.highestNumber;
+    // A header may claim more records than a RIN can name; the run holds
+    // it to those, and so does this look.
+    const std::int32_t highest = std::clamp(header.header.highestNumber, 0, kHighestRin);
     if (rin > highest)
         return "RIN " + std::to_string(rin) + " is not in the database (its highest RIN is " +
-               std::to_string(std::max(highest, 0)) + ")";
-    const auto file = disk.openRead(dataDirectory + "INDIV2.DAT");
+               std::to_string(highest) + ")";
+    auto file = disk.openRead(dataDirectory + "INDIV2.DAT");
     if (!file) return std::nullopt;
+    file->preload((static_cast<std::uint64_t>(highest) + 1) * paf::kIndividualSize);
     // The chain may loop in a damaged file: it is followed no further than
     // the number of records.
     std::int32_t deleted = header.header.firstDeleted;
