@@ -375,14 +375,6 @@ std::string calendarProblem(const std::string& text) {
     return {};
 }
 
-std::string descriptorText(int fd) {
-    std::string text;
-    char buffer[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-    return text;
-}
-
 // One batch run with the options the bytes pick; what broke, or nothing.
 std::string checkBatchRun(testing::FakePlatform& fake, std::string_view directory,
                           std::span<const std::uint8_t> bytes) {
@@ -403,7 +395,7 @@ std::string checkBatchRun(testing::FakePlatform& fake, std::string_view director
     const batch::BatchServices services{fake.clock,           fake.disk, fake.memory, fake.printer,
                                         standardOutput.get(), false,     "20260305T130709Z"};
     const batch::BatchResult result = batch::runBatch(*parsed.options, services);
-    const std::string written = descriptorText(standardOutput.get());
+    const std::string written = testing::descriptorText(standardOutput.get());
     if (result.status != batch::exit_status::Done) {
         if (result.problem.empty() || result.problem.find('\n') != std::string::npos)
             return "a failed batch run did not tell its problem in one line";

@@ -142,14 +142,6 @@ TEST(BatchRuns, GiveTheBytesOfTheSameRunInTheMenus) {
     }
 }
 
-std::string descriptorText(int fd) {
-    std::string text;
-    char buffer[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-    return text;
-}
-
 struct CapturedOutput {
     platform::FileDescriptor fd{::open("/tmp", O_TMPFILE | O_RDWR, 0600)};
     std::string text() const { return descriptorText(fd.get()); }

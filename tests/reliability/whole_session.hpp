@@ -20,19 +20,8 @@ namespace talverine::testing {
 
 inline constexpr std::string_view kDataFolder = "PAF/DATA";
 
-// A small family: five people (one deleted), two marriages, one of them
-// ended by divorce; written into C:\PAF\DATA of `fake`.
-inline void writeFamily(const FakePlatform& fake) {
-    PafFixture db;
-    auto john = db.person("John", "Smith").male().born(1950, 9, 29).id("A12");
-    auto mary = db.person("Mary Ann", "Jones").female().born("ABT 12 JAN 1952");
-    auto tom = db.person("Tom", "Smith").male().born(1980, 3, 5);
-    db.deletedPerson();
-    auto ruth = db.person("Ruth", "Brown").female().born(1951, 3, 5).died(2001);
-    db.marriage(john, mary).on(1975, 6, 14).child(tom);
-    db.marriage(tom, ruth).on(1999, 6, 14).divorced();
-    db.write(fake.driveC() / kDataFolder);
-}
+// The small family of the whole-run tests, in C:\PAF\DATA of `fake`.
+inline void writeFamily(const FakePlatform& fake) { writeSmallFamily(fake.driveC() / kDataFolder); }
 
 // The keys followed by the text typed and Enter, as at a prompt.
 inline std::vector<platform::KeyCode> withLineTyped(std::vector<platform::KeyCode> keys, std::string_view text) {

@@ -30,17 +30,7 @@ struct WholeRuns : ::testing::Test {
     FakePlatform fake;
     std::filesystem::path data = fake.driveC() / "PAF" / "DATA";
 
-    void SetUp() override {
-        PafFixture db;
-        auto john = db.person("John", "Smith").male().born(1950, 9, 29).id("A12");
-        auto mary = db.person("Mary Ann", "Jones").female().born("ABT 12 JAN 1952");
-        auto tom = db.person("Tom", "Smith").male().born(1980, 3, 5);
-        db.deletedPerson();
-        auto ruth = db.person("Ruth", "Brown").female().born(1951, 3, 5).died(2001);
-        db.marriage(john, mary).on(1975, 6, 14).child(tom);
-        db.marriage(tom, ruth).on(1999, 6, 14).divorced();
-        db.write(data);
-    }
+    void SetUp() override { writeSmallFamily(data); }
 
     SessionEnd run() { return runSession(fake, "C:\\PAF\\DATA"); }
     std::string file(std::string_view name) const { return readFile(fake.driveC() / name); }

@@ -97,6 +97,14 @@ std::string readFile(const std::filesystem::path& file) {
     return content.str();
 }
 
+std::string descriptorText(int fd) {
+    std::string text;
+    char buffer[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
 platform::DriveMap FakePlatform::driveMapFor(const std::filesystem::path& c) {
     platform::DriveMap drives;
     drives.map('C', c);

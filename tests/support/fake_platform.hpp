@@ -107,6 +107,8 @@ std::string messageRow(const platform::Screen& screen, int row = 1);
 // Writes a file with the given bytes, creating the folders on the way.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 std::string readFile(const std::filesystem::path& file);
+// Everything an open descriptor's file holds, read from its start.
+std::string descriptorText(int fd);
 
 // A complete platform of test doubles. Drive C: is the temporary folder and
 // also the working folder.

@@ -286,4 +286,16 @@ pafwrite::WriteSummary PafFixture::write(const std::filesystem::path& folder) co
     return result.summary;
 }
 
+void writeSmallFamily(const std::filesystem::path& folder) {
+    PafFixture db;
+    auto john = db.person("John", "Smith").male().born(1950, 9, 29).id("A12");
+    auto mary = db.person("Mary Ann", "Jones").female().born("ABT 12 JAN 1952");
+    auto tom = db.person("Tom", "Smith").male().born(1980, 3, 5);
+    db.deletedPerson();
+    auto ruth = db.person("Ruth", "Brown").female().born(1951, 3, 5).died(2001);
+    db.marriage(john, mary).on(1975, 6, 14).child(tom);
+    db.marriage(tom, ruth).on(1999, 6, 14).divorced();
+    db.write(folder);
+}
+
 }  // namespace talverine::testing

@@ -155,4 +155,11 @@ private:
     std::vector<Patch> patches_;
 };
 
+// The small family of many whole-run tests, written into folder: John
+// SMITH (RIN 1, ID A12, born 29 Sep 1950) and Mary Ann JONES (about 12 Jan
+// 1952), their son Tom (5 Mar 1980), a deleted record (4), and Ruth BROWN
+// (5 Mar 1951, died 2001), Tom's wife until their divorce; the marriages
+// were on 14 Jun 1975 and 14 Jun 1999.
+void writeSmallFamily(const std::filesystem::path& folder);
+
 }  // namespace talverine::testing
