@@ -32,7 +32,6 @@ namespace {
 constexpr std::string_view kReportName = "REPORT.OUT";
 constexpr std::string_view kPrinterName = "PRINTER.OUT";
 constexpr std::int32_t kHighestRin = 32767;
-constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
 
 BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
 
@@ -80,7 +79,7 @@ std::string databaseTag(std::string_view dataDirectory) {
 
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
     std::vector<std::filesystem::path> files;
-    for (std::string_view name : kDatabaseFiles)
+    for (std::string_view name : shell::kDatabaseFiles)
         if (const auto path = disk.resolveExisting(dataDirectory + std::string(name))) files.push_back(*path);
     return files;
 }

@@ -13,9 +13,8 @@ namespace talverine::report {
 
 namespace {
 
-// The files a report must never be written over: the database and the
-// run's own work files.
-constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
+// Beside the database's files, a report is never written over the run's
+// own work files.
 constexpr std::array<std::string_view, 3> kWorkFiles = {shell::kEventWorkFile, shell::kSortedEventFile,
                                                         shell::kIndexFileName};
 
@@ -51,7 +50,7 @@ bool namesRunFile(const shell::Run& run) {
     const auto names = [&](const std::string& file) { return sameFileName(run.platform.disk, run.outputFile, file); };
     // The work names of the data directory stay refused when the run keeps
     // its work files elsewhere: another run may be using them.
-    return std::any_of(kDatabaseFiles.begin(), kDatabaseFiles.end(),
+    return std::any_of(shell::kDatabaseFiles.begin(), shell::kDatabaseFiles.end(),
                        [&](std::string_view file) { return names(run.databaseFile(file)); }) ||
            std::any_of(kWorkFiles.begin(), kWorkFiles.end(), [&](std::string_view file) {
                return names(run.workFile(file)) || names(run.databaseFile(file));

@@ -3,6 +3,7 @@
 // gathering, the sort pass, report composition and the destinations each
 // take it and leave their results in it for the next.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "sort/record_store.hpp"
 
 namespace talverine::shell {
+
+// The files of the database, in the data directory.
+inline constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
 
 // The run's own files, kept in its work directory.
 inline constexpr std::string_view kEventWorkFile = "TEMP.FIL";
