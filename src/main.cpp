@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -142,17 +143,22 @@ int runBatch(std::span<const std::string_view> arguments) {
 
 int main(int argc, char** argv) {
     using namespace talverine;
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "talverine " << TALVERINE_VERSION << '\n';
-        return 0;
-    }
     const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc > 0 ? argc : 0));
     const std::vector<std::string_view> options(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
                                                 arguments.end());
+    // --help and --version are answered wherever they stand before a "--".
+    const auto asked = [&](std::string_view wanted) {
+        const auto end = std::find(options.begin(), options.end(), "--");
+        return std::find(options.begin(), end, wanted) != end;
+    };
+    if (asked("--help")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (asked("--version")) {
+        std::cout << "talverine " << TALVERINE_VERSION << '\n';
+        return 0;
+    }
     if (batch::isBatchCommandLine(options)) return runBatch(options);
     // The data directory is converted once, here; the program works in the
     // PC character set from then on.

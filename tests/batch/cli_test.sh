@@ -44,6 +44,10 @@ before=$(checksum)
 
 run 0 --help
 grep -q -- '--within DAYS' "$scratch/out" || fail "--help does not list the batch options"
+run 0 --events all-marriages --help "$db"
+grep -q -- '--within DAYS' "$scratch/out" || fail "--help among other options gives no help"
+run 0 "$db" --version
+grep -q '^talverine [0-9]' "$scratch/out" || fail "--version after the data directory gives no version"
 
 run 2 --bogus "$db"; one_error_line "an unknown option"
 run 2 --events "$db"; one_error_line "a missing value"
