@@ -20,15 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int writeFully(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return written < 0 ? errno : EIO;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+// Hands the file's bytes to `take` a piece at a time; stops at the first
+// error, of the read or of `take`. Gives 0, or the system's error number.
+template <typename Take>
+int forEachPiece(const fs::path& file, Take take) {
+    const platform::FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.isOpen()) return errno;
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        if (const int error = take(buffer.data(), static_cast<std::size_t>(got))) return error;
     }
-    return 0;
 }
 
 std::string reason(int error) { return std::strerror(error); }
@@ -45,36 +50,33 @@ mode_t newFileMode() {
 
 }  // namespace
 
+int writeStream(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written < 0 ? errno : EIO;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 int convertToUtf8(const fs::path& file) {
     std::string text;
-    {
-        const platform::FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!in.isOpen()) return errno;
-        std::array<char, 1 << 16> buffer{};
-        for (ssize_t got; (got = ::read(in.get(), buffer.data(), buffer.size())) != 0;) {
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return errno;
-            text.append(buffer.data(), static_cast<std::size_t>(got));
-        }
-    }
+    const int error = forEachPiece(file, [&](const char* bytes, std::size_t size) {
+        text.append(bytes, size);
+        return 0;
+    });
+    if (error != 0) return error;
     const std::string converted = platform::textToUtf8(text);
     platform::FileDescriptor out(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!out.isOpen()) return errno;
-    if (const int error = writeFully(out.get(), converted.data(), converted.size())) return error;
+    if (const int failed = writeStream(out.get(), converted.data(), converted.size())) return failed;
     return out.close() ? 0 : EIO;
 }
 
 int copyToDescriptor(const fs::path& finished, int fd) {
-    const platform::FileDescriptor in(::open(finished.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.isOpen()) return errno;
-    std::array<char, 1 << 16> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (const int error = writeFully(fd, buffer.data(), static_cast<std::size_t>(got))) return error;
-    }
+    return forEachPiece(finished, [fd](const char* bytes, std::size_t size) { return writeStream(fd, bytes, size); });
 }
 
 std::string deliverToFile(const fs::path& finished, const fs::path& target,

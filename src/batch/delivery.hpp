@@ -3,11 +3,16 @@
 // wants it: a descriptor such as standard output, or a file that takes its
 // name only once it is whole.
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
 
 namespace talverine::batch {
+
+// Writes all the bytes to a stream (a pipe, a terminal, a file at its
+// position). Gives 0, or the system's error number.
+int writeStream(int fd, const char* bytes, std::size_t size);
 
 // Rewrites a text file of the PC character set in UTF-8. Gives 0, or the
 // system's error number.

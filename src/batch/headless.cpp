@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "batch/delivery.hpp"
 #include "platform/cp437.hpp"
 #include "shell/furniture.hpp"
 
@@ -28,13 +29,8 @@ std::string_view trimmed(std::string_view text) {
 // The stage's progress is written at most this often.
 constexpr std::chrono::milliseconds kProgressInterval{100};
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
+// Progress that cannot be shown is no reason to stop the run.
+void showOnStandardError(std::string_view bytes) { writeStream(STDERR_FILENO, bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -97,7 +93,7 @@ void BatchDisplay::present() {
     if (line == shown_) return;
     std::string bytes = "\r" + line;
     if (line.size() < shown_.size()) bytes += std::string(shown_.size() - line.size(), ' ');
-    writeAll(STDERR_FILENO, bytes);
+    showOnStandardError(bytes);
     shown_ = std::move(line);
 }
 
@@ -115,7 +111,7 @@ void BatchDisplay::clear() {
     // Blanks over the line, between two carriage returns.
     std::string bytes(shown_.size() + 2, ' ');
     bytes.front() = bytes.back() = '\r';
-    writeAll(STDERR_FILENO, bytes);
+    showOnStandardError(bytes);
     shown_.clear();
 }
 
