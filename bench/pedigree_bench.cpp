@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "gather/execution.hpp"
-#include "support/run_harness.hpp"
 #include "paf/date.hpp"
 #include "pafwrite/writer.hpp"
 #include "platform/keys.hpp"
+#include "support/run_harness.hpp"
 #include "synth/generator.hpp"
 
 namespace {
@@ -113,7 +113,7 @@ void gatherFamily(benchmark::State& state, std::int16_t scope, std::int16_t even
     int taken = 0;
     for (auto _ : state) {
         h.fake.keyboard.press('A').type(std::to_string(start)).press({platform::key::Enter, 'Y'});
-        if (gather::runExecution(h.run) != shell::StageEnd::Continue) {
+        if (gather::runExecution(h.run) != run::StageEnd::Continue) {
             state.SkipWithError("the walk found no events");
             break;
         }
@@ -132,16 +132,16 @@ void gatherFamily(benchmark::State& state, std::int16_t scope, std::int16_t even
 }
 
 void BM_DescendantBirthdaysOfFounder(benchmark::State& state) {
-    gatherFamily(state, shell::kDescendantsOnly, shell::kBirthdays, database().founder);
+    gatherFamily(state, run::kDescendantsOnly, run::kBirthdays, database().founder);
 }
 void BM_DescendantMarriagesOfFounder(benchmark::State& state) {
-    gatherFamily(state, shell::kDescendantsOnly, shell::kMarriages, database().founder);
+    gatherFamily(state, run::kDescendantsOnly, run::kMarriages, database().founder);
 }
 void BM_AncestorBirthdaysOfLastBorn(benchmark::State& state) {
-    gatherFamily(state, shell::kAncestorsOnly, shell::kBirthdays, database().lastBorn);
+    gatherFamily(state, run::kAncestorsOnly, run::kBirthdays, database().lastBorn);
 }
 void BM_AncestorMarriagesOfLastBorn(benchmark::State& state) {
-    gatherFamily(state, shell::kAncestorsOnly, shell::kMarriages, database().lastBorn);
+    gatherFamily(state, run::kAncestorsOnly, run::kMarriages, database().lastBorn);
 }
 BENCHMARK(BM_DescendantBirthdaysOfFounder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescendantMarriagesOfFounder)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pafwrite/writer.hpp"
+#include "run/run_context.hpp"
 #include "search/individual_search.hpp"
-#include "shell/run_context.hpp"
 #include "support/fake_platform.hpp"
 #include "synth/generator.hpp"
 
@@ -31,7 +31,7 @@ struct Database {
         ok = context.IndivHeader.highestNumber == kIndividuals;
     }
     testing::FakePlatform fake;
-    shell::RunContext context;
+    run::RunContext context;
     std::string directory = "C:\\DATA\\";
     bool ok = false;
 };

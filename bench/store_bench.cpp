@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "sort/record_store.hpp"
+#include "store/record_store.hpp"
 
 namespace {
 
@@ -49,8 +49,8 @@ std::vector<std::int32_t> keysFor(Arrangement arrangement) {
 void storeSort(benchmark::State& state, Arrangement arrangement) {
     const std::vector<std::int32_t> keys = keysFor(arrangement);
     platform::Memory memory;
-    sort::RecordStore store(memory);
-    sort::StoreRequest request;
+    store::RecordStore store(memory);
+    store::StoreRequest request;
     request.elementSize = 12;
     request.storageKind = 1;
     request.count = kEntries + 1;
@@ -63,7 +63,7 @@ void storeSort(benchmark::State& state, Arrangement arrangement) {
     request.handle = handle;
     request.keyStart() = 0;
     request.keyLength = 4;
-    request.keyType = sort::kIntegerKey;
+    request.keyType = store::kIntegerKey;
     request.first() = 1;
     request.last = kEntries;
 
@@ -100,8 +100,8 @@ void indexSort(benchmark::State& state) {
         std::memcpy(lines[k].data(), text, std::strlen(text));
     }
     platform::Memory memory;
-    sort::RecordStore store(memory);
-    sort::StoreRequest request;
+    store::RecordStore store(memory);
+    store::StoreRequest request;
     request.elementSize = 120;
     request.storageKind = 1;
     request.count = kEntries + 1;
@@ -113,7 +113,7 @@ void indexSort(benchmark::State& state) {
     request.handle = handle;
     request.keyStart() = 0;
     request.keyLength = 120;
-    request.keyType = sort::kTextKey;
+    request.keyType = store::kTextKey;
     request.first() = 1;
     request.last = kEntries;
     for (auto _ : state) {

@@ -19,11 +19,11 @@
 #include "report/calendar_ics.hpp"
 #include "report/destinations.hpp"
 #include "report/report_lines.hpp"
-#include "shell/existence.hpp"
-#include "shell/program.hpp"
-#include "shell/run.hpp"
-#include "shell/run_cleanup.hpp"
+#include "run/data_directory.hpp"
+#include "run/run.hpp"
+#include "run/run_cleanup.hpp"
 #include "sort/sort_pass.hpp"
+#include "ui/existence.hpp"
 
 namespace talverine::batch {
 
@@ -79,16 +79,16 @@ std::string databaseTag(std::string_view dataDirectory) {
 
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
     std::vector<std::filesystem::path> files;
-    for (std::string_view name : shell::kDatabaseFiles)
+    for (std::string_view name : run::kDatabaseFiles)
         if (const auto path = disk.resolveExisting(dataDirectory + std::string(name))) files.push_back(*path);
     return files;
 }
 
 // The stages of one run in order; a stage that stops tells why on the
 // screen, which in a batch run arrives here as a StageMessage.
-bool makeReport(shell::Run& run, const BatchOptions& options, const BatchServices& services) {
-    if (gather::runExecution(run) != shell::StageEnd::Continue) return false;
-    if (sort::sortEvents(run) != shell::StageEnd::Continue) return false;
+bool makeReport(run::Run& run, const BatchOptions& options, const BatchServices& services) {
+    if (gather::runExecution(run) != run::StageEnd::Continue) return false;
+    if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) {
@@ -108,10 +108,10 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     if (!typed)
         return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
                                               " holds a character that the PC character set lacks");
-    const std::string dataDirectory = shell::dataDirectoryName(*typed);
-    if (!shell::DirExists(disk, dataDirectory))
+    const std::string dataDirectory = run::dataDirectoryName(*typed);
+    if (!ui::DirExists(disk, dataDirectory))
         return failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist");
-    if (!shell::FileExists(disk, dataDirectory + "NAME2.DAT"))
+    if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
         return failed(exit_status::Usage,
                       "the data directory " + options.dataDirectory + " does not contain a PAF database (no NAME2.DAT)");
     if (options.startingRin > 0) {
@@ -137,18 +137,18 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     platform::Platform platform{screen,       keyboard, display, services.clock, disk, speaker,
                                 filePrinter ? *filePrinter : services.printer, services.memory};
 
-    shell::RunContext context = shell::startRunContext(services.clock);
+    run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
-    sort::RecordStore store(services.memory);
-    sort::StoreRequest request;
+    store::RecordStore store(services.memory);
+    store::StoreRequest request;
     const std::string outputFile = folder->dosName() + std::string(kReportName);
     bool declined = false;
-    shell::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
+    run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
     run.workDirectory = folder->dosName();
     run.startingIndividual = options.startingRin;
 
     try {
-        shell::RunCleanup cleanup(run);
+        run::RunCleanup cleanup(run);
         if (!makeReport(run, options, services)) return failed(exit_status::DataProblem, "the run stopped");
     } catch (const StageMessage& message) {
         display.clear();

@@ -6,7 +6,7 @@
 
 #include "batch/delivery.hpp"
 #include "platform/cp437.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::batch {
 
@@ -39,7 +39,7 @@ std::string screenMessage(const platform::Screen& screen) {
     // The clock runs in columns 73-80 of row 1 at every key wait; when the
     // header is shown, row 1 and the status row 25 are its own.
     const std::string top = screen.rowText(1).substr(0, 72);
-    const bool header = top.find(shell::kTitle) != std::string::npos;
+    const bool header = top.find(ui::kTitle) != std::string::npos;
     std::string message;
     for (int row = header ? 2 : 1; row <= (header ? platform::kScreenRows - 1 : platform::kScreenRows); ++row) {
         const std::string text = row == 1 ? top : screen.rowText(row);

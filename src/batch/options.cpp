@@ -16,16 +16,16 @@ struct Choice {
 };
 
 constexpr std::array<Choice<std::pair<std::int16_t, bool>>, 4> kEventChoices = {{
-    {"all-birthdays", {shell::kBirthdays, false}},
-    {"living-birthdays", {shell::kBirthdays, true}},
-    {"all-marriages", {shell::kMarriages, false}},
-    {"living-marriages", {shell::kMarriages, true}},
+    {"all-birthdays", {run::kBirthdays, false}},
+    {"living-birthdays", {run::kBirthdays, true}},
+    {"all-marriages", {run::kMarriages, false}},
+    {"living-marriages", {run::kMarriages, true}},
 }};
 
 constexpr std::array<Choice<std::int16_t>, 3> kIdentifierChoices = {{
-    {"rin", shell::kShowRin},
-    {"id", shell::kShowIdNumber},
-    {"none", shell::kShowNothing},
+    {"rin", run::kShowRin},
+    {"id", run::kShowIdNumber},
+    {"none", run::kShowNothing},
 }};
 
 constexpr std::array<Choice<OutputForm>, 6> kFormChoices = {{
@@ -158,11 +158,11 @@ private:
                     options_.withinDays = static_cast<int>(*days);
             }
         } else if (name == "--ancestors-of" || name == "--descendants-of") {
-            if (options_.scope != shell::kWholeDatabase) {
+            if (options_.scope != run::kWholeDatabase) {
                 problem_ = "give only one of --ancestors-of and --descendants-of";
             } else if (const auto text = value()) {
                 if (const auto rin = number(name, *text, 1, 32767, "a RIN from 1 to 32767")) {
-                    options_.scope = name == "--ancestors-of" ? shell::kAncestorsOnly : shell::kDescendantsOnly;
+                    options_.scope = name == "--ancestors-of" ? run::kAncestorsOnly : run::kDescendantsOnly;
                     options_.startingRin = static_cast<std::int32_t>(*rin);
                 }
             }
@@ -198,11 +198,11 @@ private:
 
     // What the menus would never offer together.
     void checkCombinations() {
-        if (options_.identifier == shell::kShowIdNumber && options_.eventKind != shell::kBirthdays)
+        if (options_.identifier == run::kShowIdNumber && options_.eventKind != run::kBirthdays)
             problem_ = "--identifier id is for birthdays: marriages have no ID numbers";
         else if (options_.utf8 && (isPrinterForm(options_.form) || options_.form == OutputForm::Ics))
             problem_ = "--encoding is for the plain, comma-quote and calendar forms (a calendar is always UTF-8)";
-        else if (!options_.spouses && options_.scope != shell::kDescendantsOnly)
+        else if (!options_.spouses && options_.scope != run::kDescendantsOnly)
             problem_ = "--no-spouses goes with --descendants-of";
     }
 
@@ -223,8 +223,8 @@ ParsedOptions parseBatchOptions(std::span<const std::string_view> arguments) { r
 
 bool isPrinterForm(OutputForm form) { return form == OutputForm::Printer || form == OutputForm::PrinterCompressed; }
 
-void applyOptions(const BatchOptions& options, shell::RunContext& context) {
-    using shell::asBoolean;
+void applyOptions(const BatchOptions& options, run::RunContext& context) {
+    using run::asBoolean;
     context.EventKind = options.eventKind;
     context.LivingOnly = asBoolean(options.livingOnly);
     if (options.before) context.OnlyBefore = *options.before;
@@ -237,20 +237,20 @@ void applyOptions(const BatchOptions& options, shell::RunContext& context) {
     context.SpousesIncluded = asBoolean(options.spouses);
     if (options.margin) context.LeftMargin = *options.margin;
     switch (options.form) {
-        case OutputForm::Plain: context.PrintOption = shell::kToAsciiFile; break;
-        case OutputForm::CommaQuote: context.PrintOption = shell::kToCommaQuoteFile; break;
-        case OutputForm::Calendar: context.PrintOption = shell::kToCalendarFile; break;
+        case OutputForm::Plain: context.PrintOption = run::kToAsciiFile; break;
+        case OutputForm::CommaQuote: context.PrintOption = run::kToCommaQuoteFile; break;
+        case OutputForm::Calendar: context.PrintOption = run::kToCalendarFile; break;
         case OutputForm::Printer:
-            context.PrintOption = shell::kToPrinter;
-            context.Compressed = shell::kFalse;
+            context.PrintOption = run::kToPrinter;
+            context.Compressed = run::kFalse;
             break;
         case OutputForm::PrinterCompressed:
-            context.PrintOption = shell::kToPrinter;
-            context.Compressed = shell::kTrue;
+            context.PrintOption = run::kToPrinter;
+            context.Compressed = run::kTrue;
             break;
         // The calendar of today's programs is written from the sorted events
         // directly; the print option stays that of a file.
-        case OutputForm::Ics: context.PrintOption = shell::kToAsciiFile; break;
+        case OutputForm::Ics: context.PrintOption = run::kToAsciiFile; break;
     }
 }
 

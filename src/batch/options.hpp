@@ -8,22 +8,22 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace talverine::batch {
 
 enum class OutputForm { Plain, CommaQuote, Calendar, Printer, PrinterCompressed, Ics };
 
 struct BatchOptions {
-    std::int16_t eventKind = shell::kBirthdays;
+    std::int16_t eventKind = run::kBirthdays;
     bool livingOnly = false;
     std::optional<std::int16_t> before;  // latest year admitted
     std::optional<std::int16_t> after;   // earliest year admitted
     bool marriedNames = false;
     bool divorceMarks = false;
     bool index = false;
-    std::int16_t identifier = shell::kShowRin;
-    std::int16_t scope = shell::kWholeDatabase;
+    std::int16_t identifier = run::kShowRin;
+    std::int16_t scope = run::kWholeDatabase;
     std::int32_t startingRin = 0;
     bool spouses = true;
     std::optional<std::int16_t> margin;
@@ -49,7 +49,7 @@ ParsedOptions parseBatchOptions(std::span<const std::string_view> arguments);
 
 // The run options of the menus that the batch options stand for, set in a
 // context that holds the start values.
-void applyOptions(const BatchOptions& options, shell::RunContext& context);
+void applyOptions(const BatchOptions& options, run::RunContext& context);
 
 bool isPrinterForm(OutputForm form);
 

@@ -6,7 +6,7 @@
 
 #include "gather/event_record.hpp"
 #include "paf/date.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::batch {
 
@@ -62,13 +62,13 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-bool keepUpcoming(shell::Run& run, int days) {
+bool keepUpcoming(run::Run& run, int days) {
     const auto n = static_cast<std::size_t>(run.eventCount);
     std::vector<std::byte> records(n * gather::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
         !run.context.EventFile->readAt(0, records)) {
-        shell::showProblem(run.platform, run.context,
-                           "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".");
+        ui::showProblem(run.platform, run.context,
+                           "The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + ".");
         return false;
     }
     std::vector<std::int32_t> keys(n);
@@ -83,8 +83,8 @@ bool keepUpcoming(shell::Run& run, int days) {
         kept.insert(kept.end(), record.begin(), record.end());
     }
     if (!run.context.EventFile->writeAt(0, kept)) {
-        shell::showProblem(run.platform, run.context,
-                           "The sorted events could not be written to " + run.workFile(shell::kSortedEventFile) + ".");
+        ui::showProblem(run.platform, run.context,
+                           "The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + ".");
         return false;
     }
     run.eventCount = static_cast<std::int32_t>(order.size());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::batch {
 
@@ -29,6 +29,6 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
 // Keeps in TEMP.DAT only the upcoming events of the run, in that order, and
 // sets run.eventCount. False when TEMP.DAT could not be read or written
 // (the user was told).
-bool keepUpcoming(shell::Run& run, int days);
+bool keepUpcoming(run::Run& run, int days);
 
 }  // namespace talverine::batch

@@ -9,7 +9,7 @@
 #include "gather/traversal.hpp"
 #include "paf/records.hpp"
 #include "search/identify.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::gather {
 
@@ -21,7 +21,7 @@ constexpr std::string_view kMarriagesFile = "MARR2.DAT";
 // The most records a 16-bit record number can name.
 constexpr std::int32_t kHighestAddressable = 32767;
 
-void showHeaderProblem(shell::Run& run, paf::HeaderStatus status, std::string_view fileName) {
+void showHeaderProblem(run::Run& run, paf::HeaderStatus status, std::string_view fileName) {
     const std::string name(fileName);
     std::string problem;
     switch (status) {
@@ -36,7 +36,7 @@ void showHeaderProblem(shell::Run& run, paf::HeaderStatus status, std::string_vi
             problem = name + " in the data directory is damaged: its header is too short.";
             break;
     }
-    shell::showProblem(run.platform, run.context, {problem, run.dataDirectory});
+    ui::showProblem(run.platform, run.context, {problem, run.dataDirectory});
 }
 
 // A header that claims more records than a record number can name, or a
@@ -47,7 +47,7 @@ paf::FileHeader withinAddressableRange(paf::FileHeader header) {
     return header;
 }
 
-bool readHeader(shell::Run& run, std::string_view fileName, paf::FileHeader& header) {
+bool readHeader(run::Run& run, std::string_view fileName, paf::FileHeader& header) {
     const paf::HeaderResult result = paf::readFileHeader(run.platform.disk, run.databaseFile(fileName));
     if (result.status != paf::HeaderStatus::Ok) {
         showHeaderProblem(run, result.status, fileName);
@@ -59,7 +59,7 @@ bool readHeader(shell::Run& run, std::string_view fileName, paf::FileHeader& hea
 
 // Opens a PAF file for the run and reads the part that its records can
 // occupy into memory once, since the run reads it record by record.
-bool openDatabaseFile(shell::Run& run, std::string_view fileName, const paf::FileHeader& header,
+bool openDatabaseFile(run::Run& run, std::string_view fileName, const paf::FileHeader& header,
                       std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel) {
     channel = run.platform.disk.openRead(run.databaseFile(fileName));
     if (!channel) {
@@ -70,21 +70,21 @@ bool openDatabaseFile(shell::Run& run, std::string_view fileName, const paf::Fil
     return true;
 }
 
-bool openFiles(shell::Run& run) {
-    shell::RunContext& context = run.context;
+bool openFiles(run::Run& run) {
+    run::RunContext& context = run.context;
     if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile) ||
         !openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile))
         return false;
-    context.EventFile = run.platform.disk.openReadWrite(run.workFile(shell::kEventWorkFile));
+    context.EventFile = run.platform.disk.openReadWrite(run.workFile(run::kEventWorkFile));
     if (!context.EventFile) {
-        showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotCreate);
+        showWorkFileProblem(run, run::kEventWorkFile, WorkFileProblem::CannotCreate);
         return false;
     }
     return true;
 }
 
-std::string eventTitle(const shell::RunContext& context) {
-    if (context.EventKind == shell::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
+std::string eventTitle(const run::RunContext& context) {
+    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
     return context.LivingOnly ? "Living marriages" : "All marriages";
 }
 
@@ -98,10 +98,10 @@ void showCountdown(platform::Platform& platform, std::int32_t value) {
 // Every record of the file except those in the header's chain of deleted
 // records, which is walked first with a countdown of the live records.
 void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
-    shell::Run& run = gathering.run;
-    const shell::RunContext& context = run.context;
+    run::Run& run = gathering.run;
+    const run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
-    const bool birthdays = context.EventKind == shell::kBirthdays;
+    const bool birthdays = context.EventKind == run::kBirthdays;
 
     platform.screen.writeAt(15, 10, birthdays ? "Finding individuals......" : "Finding marriages........");
     std::int32_t live = header.highestNumber;
@@ -116,11 +116,11 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
         showCountdown(platform, --live);
     }
 
-    shell::showStageLabel(platform, context, birthdays ? shell::stage::CheckingIndividuals
-                                                       : shell::stage::CheckingMarriages);
-    shell::showProgressScale(platform, context);
+    ui::showStageLabel(platform, context, birthdays ? ui::stage::CheckingIndividuals
+                                                       : ui::stage::CheckingMarriages);
+    ui::showProgressScale(platform, context);
     for (paf::RecordNumber number = 1; number <= header.highestNumber; ++number) {
-        shell::showProgress(platform, number, header.highestNumber);
+        ui::showProgress(platform, number, header.highestNumber);
         if (gathering.marks[static_cast<std::size_t>(number)] > kDeletedMark) {
             if (birthdays)
                 qualifyIndividual(gathering, number);
@@ -129,27 +129,27 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
         }
         if (gathering.events.failed()) break;
     }
-    shell::setColors(platform.screen, context.NormalColors);
+    ui::setColors(platform.screen, context.NormalColors);
 }
 
 // The ancestors or the descendants of a starting individual that the user
 // chooses; false when the user went back to the main menu instead.
 bool walkFamily(Gathering& gathering) {
-    shell::Run& run = gathering.run;
-    const shell::RunContext& context = run.context;
+    run::Run& run = gathering.run;
+    const run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     paf::IndividualRecord lastRead;
     const paf::RecordNumber start =
         run.startingIndividual > 0 ? run.startingIndividual : search::identifyStartingIndividual(run, lastRead);
     if (start < 1) return false;
 
-    const bool ancestors = context.Scope == shell::kAncestorsOnly;
-    shell::setColors(platform.screen, context.NormalColors);
+    const bool ancestors = context.Scope == run::kAncestorsOnly;
+    ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    shell::drawHeader(platform, run.dataDirectory, context);
+    ui::drawHeader(platform, run.dataDirectory, context);
     platform.screen.writeAt(15, 10, ancestors ? "Finding ancestors......" : "Finding descendants......");
     platform.display.presentSoon();
-    if (context.EventKind == shell::kBirthdays)
+    if (context.EventKind == run::kBirthdays)
         (ancestors ? ancestorBirthdays : descendantBirthdays)(gathering, start);
     else
         (ancestors ? ancestorMarriages : descendantMarriages)(gathering, start);
@@ -160,14 +160,14 @@ bool walkFamily(Gathering& gathering) {
 // no starting individual was chosen for a walk over the family links.
 bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
     const std::int16_t scope = gathering.run.context.Scope;
-    if (scope == shell::kAncestorsOnly || scope == shell::kDescendantsOnly) return walkFamily(gathering);
+    if (scope == run::kAncestorsOnly || scope == run::kDescendantsOnly) return walkFamily(gathering);
     checkWholeDatabase(gathering, header);
     return true;
 }
 
 }  // namespace
 
-void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFileProblem problem) {
+void showWorkFileProblem(run::Run& run, std::string_view fileName, WorkFileProblem problem) {
     const std::string name(fileName);
     const std::string place = run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
     std::string what;
@@ -186,44 +186,44 @@ void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFilePro
             advice = "The disk may be failing.";
             break;
     }
-    shell::showProblem(run.platform, run.context, {what, run.workDirectory, advice});
+    ui::showProblem(run.platform, run.context, {what, run.workDirectory, advice});
 }
 
-shell::StageEnd runExecution(shell::Run& run) {
-    shell::RunContext& context = run.context;
+run::StageEnd runExecution(run::Run& run) {
+    run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     if (!readHeader(run, kIndividualsFile, context.IndivHeader) || !readHeader(run, kMarriagesFile, context.MarrHeader))
-        return shell::StageEnd::BackToMenu;
-    const paf::FileHeader& header = context.EventKind == shell::kBirthdays ? context.IndivHeader : context.MarrHeader;
-    if (!openFiles(run)) return shell::StageEnd::BackToMenu;
+        return run::StageEnd::BackToMenu;
+    const paf::FileHeader& header = context.EventKind == run::kBirthdays ? context.IndivHeader : context.MarrHeader;
+    if (!openFiles(run)) return run::StageEnd::BackToMenu;
 
     Gathering gathering(run, *context.EventFile, header.highestNumber);
     run.eventCount = 0;
-    shell::setColors(platform.screen, context.NormalColors);
+    ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    shell::drawHeader(platform, run.dataDirectory, context);
+    ui::drawHeader(platform, run.dataDirectory, context);
     if (run.workDirectory != run.dataDirectory)
         platform.screen.writeAt(3, 1, "The data directory cannot be written to: work files go to " + run.workDirectory);
     run.eventTitle = eventTitle(context);
 
-    if (!findCandidates(gathering, header)) return shell::StageEnd::BackToMenu;
+    if (!findCandidates(gathering, header)) return run::StageEnd::BackToMenu;
     // A record that could not be read came as zeros: what was gathered
     // from it is wrong.
     const bool individualsFailed = context.IndivFile->failed();
     if (individualsFailed || context.MarrFile->failed()) {
         showHeaderProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
-        return shell::StageEnd::BackToMenu;
+        return run::StageEnd::BackToMenu;
     }
     if (!gathering.events.flush()) {
-        showWorkFileProblem(run, shell::kEventWorkFile, WorkFileProblem::CannotWrite);
-        return shell::StageEnd::BackToMenu;
+        showWorkFileProblem(run, run::kEventWorkFile, WorkFileProblem::CannotWrite);
+        return run::StageEnd::BackToMenu;
     }
     if (run.eventCount < 1) {
         platform.screen.writeAt(18, 20, "No events found.  Hit any key to continue.");
-        shell::getKey(platform);
-        return shell::StageEnd::BackToMenu;
+        ui::getKey(platform);
+        return run::StageEnd::BackToMenu;
     }
-    return shell::StageEnd::Continue;
+    return run::StageEnd::Continue;
 }
 
 }  // namespace talverine::gather

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::gather {
 
@@ -19,7 +19,7 @@ namespace talverine::gather {
 // MARR2.DAT, a TEMP.FIL that cannot be written); the files the run opened
 // stay in the RunContext for the caller to close, and the caller deletes
 // TEMP.FIL.
-shell::StageEnd runExecution(shell::Run& run);
+run::StageEnd runExecution(run::Run& run);
 
 // What went wrong with a work file of the run (TEMP.FIL, TEMP.DAT) in the
 // data directory.
@@ -27,6 +27,6 @@ enum class WorkFileProblem { CannotCreate, CannotWrite, CannotRead };
 
 // Tells the user in a whole-screen message, naming the file and the data
 // directory, and waits for a key.
-void showWorkFileProblem(shell::Run& run, std::string_view fileName, WorkFileProblem problem);
+void showWorkFileProblem(run::Run& run, std::string_view fileName, WorkFileProblem problem);
 
 }  // namespace talverine::gather

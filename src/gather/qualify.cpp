@@ -14,11 +14,11 @@ constexpr std::int16_t kCoupleHorizon = 85;
 
 // A date places an event in the calendar when it has a month and a day; its
 // year must lie within the run's limits, both of them inclusive.
-bool admitted(const paf::DateParts& date, const shell::RunContext& context) {
+bool admitted(const paf::DateParts& date, const run::RunContext& context) {
     return date.month != 0 && date.day != 0 && date.year <= context.OnlyBefore && date.year >= context.OnlyAfter;
 }
 
-bool withinHorizon(const shell::RunContext& context, std::int16_t year, std::int16_t horizon) {
+bool withinHorizon(const run::RunContext& context, std::int16_t year, std::int16_t horizon) {
     return static_cast<std::int16_t>(context.CurrentYear - year) < horizon;
 }
 
@@ -31,13 +31,13 @@ bool hasDied(const paf::IndividualRecord& person) {
 
 // A spouse who is not recorded (no RIN, or one outside the file) leaves the
 // question to the other spouse.
-bool spouseMayLive(const shell::RunContext& context, paf::RecordNumber rin) {
+bool spouseMayLive(const run::RunContext& context, paf::RecordNumber rin) {
     return !isLink(rin, context.IndivHeader) || !hasDied(paf::readIndividual(*context.IndivFile, rin));
 }
 
 // The later stages read the spouses of an event by their RINs; one that
 // names no individual of the file is carried as not recorded.
-paf::RecordNumber recordedSpouse(const shell::RunContext& context, paf::RecordNumber rin) {
+paf::RecordNumber recordedSpouse(const run::RunContext& context, paf::RecordNumber rin) {
     return isLink(rin, context.IndivHeader) ? rin : 0;
 }
 
@@ -48,7 +48,7 @@ void append(Gathering& gathering, const EventRecord& record) {
 }  // namespace
 
 void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
-    const shell::RunContext& context = gathering.run.context;
+    const run::RunContext& context = gathering.run.context;
     const paf::IndividualRecord person = paf::readIndividual(*context.IndivFile, rin);
     const paf::DateParts birth = paf::decodeDate(person.birthDate);
     if (!admitted(birth, context)) return;
@@ -69,7 +69,7 @@ void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
 }
 
 void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
-    const shell::RunContext& context = gathering.run.context;
+    const run::RunContext& context = gathering.run.context;
     const paf::MarriageRecord marriage = paf::readMarriage(*context.MarrFile, mrin);
     const paf::DateParts married = paf::decodeDate(marriage.marriageDate);
     if (!admitted(married, context)) return;

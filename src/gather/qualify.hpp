@@ -10,7 +10,7 @@
 #include "paf/records.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/work_file.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::gather {
 
@@ -32,10 +32,10 @@ constexpr bool isLink(paf::RecordNumber number, const paf::FileHeader& header) {
 struct Gathering {
     // `highest` is the highest record number of the run's event kind; the
     // mark array has one element for each number 0..highest.
-    Gathering(shell::Run& run, platform::File& eventFile, std::int32_t highest)
+    Gathering(run::Run& run, platform::File& eventFile, std::int32_t highest)
         : run(run), marks(static_cast<std::size_t>(std::max(highest, 0)) + 1, kNotSeen), events(eventFile) {}
 
-    shell::Run& run;
+    run::Run& run;
     std::vector<std::int16_t> marks;
     std::int16_t visitCount = 0;
     platform::BufferedWriter events;

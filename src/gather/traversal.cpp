@@ -13,7 +13,7 @@ using paf::RecordNumber;
 // The family links of the run's open PAF files.
 class Links {
 public:
-    explicit Links(const shell::RunContext& context) : context_(context) {}
+    explicit Links(const run::RunContext& context) : context_(context) {}
 
     bool isPerson(RecordNumber rin) const { return isLink(rin, context_.IndivHeader); }
     bool isMarriage(RecordNumber mrin) const { return isLink(mrin, context_.MarrHeader); }
@@ -21,7 +21,7 @@ public:
     paf::MarriageRecord marriage(RecordNumber mrin) const { return paf::readMarriage(*context_.MarrFile, mrin); }
 
 private:
-    const shell::RunContext& context_;
+    const run::RunContext& context_;
 };
 
 // Tells when a chain of marriages or of siblings comes back to a record it
@@ -123,10 +123,10 @@ void ancestorMarriages(Gathering& gathering, RecordNumber start) {
 }
 
 void descendantBirthdays(Gathering& gathering, RecordNumber start) {
-    const shell::RunContext& context = gathering.run.context;
+    const run::RunContext& context = gathering.run.context;
     const Links links(context);
     if (!links.isPerson(start)) return;
-    const bool spouses = context.SpousesIncluded != shell::kFalse;
+    const bool spouses = context.SpousesIncluded != run::kFalse;
     ChainGuard marriages(context.MarrHeader.highestNumber);
     ChainGuard siblings(context.IndivHeader.highestNumber);
     std::vector<Descent> stack;

@@ -12,7 +12,7 @@
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -129,23 +129,23 @@ private:
 
 class CalendarWriter {
 public:
-    CalendarWriter(shell::Run& run, const IcsSettings& settings, const paf::NameFile& names)
+    CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
         : run_(run), settings_(settings), lookup_(names, run.context), currentYear_(run.platform.clock.now().year),
-          birthdays_(run.context.EventKind == shell::kBirthdays) {
-        const shell::RunContext& context = run.context;
+          birthdays_(run.context.EventKind == run::kBirthdays) {
+        const run::RunContext& context = run.context;
         // The names as the screen report shows them, without the identifier
         // that stands before them there.
-        options_.identifier = shell::kShowNothing;
-        options_.marriedNames = context.MarriedNames != shell::kFalse;
-        options_.showDivorced = context.ShowDivorced != shell::kFalse;
+        options_.identifier = run::kShowNothing;
+        options_.marriedNames = context.MarriedNames != run::kFalse;
+        options_.showDivorced = context.ShowDivorced != run::kFalse;
         options_.nameWidth = columnLayout(context.EventKind, context.Identifier).nameWidth;
         options_.currentYear = currentYear_;
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
         platform::Platform& platform = run_.platform;
-        shell::beginStage(platform, run_.context, shell::stage::PrintingToFile);
-        shell::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context);
 
         ContentLines lines(out);
         lines.property("BEGIN", "VCALENDAR");
@@ -158,7 +158,7 @@ public:
         EventReader events(*run_.context.EventFile);
         const std::int32_t n = run_.eventCount;
         for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
-            shell::showProgress(platform, k, n);
+            ui::showProgress(platform, k, n);
             const auto event = events.record(k, n);
             if (!event) return eventsUnreadableMessage(run_);
             writeEvent(lines, *event);
@@ -200,7 +200,7 @@ private:
         lines.property("END", "VEVENT");
     }
 
-    shell::Run& run_;
+    run::Run& run_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
     const int currentYear_;
@@ -213,7 +213,7 @@ private:
 
 }  // namespace
 
-bool writeCalendarIcs(shell::Run& run, const IcsSettings& settings) {
+bool writeCalendarIcs(run::Run& run, const IcsSettings& settings) {
     if (!sortedEventsOpen(run)) return false;
     const auto names = openNames(run);
     if (!names) return false;

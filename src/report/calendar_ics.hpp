@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -20,6 +20,6 @@ struct IcsSettings {
 // other report files (see writeOutputFile). Each event keeps its UID from
 // run to run of one database: its kind, its RIN or MRIN and databaseTag.
 // False when the user was told of a problem.
-bool writeCalendarIcs(shell::Run& run, const IcsSettings& settings);
+bool writeCalendarIcs(run::Run& run, const IcsSettings& settings);
 
 }  // namespace talverine::report

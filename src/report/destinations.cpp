@@ -6,7 +6,7 @@
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
 #include "report/printer_stream.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -20,9 +20,9 @@ std::string withProblem(std::string message, const std::string& problem) {
     return message + ".";
 }
 
-void tellIndexUnreadable(shell::Run& run) {
-    shell::showProblem(run.platform, run.context,
-                       "The index could not be read from " + run.workFile(shell::kIndexFileName) + ".");
+void tellIndexUnreadable(run::Run& run) {
+    ui::showProblem(run.platform, run.context,
+                       "The index could not be read from " + run.workFile(run::kIndexFileName) + ".");
 }
 
 // One printed output: ended exactly once, also when the program ends in
@@ -49,7 +49,7 @@ private:
 // The event title of a page heading; the first page of compressed print
 // starts with the byte that turns compressed print on, which takes the
 // first column.
-void printTitle(PrinterStream& out, const shell::Run& run, int column, bool switchOn) {
+void printTitle(PrinterStream& out, const run::Run& run, int column, bool switchOn) {
     if (switchOn) out.put(std::string(1, printer_byte::CompressedOn));
     out.tab(column);
     out.put(run.eventTitle);
@@ -57,9 +57,9 @@ void printTitle(PrinterStream& out, const shell::Run& run, int column, bool swit
 }
 
 // Sends the report and its index; false when the index could not be read.
-bool printLines(shell::Run& run, PrinterStream& out) {
-    const shell::RunContext& context = run.context;
-    const bool compressed = context.Compressed != shell::kFalse;
+bool printLines(run::Run& run, PrinterStream& out) {
+    const run::RunContext& context = run.context;
+    const bool compressed = context.Compressed != run::kFalse;
     const int halfTitle = static_cast<int>(run.eventTitle.size() / 2);
     const int titleColumn = compressed ? 67 - halfTitle : 40 - halfTitle;
     const std::string margin(static_cast<std::size_t>(std::max<int>(context.LeftMargin, 0)), ' ');
@@ -70,7 +70,7 @@ bool printLines(shell::Run& run, PrinterStream& out) {
     out.setWidth(compressed ? kCompressedWidth : kNormalWidth);
     printTitle(out, run, titleColumn, compressed);
     out.tab(compressed ? 62 : 35);
-    out.put(shell::currentDateText(run.platform.clock));
+    out.put(ui::currentDateText(run.platform.clock));
     out.endLine();
     out.endLine();
     out.put(header);
@@ -80,7 +80,7 @@ bool printLines(shell::Run& run, PrinterStream& out) {
     const std::int32_t n = run.eventCount;
     LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
-        shell::showProgress(run.platform, k, n);
+        ui::showProgress(run.platform, k, n);
         out.put(margin);
         out.put(lineAt(run, k, line));
         out.endLine();
@@ -106,19 +106,19 @@ bool printLines(shell::Run& run, PrinterStream& out) {
 
 }  // namespace
 
-void printReport(shell::Run& run) {
+void printReport(run::Run& run) {
     platform::Platform& platform = run.platform;
     platform::Printer& printer = platform.printer;
     if (!printer.begin()) {
         const std::string problem = printer.problem();
         printer.end();
-        shell::showProblem(platform, run.context, withProblem("The printer could not be reached", problem));
+        ui::showProblem(platform, run.context, withProblem("The printer could not be reached", problem));
         return;
     }
 
     PrintJob job(printer);
-    shell::beginStage(platform, run.context, shell::stage::Printing);
-    shell::showProgressScale(platform, run.context);
+    ui::beginStage(platform, run.context, ui::stage::Printing);
+    ui::showProgressScale(platform, run.context);
 
     PrinterStream out(printer);
     const bool indexRead = printLines(run, out);
@@ -126,24 +126,24 @@ void printReport(shell::Run& run) {
     // gives its own reason with its status, not the broken pipe it left.
     const bool ended = job.end();
     if (out.failed() || !ended) {
-        shell::showProblem(platform, run.context, withProblem("Printing failed", printer.problem()));
+        ui::showProblem(platform, run.context, withProblem("Printing failed", printer.problem()));
         return;
     }
     if (!indexRead) tellIndexUnreadable(run);
 }
 
-void sendReport(shell::Run& run) {
+void sendReport(run::Run& run) {
     switch (run.context.PrintOption) {
-        case shell::kToPrinter: printReport(run); break;
-        case shell::kToAsciiFile:
-        case shell::kToCommaQuoteFile:
-        case shell::kToCalendarFile: writeReportFile(run); break;
+        case run::kToPrinter: printReport(run); break;
+        case run::kToAsciiFile:
+        case run::kToCommaQuoteFile:
+        case run::kToCalendarFile: writeReportFile(run); break;
         default:
             showLines(run, run.columnHeader, run.eventCount);
             if (!printIndex(run)) tellIndexUnreadable(run);
             break;
     }
-    shell::setColors(run.platform.screen, run.context.NormalColors);
+    ui::setColors(run.platform.screen, run.context.NormalColors);
 }
 
 }  // namespace talverine::report

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -13,14 +13,14 @@ namespace talverine::report {
 // with the name index where it follows. A destination that cannot be
 // reached or written is told to the user; either way the Run Again menu
 // follows.
-void sendReport(shell::Run& run);
+void sendReport(run::Run& run);
 
 // The paged viewer over elements 1 to count of the store run.handle, with
 // `heading` on row 1; returns when Esc is pressed.
-void showLines(shell::Run& run, std::string_view heading, std::int32_t count);
+void showLines(run::Run& run, std::string_view heading, std::int32_t count);
 
 // The report, and its index, as one printed output.
-void printReport(shell::Run& run);
+void printReport(run::Run& run);
 
 // The report in the file OutputFile, in the form of PrintOption (3 plain
 // ASCII with its heading and index, 4 comma-quote, 5 calendar import). The
@@ -29,6 +29,6 @@ void printReport(shell::Run& run);
 // of that name whole. A name that stands for a file of the database or of
 // the run is refused, and a file the user declined to overwrite is asked
 // about again.
-void writeReportFile(shell::Run& run);
+void writeReportFile(run::Run& run);
 
 }  // namespace talverine::report

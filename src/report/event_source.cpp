@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -86,29 +86,29 @@ std::optional<gather::EventRecord> EventReader::record(std::int32_t k, std::int3
         std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
 }
 
-std::optional<paf::NameFile> openNames(shell::Run& run) {
+std::optional<paf::NameFile> openNames(run::Run& run) {
     auto names = paf::NameFile::open(run.platform.disk, run.dataDirectory);
     if (!names)
-        shell::showProblem(run.platform, run.context,
+        ui::showProblem(run.platform, run.context,
                            "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".");
     return names;
 }
 
-bool sortedEventsOpen(shell::Run& run) {
+bool sortedEventsOpen(run::Run& run) {
     if (run.context.EventFile) return true;
-    shell::showProblem(run.platform, run.context, "The sorted events are no longer open.");
+    ui::showProblem(run.platform, run.context, "The sorted events are no longer open.");
     return false;
 }
 
-std::optional<std::string> namesUnreadMessage(const shell::Run& run, const paf::NameFile& names) {
+std::optional<std::string> namesUnreadMessage(const run::Run& run, const paf::NameFile& names) {
     if (names.failed()) return "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".";
     if (run.context.IndivFile && run.context.IndivFile->failed())
         return "The individuals could not be read from " + run.databaseFile("INDIV2.DAT") + ".";
     return std::nullopt;
 }
 
-std::string eventsUnreadableMessage(const shell::Run& run) {
-    return "The sorted events could not be read from " + run.workFile(shell::kSortedEventFile) + ".";
+std::string eventsUnreadableMessage(const run::Run& run) {
+    return "The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + ".";
 }
 
 }  // namespace talverine::report

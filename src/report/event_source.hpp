@@ -11,7 +11,7 @@
 #include "paf/records.hpp"
 #include "platform/work_file.hpp"
 #include "report/line_forms.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -20,7 +20,7 @@ namespace talverine::report {
 // as stored (PC character set), a line break in a damaged name made a blank.
 class NameLookup {
 public:
-    NameLookup(const paf::NameFile& names, const shell::RunContext& context) : names_(names), context_(context) {}
+    NameLookup(const paf::NameFile& names, const run::RunContext& context) : names_(names), context_(context) {}
 
     void birthday(const gather::EventRecord& event, PersonName& person) const;
     void marriage(const gather::EventRecord& event, Couple& couple) const;
@@ -33,7 +33,7 @@ private:
 
     static constexpr paf::RecordNumber kNameNumbers = 32768;
     const paf::NameFile& names_;
-    const shell::RunContext& context_;
+    const run::RunContext& context_;
     mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
     mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
 };
@@ -55,17 +55,17 @@ private:
 
 // NAME2.DAT of the run's data directory; nothing, after telling the user,
 // when it cannot be opened.
-std::optional<paf::NameFile> openNames(shell::Run& run);
+std::optional<paf::NameFile> openNames(run::Run& run);
 
 // True when TEMP.DAT is open on EventFile; otherwise the user is told.
-bool sortedEventsOpen(shell::Run& run);
+bool sortedEventsOpen(run::Run& run);
 
 // What the user is told when a record of TEMP.DAT cannot be read.
-std::string eventsUnreadableMessage(const shell::Run& run);
+std::string eventsUnreadableMessage(const run::Run& run);
 
 // After a pass: what the user is told when a read of NAME2.DAT or of the
 // spouses in INDIV2.DAT failed on the way (their names came out empty),
 // else nothing.
-std::optional<std::string> namesUnreadMessage(const shell::Run& run, const paf::NameFile& names);
+std::optional<std::string> namesUnreadMessage(const run::Run& run, const paf::NameFile& names);
 
 }  // namespace talverine::report

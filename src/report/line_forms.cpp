@@ -7,7 +7,7 @@
 
 #include "paf/date.hpp"
 #include "platform/ascii.hpp"
-#include "shell/run_context.hpp"
+#include "run/run_context.hpp"
 
 namespace talverine::report {
 
@@ -112,11 +112,11 @@ void appendWord(std::string& text, std::string_view word) {
 void appendFittedName(std::string& out, const PersonName& person, int width, std::int16_t identifier,
                       bool marriedNames) {
     switch (identifier) {
-        case shell::kShowRin:
+        case run::kShowRin:
             appendRightAligned(out, person.rin, 5);
             out += ' ';
             break;
-        case shell::kShowIdNumber:
+        case run::kShowIdNumber:
             out += person.idNumber;
             out += ' ';
             break;
@@ -186,7 +186,7 @@ void appendFittedSpouse(std::string& out, const std::optional<PersonName>& spous
         out += kUnknown;
         return;
     }
-    appendFittedName(out, *spouse, options.nameWidth, shell::kShowNothing, options.marriedNames);
+    appendFittedName(out, *spouse, options.nameWidth, run::kShowNothing, options.marriedNames);
 }
 
 void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& spouse) {
@@ -201,14 +201,14 @@ void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& sp
 
 ColumnLayout columnLayout(std::int16_t eventKind, std::int16_t identifier) {
     const std::string date = "   Date    ";
-    if (eventKind == shell::kBirthdays) {
+    if (eventKind == run::kBirthdays) {
         switch (identifier) {
-            case shell::kShowIdNumber: return {date + " ID Number " + " Name", 57};
-            case shell::kShowNothing: return {date + " Name", 68};
+            case run::kShowIdNumber: return {date + " ID Number " + " Name", 57};
+            case run::kShowNothing: return {date + " Name", 68};
             default: return {date + "   RIN" + " Name", 62};
         }
     }
-    if (identifier == shell::kShowNothing) return {date + " Names", 68};
+    if (identifier == run::kShowNothing) return {date + " Names", 68};
     return {date + "  MRIN" + " Names", 62};
 }
 
@@ -245,13 +245,13 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
     std::string& line = lines.report;
     line.clear();
     switch (options.printOption) {
-        case shell::kToCommaQuoteFile:
+        case run::kToCommaQuoteFile:
             date.appendCommaDate(line);
-            if (options.identifier == shell::kShowRin) {
+            if (options.identifier == run::kShowRin) {
                 appendNumber(line, person.rin);
                 line += CommaChar;
             }
-            if (options.identifier == shell::kShowIdNumber) {
+            if (options.identifier == run::kShowIdNumber) {
                 appendQuoted(line, trimmed(person.idNumber));
                 line += CommaChar;
             }
@@ -259,7 +259,7 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
             appendIndexName(line, person);
             line += QuoteChar;
             break;
-        case shell::kToCalendarFile:
+        case run::kToCalendarFile:
             date.appendCalendarDate(line, options.currentYear);
             line += QuoteChar;
             appendFittedName(line, person, 100, options.identifier, options.marriedNames);
@@ -278,12 +278,12 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
     std::string& entry = lines.index[0];
     entry.clear();
     appendIndexName(entry, person);
-    if (options.identifier == shell::kShowRin) {
+    if (options.identifier == run::kShowRin) {
         entry += " (";
         appendNumber(entry, person.rin);
         entry += ')';
     }
-    if (options.identifier == shell::kShowIdNumber) {
+    if (options.identifier == run::kShowIdNumber) {
         entry += " (";
         entry += trimmed(person.idNumber);
         entry += ')';
@@ -296,11 +296,11 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
 void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOptions& options, bool withIndex,
                        EventLines& lines) {
     const DateFields date(eventKey);
-    const bool showMrin = options.identifier == shell::kShowRin;
+    const bool showMrin = options.identifier == run::kShowRin;
     std::string& line = lines.report;
     line.clear();
     switch (options.printOption) {
-        case shell::kToCommaQuoteFile:
+        case run::kToCommaQuoteFile:
             date.appendCommaDate(line);
             if (showMrin) {
                 appendNumber(line, couple.mrin);
@@ -308,7 +308,7 @@ void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOp
             }
             line += QuoteChar;
             break;
-        case shell::kToCalendarFile:
+        case run::kToCalendarFile:
             date.appendCalendarDate(line, options.currentYear);
             line += QuoteChar;
             break;
@@ -327,8 +327,8 @@ void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOp
     appendFittedSpouse(line, couple.wife, options);
     const std::size_t wifeEnd = line.size();
     switch (options.printOption) {
-        case shell::kToCommaQuoteFile: line += QuoteChar; break;
-        case shell::kToCalendarFile:
+        case run::kToCommaQuoteFile: line += QuoteChar; break;
+        case run::kToCalendarFile:
             date.appendYearInParentheses(line);
             line += QuoteChar;
             break;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -21,7 +21,7 @@ LineBytes blankLine() {
 
 }  // namespace
 
-void createLineStore(shell::Run& run, std::int32_t count) {
+void createLineStore(run::Run& run, std::int32_t count) {
     const LineBytes blank = blankLine();
     run.request.elementSize = static_cast<std::uint16_t>(kLineSize);
     run.request.storageKind = 1;
@@ -31,10 +31,10 @@ void createLineStore(shell::Run& run, std::int32_t count) {
         run.handle = answer;
         return;
     }
-    shell::endAfterStoreFailure(run.platform, run.context, run.context.AlertColors, answer);
+    ui::endAfterStoreFailure(run.platform, run.context, run.context.AlertColors, answer);
 }
 
-void putLine(shell::Run& run, std::int32_t k, std::string_view text) {
+void putLine(run::Run& run, std::int32_t k, std::string_view text) {
     LineBytes line;
     const std::size_t length = std::min(text.size(), kLineSize);
     std::memcpy(line.data(), text.data(), length);
@@ -42,14 +42,14 @@ void putLine(shell::Run& run, std::int32_t k, std::string_view text) {
     run.store.storePut(run.handle, k, line);
 }
 
-std::string lineAt(const shell::Run& run, std::int32_t k) {
+std::string lineAt(const run::Run& run, std::int32_t k) {
     LineText held;
     return std::string(lineAt(run, k, held));
 }
 
-std::string_view lineAt(const shell::Run& run, std::int32_t k, LineText& held) {
+std::string_view lineAt(const run::Run& run, std::int32_t k, LineText& held) {
     // A line that cannot be read is a blank one.
-    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held))) != sort::store_code::Ok) return {};
+    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held))) != store::store_code::Ok) return {};
     // The blanks that pad a line are passed over eight at a time.
     std::size_t length = held.size();
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
@@ -61,7 +61,7 @@ std::string_view lineAt(const shell::Run& run, std::int32_t k, LineText& held) {
     return std::string_view(held.data(), length);
 }
 
-void releaseStore(shell::Run& run) {
+void releaseStore(run::Run& run) {
     if (run.handle != 0) run.store.storeRelease(run.handle);
     run.handle = 0;
 }

@@ -8,7 +8,7 @@
 #include "platform/file.hpp"
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -59,12 +59,12 @@ private:
 
 // The index lines of the run in the index store, sorted; their number, or
 // nothing when TV.IDX could not be read.
-std::optional<std::int32_t> loadIndex(shell::Run& run) {
-    const std::int32_t m = run.context.EventKind == shell::kBirthdays ? run.eventCount : 2 * run.eventCount;
+std::optional<std::int32_t> loadIndex(run::Run& run) {
+    const std::int32_t m = run.context.EventKind == run::kBirthdays ? run.eventCount : 2 * run.eventCount;
     releaseStore(run);
     createLineStore(run, m);
 
-    const auto file = run.platform.disk.openRead(run.workFile(shell::kIndexFileName));
+    const auto file = run.platform.disk.openRead(run.workFile(run::kIndexFileName));
     if (!file) return std::nullopt;
     TextLines lines(*file);
     for (std::int32_t k = 1; k <= m; ++k) {
@@ -73,37 +73,37 @@ std::optional<std::int32_t> loadIndex(shell::Run& run) {
         putLine(run, k, *line);
     }
 
-    sort::StoreRequest& request = run.request;
+    store::StoreRequest& request = run.request;
     request.handle = run.handle;
     request.first() = 1;
     request.last = m;
     request.keyStart() = 0;
     request.keyLength = static_cast<std::uint16_t>(kLineSize);
-    request.keyType = sort::kTextKey;
+    request.keyType = store::kTextKey;
     request.descending = 0;
     request.exactCase = 0;
     const std::int16_t answer = run.store.storeSort(request);
-    if (answer < 0) shell::endAfterSortFailure(run.platform, run.context, answer);
+    if (answer < 0) ui::endAfterSortFailure(run.platform, run.context, answer);
     return m;
 }
 
 // The progress display of the printed or filed index, under the label of
 // the output already on screen.
-void showIndexProgress(shell::Run& run) {
+void showIndexProgress(run::Run& run) {
     platform::Screen& screen = run.platform.screen;
-    shell::setColors(screen, run.context.NormalColors);
+    ui::setColors(screen, run.context.NormalColors);
     screen.writeAt(25, 1, std::string(platform::kScreenCols, ' '));
-    shell::showProgressScale(run.platform, run.context);
+    ui::showProgressScale(run.platform, run.context);
 }
 
-bool indexWanted(shell::Run& run) {
+bool indexWanted(run::Run& run) {
     run.platform.screen.locate(23, 1);
-    return run.context.CreateIndex != shell::kFalse;
+    return run.context.CreateIndex != run::kFalse;
 }
 
 }  // namespace
 
-bool printIndex(shell::Run& run) {
+bool printIndex(run::Run& run) {
     if (!indexWanted(run)) return true;
     const auto m = loadIndex(run);
     if (!m) return false;
@@ -111,13 +111,13 @@ bool printIndex(shell::Run& run) {
     return true;
 }
 
-bool printIndex(shell::Run& run, PrinterStream& printer) {
+bool printIndex(run::Run& run, PrinterStream& printer) {
     if (!indexWanted(run)) return true;
     const auto m = loadIndex(run);
     if (!m) return false;
-    const shell::RunContext& context = run.context;
-    const bool compressed = context.Compressed != shell::kFalse;
-    const std::string date = shell::currentDateText(run.platform.clock);
+    const run::RunContext& context = run.context;
+    const bool compressed = context.Compressed != run::kFalse;
+    const std::string date = ui::currentDateText(run.platform.clock);
     const std::string margin(static_cast<std::size_t>(std::max<int>(context.LeftMargin, 0)), ' ');
 
     std::int32_t counter = 6;
@@ -135,7 +135,7 @@ bool printIndex(shell::Run& run, PrinterStream& printer) {
     showIndexProgress(run);
     LineText line;
     for (std::int32_t k = 1; k <= *m && !printer.failed(); ++k) {
-        shell::showProgress(run.platform, k, *m);
+        ui::showProgress(run.platform, k, *m);
         printer.put(margin);
         printer.put(lineAt(run, k, line));
         printer.endLine();
@@ -149,14 +149,14 @@ bool printIndex(shell::Run& run, PrinterStream& printer) {
     return true;
 }
 
-bool printIndex(shell::Run& run, platform::BufferedWriter& file) {
+bool printIndex(run::Run& run, platform::BufferedWriter& file) {
     if (!indexWanted(run)) return true;
     const auto m = loadIndex(run);
     if (!m) return false;
     showIndexProgress(run);
     LineText line;
     for (std::int32_t k = 1; k <= *m && !file.failed(); ++k) {
-        shell::showProgress(run.platform, k, *m);
+        ui::showProgress(run.platform, k, *m);
         file.write(lineAt(run, k, line));
         file.write("\r\n");
     }

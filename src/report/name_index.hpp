@@ -8,7 +8,7 @@
 
 #include "platform/buffered_writer.hpp"
 #include "report/printer_stream.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -21,8 +21,8 @@ inline constexpr std::string_view kScreenIndexHeading = "Index (LAST NAME, Given
 // False when TV.IDX could not be read back; nothing of the index went out
 // then. A printer or file that fails shows in its own state. A store that
 // cannot be created or sorted ends the program after its message.
-bool printIndex(shell::Run& run);
-bool printIndex(shell::Run& run, PrinterStream& printer);
-bool printIndex(shell::Run& run, platform::BufferedWriter& file);
+bool printIndex(run::Run& run);
+bool printIndex(run::Run& run, PrinterStream& printer);
+bool printIndex(run::Run& run, platform::BufferedWriter& file);
 
 }  // namespace talverine::report

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "platform/ascii.hpp"
-#include "shell/existence.hpp"
-#include "shell/furniture.hpp"
+#include "ui/existence.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -15,8 +15,8 @@ namespace {
 
 // Beside the database's files, a report is never written over the run's
 // own work files.
-constexpr std::array<std::string_view, 3> kWorkFiles = {shell::kEventWorkFile, shell::kSortedEventFile,
-                                                        shell::kIndexFileName};
+constexpr std::array<std::string_view, 3> kWorkFiles = {run::kEventWorkFile, run::kSortedEventFile,
+                                                        run::kIndexFileName};
 
 // Tries of a free temporary name before the folder counts as unusable.
 constexpr int kTemporaryNames = 1000;
@@ -46,11 +46,11 @@ bool sameFileName(const platform::Disk& disk, std::string_view a, std::string_vi
            disk.sameFile(folderOf(a), folderOf(b));
 }
 
-bool namesRunFile(const shell::Run& run) {
+bool namesRunFile(const run::Run& run) {
     const auto names = [&](const std::string& file) { return sameFileName(run.platform.disk, run.outputFile, file); };
     // The work names of the data directory stay refused when the run keeps
     // its work files elsewhere: another run may be using them.
-    return std::any_of(shell::kDatabaseFiles.begin(), shell::kDatabaseFiles.end(),
+    return std::any_of(run::kDatabaseFiles.begin(), run::kDatabaseFiles.end(),
                        [&](std::string_view file) { return names(run.databaseFile(file)); }) ||
            std::any_of(kWorkFiles.begin(), kWorkFiles.end(), [&](std::string_view file) {
                return names(run.workFile(file)) || names(run.databaseFile(file));
@@ -58,13 +58,13 @@ bool namesRunFile(const shell::Run& run) {
 }
 
 // The overwrite question of the file-name prompt, asked once more.
-bool overwriteConfirmed(shell::Run& run) {
+bool overwriteConfirmed(run::Run& run) {
     platform::Screen& screen = run.platform.screen;
     const std::string question = run.outputFile + " already exists.  Overwrite it? (Y/N) ";
-    shell::setColors(screen, run.context.NormalColors);
+    ui::setColors(screen, run.context.NormalColors);
     screen.writeAt(18, 15, question);
-    const platform::KeyCode key = shell::getKey(run.platform);
-    shell::setColors(screen, run.context.NormalColors);
+    const platform::KeyCode key = ui::getKey(run.platform);
+    ui::setColors(screen, run.context.NormalColors);
     const int lastRow =
         std::min<int>(platform::kScreenRows, 18 + static_cast<int>((14 + question.size() - 1) / platform::kScreenCols));
     for (int row = 18; row <= lastRow; ++row) screen.writeAt(row, 1, std::string(platform::kScreenCols, ' '));
@@ -72,7 +72,7 @@ bool overwriteConfirmed(shell::Run& run) {
 }
 
 // A name in the folder of OutputFile that no entry has yet.
-std::optional<std::string> temporaryName(const shell::Run& run) {
+std::optional<std::string> temporaryName(const run::Run& run) {
     std::string folder = folderOf(run.outputFile);
     if (folder == ".") folder.clear();
     for (int i = 0; i < kTemporaryNames; ++i) {
@@ -120,25 +120,25 @@ private:
 
 }  // namespace
 
-bool writeOutputFile(shell::Run& run, const FileContent& content) {
+bool writeOutputFile(run::Run& run, const FileContent& content) {
     platform::Platform& platform = run.platform;
     const platform::Disk& disk = platform.disk;
     const std::string& name = run.outputFile;
     const auto tell = [&](const std::string& message) {
-        shell::showProblem(platform, run.context, message);
+        ui::showProblem(platform, run.context, message);
         return false;
     };
 
     // The file-name prompt takes an empty line as it comes.
     if (name.empty()) return tell("No file name was given, so the report was not written.");
     if (namesRunFile(run)) return tell("Report not written: " + name + " is a PAF or work file.");
-    if (run.outputDeclined && shell::FileExists(disk, name) && !overwriteConfirmed(run)) return false;
+    if (run.outputDeclined && ui::FileExists(disk, name) && !overwriteConfirmed(run)) return false;
     run.outputDeclined = false;
 
     const std::string cannotCreate = "The file " + name + " could not be created.";
     const auto temporary = temporaryName(run);
     if (disk.isSpecialFile(name)) return tell("Report not written: " + name + " is a device, not a file.");
-    if (shell::DirExists(disk, name) || !disk.resolveForCreate(name) || !temporary) return tell(cannotCreate);
+    if (ui::DirExists(disk, name) || !disk.resolveForCreate(name) || !temporary) return tell(cannotCreate);
     TemporaryFile file(disk, *temporary);
     if (!file.create()) return tell(cannotCreate);
     std::optional<std::string> unreadable;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/buffered_writer.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -22,6 +22,6 @@ using FileContent = std::function<std::optional<std::string>(platform::BufferedW
 // file of the database or of the run, or for a device, is refused, and a
 // file the user declined to overwrite is asked about again. True when the
 // file was written; otherwise the user was told why, or declined.
-bool writeOutputFile(shell::Run& run, const FileContent& content);
+bool writeOutputFile(run::Run& run, const FileContent& content);
 
 }  // namespace talverine::report

@@ -7,43 +7,43 @@
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
 #include "report/output_file.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
 namespace {
 
-void writeHeading(const shell::Run& run, platform::BufferedWriter& out) {
+void writeHeading(const run::Run& run, platform::BufferedWriter& out) {
     const int titleColumn = 40 - static_cast<int>(run.eventTitle.size() / 2);
     out.write(std::string(static_cast<std::size_t>(std::max(titleColumn, 0)), ' ') + run.eventTitle + "\r\n");
-    out.write(std::string(35, ' ') + shell::currentDateText(run.platform.clock) + "\r\n");
+    out.write(std::string(35, ' ') + ui::currentDateText(run.platform.clock) + "\r\n");
     out.write("\r\n");
     out.write(run.columnHeader + "\r\n");
 }
 
-std::optional<std::string> writeContent(shell::Run& run, platform::BufferedWriter& out) {
+std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter& out) {
     platform::Platform& platform = run.platform;
-    const bool plain = run.context.PrintOption == shell::kToAsciiFile;
+    const bool plain = run.context.PrintOption == run::kToAsciiFile;
     if (plain) writeHeading(run, out);
 
-    shell::beginStage(platform, run.context, shell::stage::PrintingToFile);
-    shell::showProgressScale(platform, run.context);
+    ui::beginStage(platform, run.context, ui::stage::PrintingToFile);
+    ui::showProgressScale(platform, run.context);
 
     const std::int32_t n = run.eventCount;
     LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
-        shell::showProgress(platform, k, n);
+        ui::showProgress(platform, k, n);
         out.write(lineAt(run, k, line));
         out.write("\r\n");
     }
     if (plain && !out.failed() && !printIndex(run, out))
-        return "Report not written: the index could not be read from " + run.workFile(shell::kIndexFileName) + ".";
+        return "Report not written: the index could not be read from " + run.workFile(run::kIndexFileName) + ".";
     return std::nullopt;
 }
 
 }  // namespace
 
-void writeReportFile(shell::Run& run) {
+void writeReportFile(run::Run& run) {
     writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out); });
 }
 

@@ -8,23 +8,23 @@
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
 namespace {
 
-LineOptions lineOptions(const shell::Run& run) {
-    const shell::RunContext& context = run.context;
+LineOptions lineOptions(const run::Run& run) {
+    const run::RunContext& context = run.context;
     LineOptions options;
     options.printOption = context.PrintOption;
     options.identifier = context.Identifier;
     // Marriages have no ID numbers; the menus never leave that choice for
     // them, and MRINs stand in for it.
-    if (context.EventKind != shell::kBirthdays && options.identifier == shell::kShowIdNumber)
-        options.identifier = shell::kShowRin;
-    options.marriedNames = context.MarriedNames != shell::kFalse;
-    options.showDivorced = context.ShowDivorced != shell::kFalse;
+    if (context.EventKind != run::kBirthdays && options.identifier == run::kShowIdNumber)
+        options.identifier = run::kShowRin;
+    options.marriedNames = context.MarriedNames != run::kFalse;
+    options.showDivorced = context.ShowDivorced != run::kFalse;
     options.nameWidth = run.nameWidth;
     options.currentYear = run.platform.clock.now().year;
     return options;
@@ -34,7 +34,7 @@ LineOptions lineOptions(const shell::Run& run) {
 // cannot finish it.
 class IndexFileWriter {
 public:
-    explicit IndexFileWriter(shell::Run& run) : run_(run), path_(run.workFile(shell::kIndexFileName)) {}
+    explicit IndexFileWriter(run::Run& run) : run_(run), path_(run.workFile(run::kIndexFileName)) {}
     IndexFileWriter(const IndexFileWriter&) = delete;
     IndexFileWriter& operator=(const IndexFileWriter&) = delete;
     ~IndexFileWriter() {
@@ -74,7 +74,7 @@ private:
         run_.platform.disk.remove(path_);
     }
 
-    shell::Run& run_;
+    run::Run& run_;
     std::string path_;
     std::optional<platform::BufferedWriter> writer_;
     bool created_ = false;
@@ -83,13 +83,13 @@ private:
 
 }  // namespace
 
-bool buildReportLines(shell::Run& run) {
+bool buildReportLines(run::Run& run) {
     platform::Platform& platform = run.platform;
     platform::Screen& screen = platform.screen;
-    shell::RunContext& context = run.context;
+    run::RunContext& context = run.context;
     releaseStore(run);
 
-    shell::beginStage(platform, context, shell::stage::Gathering);
+    ui::beginStage(platform, context, ui::stage::Gathering);
 
     const ColumnLayout layout = columnLayout(context.EventKind, context.Identifier);
     run.columnHeader = layout.header;
@@ -97,29 +97,29 @@ bool buildReportLines(shell::Run& run) {
     const std::int32_t n = run.eventCount;
     createLineStore(run, n);
 
-    const bool withIndex = context.CreateIndex != shell::kFalse;
+    const bool withIndex = context.CreateIndex != run::kFalse;
     IndexFileWriter index(run);
     if (withIndex && !index.create()) {
-        shell::showProblem(platform, context, "The index file " + index.path() + " could not be created.");
+        ui::showProblem(platform, context, "The index file " + index.path() + " could not be created.");
         return false;
     }
     const auto names = openNames(run);
     if (!names) return false;
     if (!sortedEventsOpen(run)) return false;
 
-    shell::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context);
     const NameLookup lookup(*names, context);
     const LineOptions options = lineOptions(run);
-    const bool birthdays = context.EventKind == shell::kBirthdays;
+    const bool birthdays = context.EventKind == run::kBirthdays;
     EventReader events(*context.EventFile);
     PersonName person;
     Couple couple;
     EventLines lines;
     for (std::int32_t k = 1; k <= n; ++k) {
-        shell::showProgress(platform, k, n);
+        ui::showProgress(platform, k, n);
         const auto event = events.record(k, n);
         if (!event) {
-            shell::showProblem(platform, context, eventsUnreadableMessage(run));
+            ui::showProblem(platform, context, eventsUnreadableMessage(run));
             return false;
         }
         if (birthdays) {
@@ -133,15 +133,15 @@ bool buildReportLines(shell::Run& run) {
         if (withIndex) index.write(lines.indexLines());
     }
     if (const auto unread = namesUnreadMessage(run, *names)) {
-        shell::showProblem(platform, context, *unread);
+        ui::showProblem(platform, context, *unread);
         return false;
     }
     if (withIndex && !index.finish()) {
-        shell::showProblem(platform, context,
+        ui::showProblem(platform, context,
                            "The index file " + index.path() + " could not be written; the disk may be full.");
         return false;
     }
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // Report line composition: one line of at most 120 characters per event of
 // TEMP.DAT, kept in the line store, and the raw name index in TV.IDX.
 
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::report {
 
@@ -11,6 +11,6 @@ namespace talverine::report {
 // run.nameWidth. Writes TV.IDX when an index is wanted. False when a file
 // could not be written (the user was told); the Run Again menu follows.
 // A store that cannot be created ends the program after its message.
-bool buildReportLines(shell::Run& run);
+bool buildReportLines(run::Run& run);
 
 }  // namespace talverine::report

@@ -3,7 +3,7 @@
 
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -20,12 +20,12 @@ int rowsFor(std::string_view text) {
 
 }  // namespace
 
-void showLines(shell::Run& run, std::string_view heading, std::int32_t count) {
+void showLines(run::Run& run, std::string_view heading, std::int32_t count) {
     platform::Platform& platform = run.platform;
     platform::Screen& screen = platform.screen;
     const std::int32_t pageLines = run.context.ScreenPageLines;
     const auto startPage = [&] {
-        shell::setColors(screen, run.context.NormalColors);
+        ui::setColors(screen, run.context.NormalColors);
         screen.clear();
         screen.writeAt(1, 1, heading);
     };
@@ -44,12 +44,12 @@ void showLines(shell::Run& run, std::string_view heading, std::int32_t count) {
             rows >= pageLines || i == count || nextRow + rowsFor(lineAt(run, i + 1)) - 1 > kLastLineRow;
         if (!pageFull) continue;
 
-        screen.writeAt(25, 1, shell::KeyHint);
+        screen.writeAt(25, 1, ui::KeyHint);
         const std::int32_t lastPageTop = std::max(count - pageLines + 1, 0);
         bool moved = false;
         while (!moved) {
             moved = true;
-            switch (shell::getKey(platform)) {
+            switch (ui::getKey(platform)) {
                 case platform::key::PgUp: i = std::max(top - pageLines + 1, 0); break;
                 case platform::key::PgDn:
                     if (i >= count) i = lastPageTop;

@@ -10,8 +10,8 @@
 #include "platform/line_entry.hpp"
 #include "search/individual_search.hpp"
 #include "search/search_form.hpp"
-#include "shell/furniture.hpp"
-#include "shell/menu.hpp"
+#include "ui/furniture.hpp"
+#include "ui/menu.hpp"
 
 namespace talverine::search {
 
@@ -19,8 +19,8 @@ namespace {
 
 enum Choice : std::int16_t { kReturnToMenu = 0, kKnowRin = 1, kDoNotKnowRin = 2 };
 
-const shell::MenuTable& identifyMenu() {
-    static const shell::MenuTable table{
+const ui::MenuTable& identifyMenu() {
+    static const ui::MenuTable table{
         {"Identify Starting Individual", "Know RIN", "Do not know RIN", "Return to Main Menu"}};
     return table;
 }
@@ -41,17 +41,17 @@ std::optional<std::int64_t> wholeNumber(std::string_view line) {
     return negative ? -value : value;
 }
 
-void writeInAlert(platform::Screen& screen, const shell::RunContext& context, int row, const std::string& text) {
-    shell::setColors(screen, context.AlertColors);
+void writeInAlert(platform::Screen& screen, const run::RunContext& context, int row, const std::string& text) {
+    ui::setColors(screen, context.AlertColors);
     screen.writeAt(row, 1, text);
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
 }
 
 // "Which RIN? " until the line typed is a whole number.
-std::int64_t askForRin(platform::Platform& platform, const shell::RunContext& context) {
+std::int64_t askForRin(platform::Platform& platform, const run::RunContext& context) {
     platform::Screen& screen = platform.screen;
     for (;;) {
-        shell::setColors(screen, context.NormalColors);
+        ui::setColors(screen, context.NormalColors);
         screen.writeAt(21, 1, std::string(platform::kScreenCols, ' '));
         screen.writeAt(21, 1, "Which RIN? ");
         if (const auto number = wholeNumber(platform::readLine(screen, platform.keyboard))) {
@@ -64,16 +64,16 @@ std::int64_t askForRin(platform::Platform& platform, const shell::RunContext& co
 
 // A typed RIN shown on the form for the user to confirm; its number when
 // confirmed, 0 when it is not wanted or out of range.
-paf::RecordNumber knownRin(shell::Run& run, paf::IndividualRecord& record) {
+paf::RecordNumber knownRin(run::Run& run, paf::IndividualRecord& record) {
     platform::Platform& platform = run.platform;
-    const shell::RunContext& context = run.context;
+    const run::RunContext& context = run.context;
     platform::Screen& screen = platform.screen;
     const paf::RecordNumber highest = context.IndivHeader.highestNumber;
 
     const std::int64_t typed = askForRin(platform, context);
     if (typed < 1 || typed > highest) {
-        writeInAlert(screen, context, 22, "RINs must be between 1 and" + shell::numberText(highest) + ".  Hit <Enter>");
-        shell::getKey(platform);
+        writeInAlert(screen, context, 22, "RINs must be between 1 and" + ui::numberText(highest) + ".  Hit <Enter>");
+        ui::getKey(platform);
         return 0;
     }
     const auto rin = static_cast<paf::RecordNumber>(typed);
@@ -81,9 +81,9 @@ paf::RecordNumber knownRin(shell::Run& run, paf::IndividualRecord& record) {
     drawSearchForm(screen);
     record = paf::readIndividual(*context.IndivFile, rin);
     showIndividual(screen, context, record, paf::NameFile::open(platform.disk, run.dataDirectory));
-    writeInAlert(screen, context, 23, "RIN =" + shell::numberText(rin) + " Is this the individual? (Y/N)");
+    writeInAlert(screen, context, 23, "RIN =" + ui::numberText(rin) + " Is this the individual? (Y/N)");
     for (;;) {
-        const platform::KeyCode key = shell::getKey(platform);
+        const platform::KeyCode key = ui::getKey(platform);
         if (key == 'Y' || key == 'y') return rin;
         if (key == 'N' || key == 'n') return 0;
     }
@@ -91,9 +91,9 @@ paf::RecordNumber knownRin(shell::Run& run, paf::IndividualRecord& record) {
 
 }  // namespace
 
-paf::RecordNumber identifyStartingIndividual(shell::Run& run, paf::IndividualRecord& record) {
+paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecord& record) {
     platform::Platform& platform = run.platform;
-    const shell::RunContext& context = run.context;
+    const run::RunContext& context = run.context;
     platform::Screen& screen = platform.screen;
     if (!context.IndivFile) return 0;
 
@@ -101,9 +101,9 @@ paf::RecordNumber identifyStartingIndividual(shell::Run& run, paf::IndividualRec
     // carried out by the first character typed in the next.
     EditorState editor;
     for (;;) {
-        shell::setColors(screen, context.NormalColors);
+        ui::setColors(screen, context.NormalColors);
         screen.clear();
-        switch (shell::showMenu(platform, identifyMenu())) {
+        switch (ui::showMenu(platform, identifyMenu())) {
             case kKnowRin:
                 if (const paf::RecordNumber rin = knownRin(run, record); rin > 0) return rin;
                 break;
@@ -112,8 +112,8 @@ paf::RecordNumber identifyStartingIndividual(shell::Run& run, paf::IndividualRec
                 if (rin > 0) return rin;
                 if (rin == kNoMatch) {
                     writeInAlert(screen, context, 23, "No match found.  Hit <Enter>");
-                    shell::getKey(platform);
-                    shell::setColors(screen, context.NormalColors);
+                    ui::getKey(platform);
+                    ui::setColors(screen, context.NormalColors);
                     screen.writeAt(23, 1, std::string(29, ' '));
                 }
                 break;

@@ -4,13 +4,13 @@
 // Individual Search form.
 
 #include "paf/records.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::search {
 
 // The chosen RIN (1 to IndivHeader.highestNumber), or 0 when the user
 // returns to the main menu. Needs IndivFile open and IndivHeader read.
 // `record` holds the last individual read when it returns.
-paf::RecordNumber identifyStartingIndividual(shell::Run& run, paf::IndividualRecord& record);
+paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecord& record);
 
 }  // namespace talverine::search

@@ -5,7 +5,7 @@
 
 #include "search/matching.hpp"
 #include "search/search_form.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::search {
 
@@ -20,22 +20,22 @@ bool answerYes(platform::Keyboard& keyboard) {
     }
 }
 
-void askInAlert(platform::Screen& screen, const shell::RunContext& context, const std::string& question) {
-    shell::setColors(screen, context.AlertColors);
+void askInAlert(platform::Screen& screen, const run::RunContext& context, const std::string& question) {
+    ui::setColors(screen, context.AlertColors);
     screen.writeAt(23, 1, question);
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
 }
 
 }  // namespace
 
-paf::RecordNumber searchIndividual(platform::Platform& platform, const shell::RunContext& context,
+paf::RecordNumber searchIndividual(platform::Platform& platform, const run::RunContext& context,
                                    std::string_view dataDirectory, paf::IndividualRecord& record,
                                    EditorState& editor) {
     SearchForm form;
     if (fillSearchForm(platform, context, dataDirectory, form, editor) == FormEnd::Quit) return kGaveUp;
 
     platform::Screen& screen = platform.screen;
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
     screen.writeAt(23, 1, "Searching ...");
     if (!context.IndivFile) return kNoMatch;
 
@@ -48,7 +48,7 @@ paf::RecordNumber searchIndividual(platform::Platform& platform, const shell::Ru
 
         drawSearchForm(screen);
         showIndividual(screen, context, record, names);
-        askInAlert(screen, context, "RIN =" + shell::numberText(rin) + " Is this the match? (Y/N)");
+        askInAlert(screen, context, "RIN =" + ui::numberText(rin) + " Is this the match? (Y/N)");
         if (answerYes(platform.keyboard)) return rin;
 
         screen.writeAt(23, 1, std::string(46, ' '));

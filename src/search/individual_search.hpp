@@ -6,8 +6,8 @@
 
 #include "paf/records.hpp"
 #include "platform/platform.hpp"
+#include "run/run_context.hpp"
 #include "search/field_editor.hpp"
-#include "shell/run_context.hpp"
 
 namespace talverine::search {
 
@@ -19,7 +19,7 @@ inline constexpr paf::RecordNumber kGaveUp = -1;
 // The RIN the user accepted, kNoMatch when every RIN from 1 to
 // IndivHeader.highestNumber was tested without an acceptance, or kGaveUp.
 // Needs IndivFile open; `record` holds the last individual read.
-paf::RecordNumber searchIndividual(platform::Platform& platform, const shell::RunContext& context,
+paf::RecordNumber searchIndividual(platform::Platform& platform, const run::RunContext& context,
                                    std::string_view dataDirectory, paf::IndividualRecord& record,
                                    EditorState& editor);
 

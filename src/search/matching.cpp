@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/ascii.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::search {
 
@@ -99,7 +99,7 @@ bool matchIndividual(const paf::IndividualRecord& record, const SearchCriteria& 
 
 void reportNameNotFound(platform::Platform& platform) {
     platform.screen.writeAt(23, 1, "Name not found in NAME2.DAT.  Hit <Enter>");
-    shell::getKey(platform);
+    ui::getKey(platform);
     platform.screen.writeAt(23, 1, std::string(60, ' '));
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/ascii.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::search {
 
@@ -97,9 +97,9 @@ void drawSearchForm(platform::Screen& screen) {
                 "Burial date:", places12, places34, doubleRule});
 }
 
-void showIndividual(platform::Screen& screen, const shell::RunContext& context, const paf::IndividualRecord& record,
+void showIndividual(platform::Screen& screen, const run::RunContext& context, const paf::IndividualRecord& record,
                     const std::optional<paf::NameFile>& names) {
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
     for (int number = 1; number <= kFieldCount; ++number) {
         const SearchField& field = searchField(number);
         if (field.kind != FieldKind::Name || !names) continue;
@@ -113,21 +113,21 @@ void showIndividual(platform::Screen& screen, const shell::RunContext& context, 
     screen.writeAt(sex.row, sex.col, std::string(1, record.sex));
 }
 
-FormEnd fillSearchForm(platform::Platform& platform, const shell::RunContext& context, std::string_view dataDirectory,
+FormEnd fillSearchForm(platform::Platform& platform, const run::RunContext& context, std::string_view dataDirectory,
                        SearchForm& form, EditorState& editor) {
     platform::Screen& screen = platform.screen;
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
     drawSearchForm(screen);
-    shell::setColors(screen, context.AlertColors);
+    ui::setColors(screen, context.AlertColors);
     screen.writeAt(25, 1, "F1 - Search");
     screen.writeAt(25, 15, "F2 - Quit");
-    shell::setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
 
     int current = 1;
     for (;;) {
         const SearchField& field = searchField(current);
         std::string& text = form.texts[static_cast<std::size_t>(current - 1)];
-        shell::setColors(screen, context.NormalColors);
+        ui::setColors(screen, context.NormalColors);
         screen.locate(field.row, field.col);
         const EditExit exit = editField(platform, editor, text, field.width);
         if (exit == EditExit::Quit) {

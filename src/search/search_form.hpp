@@ -10,9 +10,9 @@
 
 #include "paf/records.hpp"
 #include "platform/platform.hpp"
+#include "run/run_context.hpp"
 #include "search/field_editor.hpp"
 #include "search/matching.hpp"
-#include "shell/run_context.hpp"
 
 namespace talverine::search {
 
@@ -29,13 +29,13 @@ void drawSearchForm(platform::Screen& screen);
 // Writes the individual's names, sex and places into a form just drawn, in
 // the normal colours; dates are not shown. Without a name file the names
 // stay blank.
-void showIndividual(platform::Screen& screen, const shell::RunContext& context, const paf::IndividualRecord& record,
+void showIndividual(platform::Screen& screen, const run::RunContext& context, const paf::IndividualRecord& record,
                     const std::optional<paf::NameFile>& names);
 
 // Lets the user fill the form field by field, working out each field's
 // value as it is left. Search: F1 was pressed and the criteria are
 // complete. Quit: F2 was pressed and giving up was confirmed.
-FormEnd fillSearchForm(platform::Platform& platform, const shell::RunContext& context, std::string_view dataDirectory,
+FormEnd fillSearchForm(platform::Platform& platform, const run::RunContext& context, std::string_view dataDirectory,
                        SearchForm& form, EditorState& editor);
 
 }  // namespace talverine::search

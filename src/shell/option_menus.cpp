@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/line_entry.hpp"
-#include "shell/existence.hpp"
-#include "shell/furniture.hpp"
+#include "ui/existence.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::shell {
 
@@ -19,31 +19,31 @@ std::string spaced(int value) {
 
 }  // namespace
 
-std::string_view YesNoText(Boolean value) { return value ? "Yes" : " No"; }
+std::string_view YesNoText(run::Boolean value) { return value ? "Yes" : " No"; }
 
-void eventSelectionMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus) {
-    clearMenuArea(platform.screen);
-    const std::int16_t choice = showMenu(platform, menus.eventSelection);
+void eventSelectionMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus) {
+    ui::clearMenuArea(platform.screen);
+    const std::int16_t choice = ui::showMenu(platform, menus.eventSelection);
     if (choice == 0) return;
-    context.EventKind = choice <= 2 ? kBirthdays : kMarriages;
-    context.LivingOnly = asBoolean(choice == 2 || choice == 4);
+    context.EventKind = choice <= 2 ? run::kBirthdays : run::kMarriages;
+    context.LivingOnly = run::asBoolean(choice == 2 || choice == 4);
     // ID numbers identify individuals only.
-    if (context.EventKind == kMarriages && context.Identifier == kShowIdNumber) context.Identifier = kShowRin;
+    if (context.EventKind == run::kMarriages && context.Identifier == run::kShowIdNumber) context.Identifier = run::kShowRin;
 }
 
-void printOptionsMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus,
+void printOptionsMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus,
                       std::string& outputFile, bool& outputDeclined, MenuCaller caller) {
     for (;;) {
-        clearMenuArea(platform.screen);
-        const std::int16_t choice = showMenu(platform, menus.printOptions);
+        ui::clearMenuArea(platform.screen);
+        const std::int16_t choice = ui::showMenu(platform, menus.printOptions);
         switch (choice) {
             case 1:
-                context.PrintOption = kToScreen;
+                context.PrintOption = run::kToScreen;
                 return;
             case 2:
             case 3:
-                context.PrintOption = kToPrinter;
-                context.Compressed = asBoolean(choice == 3);
+                context.PrintOption = run::kToPrinter;
+                context.Compressed = run::asBoolean(choice == 3);
                 return;
             case 4:
             case 5:
@@ -60,32 +60,32 @@ void printOptionsMenu(platform::Platform& platform, RunContext& context, const M
     }
 }
 
-bool askOutputFile(platform::Platform& platform, RunContext& context, std::string& outputFile) {
+bool askOutputFile(platform::Platform& platform, run::RunContext& context, std::string& outputFile) {
     platform::Screen& screen = platform.screen;
     const std::string blankRow(platform::kScreenCols, ' ');
-    setColors(screen, context.NormalColors);
+    ui::setColors(screen, context.NormalColors);
     screen.writeAt(18, 15, "Location and name of file: ");
     outputFile = platform::readLine(screen, platform.keyboard);
     screen.writeAt(18, 1, blankRow);
-    if (!FileExists(platform.disk, outputFile)) return false;
+    if (!ui::FileExists(platform.disk, outputFile)) return false;
 
     const std::string question = outputFile + " already exists.  Overwrite it? (Y/N) ";
     screen.writeAt(18, 15, question);
     // A long name carries the question on over the rows below.
     const auto rowsBelow = static_cast<int>((14 + question.size() - 1) / platform::kScreenCols);
     const int lastRow = std::min(platform::kScreenRows, 18 + rowsBelow);
-    const platform::KeyCode key = getKey(platform);
-    setColors(screen, context.NormalColors);
+    const platform::KeyCode key = ui::getKey(platform);
+    ui::setColors(screen, context.NormalColors);
     for (int row = 18; row <= lastRow; ++row) screen.writeAt(row, 1, blankRow);
     return !(key == 'Y' || key == 'y');
 }
 
-std::array<std::string, 10> modifierLabels(const RunContext& context, const MenuTables& menus) {
+std::array<std::string, 10> modifierLabels(const run::RunContext& context, const ui::MenuTables& menus) {
     const auto& identifiers = menus.identifier.items;
     const std::size_t identifier =
-        context.Identifier >= kShowRin && context.Identifier <= kShowNothing
+        context.Identifier >= run::kShowRin && context.Identifier <= run::kShowNothing
             ? static_cast<std::size_t>(context.Identifier)
-            : static_cast<std::size_t>(kShowRin);
+            : static_cast<std::size_t>(run::kShowRin);
     return {
         "Only before:" + spaced(context.OnlyBefore),
         "Only after: " + spaced(context.OnlyAfter),
@@ -93,19 +93,19 @@ std::array<std::string, 10> modifierLabels(const RunContext& context, const Menu
         "Display marriages w/divorce: " + std::string(YesNoText(context.ShowDivorced)),
         "Create index: " + std::string(YesNoText(context.CreateIndex)),
         "Display RIN/MRINs, ID #s, or None: " + identifiers[identifier],
-        context.Scope == kAncestorsOnly ? "Ancestors only: Yes" : "Ancestors only:  No",
-        context.Scope == kDescendantsOnly ? "Descendants only: Yes" : "Descendants only:  No",
+        context.Scope == run::kAncestorsOnly ? "Ancestors only: Yes" : "Ancestors only:  No",
+        context.Scope == run::kDescendantsOnly ? "Descendants only: Yes" : "Descendants only:  No",
         "Spouses included with descendants: " + std::string(YesNoText(context.SpousesIncluded)),
         "Left margin (in characters):" + spaced(context.LeftMargin),
     };
 }
 
-void modifiersMenu(platform::Platform& platform, RunContext& context, MenuTables& menus) {
+void modifiersMenu(platform::Platform& platform, run::RunContext& context, ui::MenuTables& menus) {
     for (;;) {
         const auto labels = modifierLabels(context, menus);
         for (std::size_t i = 0; i < labels.size(); ++i) menus.modifiers.items[i + 1] = labels[i];
-        clearMenuArea(platform.screen);
-        switch (showMenu(platform, menus.modifiers)) {
+        ui::clearMenuArea(platform.screen);
+        switch (ui::showMenu(platform, menus.modifiers)) {
             case 0:
                 return;
             case 1:
@@ -118,26 +118,26 @@ void modifiersMenu(platform::Platform& platform, RunContext& context, MenuTables
                 break;
             case 3:
                 // Married names apply to birthday lists only.
-                context.MarriedNames = toggled(context.MarriedNames);
-                if (context.EventKind == kMarriages) context.MarriedNames = kFalse;
+                context.MarriedNames = run::toggled(context.MarriedNames);
+                if (context.EventKind == run::kMarriages) context.MarriedNames = run::kFalse;
                 break;
             case 4:
-                context.ShowDivorced = toggled(context.ShowDivorced);
+                context.ShowDivorced = run::toggled(context.ShowDivorced);
                 break;
             case 5:
-                context.CreateIndex = toggled(context.CreateIndex);
+                context.CreateIndex = run::toggled(context.CreateIndex);
                 break;
             case 6:
                 identifierMenu(platform, context, menus);
                 break;
             case 7:
-                context.Scope = context.Scope == kAncestorsOnly ? kWholeDatabase : kAncestorsOnly;
+                context.Scope = context.Scope == run::kAncestorsOnly ? run::kWholeDatabase : run::kAncestorsOnly;
                 break;
             case 8:
-                context.Scope = context.Scope == kDescendantsOnly ? kWholeDatabase : kDescendantsOnly;
+                context.Scope = context.Scope == run::kDescendantsOnly ? run::kWholeDatabase : run::kDescendantsOnly;
                 break;
             case 9:
-                context.SpousesIncluded = toggled(context.SpousesIncluded);
+                context.SpousesIncluded = run::toggled(context.SpousesIncluded);
                 break;
             case 10:
                 platform.screen.locate(22, 35);
@@ -147,20 +147,20 @@ void modifiersMenu(platform::Platform& platform, RunContext& context, MenuTables
     }
 }
 
-void identifierMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus) {
-    clearMenuArea(platform.screen);
-    switch (showMenu(platform, menus.identifier)) {
+void identifierMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus) {
+    ui::clearMenuArea(platform.screen);
+    switch (ui::showMenu(platform, menus.identifier)) {
         case 1:
-            context.Identifier = kShowRin;
+            context.Identifier = run::kShowRin;
             break;
         case 2:
-            if (context.EventKind == kBirthdays)
-                context.Identifier = kShowIdNumber;
+            if (context.EventKind == run::kBirthdays)
+                context.Identifier = run::kShowIdNumber;
             else
                 platform.speaker.beep();
             break;
         case 3:
-            context.Identifier = kShowNothing;
+            context.Identifier = run::kShowNothing;
             break;
     }
 }
@@ -170,13 +170,13 @@ std::string readNumber(platform::Platform& platform, int width) {
     const int row = screen.cursorRow();
     const int col = screen.cursorCol();
     const std::string box(static_cast<std::size_t>(width), ' ');
-    setColors(screen, kBarColors);
+    ui::setColors(screen, ui::kBarColors);
     screen.writeAt(row, col, box);
     std::string digits;
 
     while (static_cast<int>(digits.size()) < width) {
-        const platform::KeyCode key = getKey(platform);
-        setColors(screen, kBarColors);
+        const platform::KeyCode key = ui::getKey(platform);
+        ui::setColors(screen, ui::kBarColors);
         if (key == platform::key::Backspace) {
             if (digits.empty()) {
                 platform.speaker.beep();

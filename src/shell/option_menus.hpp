@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
-#include "shell/menu.hpp"
-#include "shell/run_context.hpp"
+#include "run/run_context.hpp"
+#include "ui/menu.hpp"
 
 namespace talverine::shell {
 
 // "Yes" for true, " No" for false: both three characters wide.
-std::string_view YesNoText(Boolean value);
+std::string_view YesNoText(run::Boolean value);
 
-void eventSelectionMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus);
+void eventSelectionMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus);
 
 // Where the Print Options menu was reached from; it decides where control
 // goes after the file-name prompt.
@@ -22,19 +22,19 @@ enum class MenuCaller { MainMenu, RunAgain };
 
 // outputDeclined tells afterwards whether the user said No to overwriting
 // the file now named by outputFile.
-void printOptionsMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus,
+void printOptionsMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus,
                       std::string& outputFile, bool& outputDeclined, MenuCaller caller);
 
 // The file-name prompt. Gives true (ask again) when the user declined to
 // overwrite an existing file.
-bool askOutputFile(platform::Platform& platform, RunContext& context, std::string& outputFile);
+bool askOutputFile(platform::Platform& platform, run::RunContext& context, std::string& outputFile);
 
 // The ten lettered labels of the Modifiers Menu for the current options.
-std::array<std::string, 10> modifierLabels(const RunContext& context, const MenuTables& menus);
+std::array<std::string, 10> modifierLabels(const run::RunContext& context, const ui::MenuTables& menus);
 
-void modifiersMenu(platform::Platform& platform, RunContext& context, MenuTables& menus);
+void modifiersMenu(platform::Platform& platform, run::RunContext& context, ui::MenuTables& menus);
 
-void identifierMenu(platform::Platform& platform, RunContext& context, const MenuTables& menus);
+void identifierMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus);
 
 // A field of `width` digits at the cursor, shown as a red box. Gives the
 // digits typed, right-aligned in `width` characters, or the empty text.

@@ -12,8 +12,4 @@ namespace talverine::shell {
 // user leaves; platform::ProgramEnd may also unwind out of it.
 void runProgram(platform::Platform& platform, std::string_view commandTail);
 
-// A data directory as the program keeps it once chosen: upper-cased and
-// ending in a backslash (a closing "/" of a host path counts as one).
-std::string dataDirectoryName(std::string_view typed);
-
 }  // namespace talverine::shell

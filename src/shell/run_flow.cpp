@@ -5,31 +5,31 @@
 #include "gather/execution.hpp"
 #include "report/destinations.hpp"
 #include "report/report_lines.hpp"
-#include "shell/furniture.hpp"
+#include "run/run.hpp"
+#include "run/run_cleanup.hpp"
 #include "shell/option_menus.hpp"
-#include "shell/run.hpp"
-#include "shell/run_cleanup.hpp"
 #include "sort/sort_pass.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::shell {
 
 namespace {
 
-void sendOutput(Run& run) {
+void sendOutput(run::Run& run) {
     if (report::buildReportLines(run)) report::sendReport(run);
 }
 
 // The Run Again Options menu, entered after each output.
-RunEnd runAgainMenu(Session& session, Run& run) {
+RunEnd runAgainMenu(Session& session, run::Run& run) {
     platform::Platform& platform = session.platform;
     for (;;) {
-        setColors(platform.screen, session.context.NormalColors);
+        ui::setColors(platform.screen, session.context.NormalColors);
         platform.screen.clear();
-        drawHeader(platform, session.dataDirectory, session.context);
+        ui::drawHeader(platform, session.dataDirectory, session.context);
         bool outputAgain = false;
         while (!outputAgain) {
-            clearMenuArea(platform.screen);
-            switch (showMenu(platform, session.menus.runAgain)) {
+            ui::clearMenuArea(platform.screen);
+            switch (ui::showMenu(platform, session.menus.runAgain)) {
                 case 1:
                     printOptionsMenu(platform, session.context, session.menus, session.outputFile,
                                      session.outputDeclined, MenuCaller::RunAgain);
@@ -38,7 +38,7 @@ RunEnd runAgainMenu(Session& session, Run& run) {
                     identifierMenu(platform, session.context, session.menus);
                     break;
                 case 3:
-                    clearMenuArea(platform.screen);
+                    ui::clearMenuArea(platform.screen);
                     sendOutput(run);
                     outputAgain = true;
                     break;
@@ -67,29 +67,29 @@ RunEnd executeRun(Session& session) {
     platform::LockResult held;
     if (!privateFolder) held = disk.lockFolder(session.dataDirectory);
     if (held.status == platform::LockStatus::InUse) {
-        showProblem(session.platform, session.context,
+        ui::showProblem(session.platform, session.context,
                     {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
                      "Try again when that run has ended."});
-        drawHeader(session.platform, session.dataDirectory, session.context);
+        ui::drawHeader(session.platform, session.dataDirectory, session.context);
         return RunEnd::MainMenu;
     }
 
-    Run run{session.platform,   session.context, session.dataDirectory,  session.store,
+    run::Run run{session.platform,   session.context, session.dataDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {
-        RunCleanup cleanup(run);
-        if (gather::runExecution(run) == StageEnd::Continue && sort::sortEvents(run) == StageEnd::Continue) {
+        run::RunCleanup cleanup(run);
+        if (gather::runExecution(run) == run::StageEnd::Continue && sort::sortEvents(run) == run::StageEnd::Continue) {
             sendOutput(run);
             end = runAgainMenu(session, run);
         }
     }
     // The stages leave their labels and progress bars behind; the main
     // menu, or the end of the program, starts from a clear screen.
-    setColors(session.platform.screen, session.context.NormalColors);
+    ui::setColors(session.platform.screen, session.context.NormalColors);
     session.platform.screen.clear();
-    if (end == RunEnd::MainMenu) drawHeader(session.platform, session.dataDirectory, session.context);
+    if (end == RunEnd::MainMenu) ui::drawHeader(session.platform, session.dataDirectory, session.context);
     return end;
 }
 

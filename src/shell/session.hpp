@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/platform.hpp"
-#include "shell/menu.hpp"
-#include "shell/run_context.hpp"
-#include "sort/record_store.hpp"
+#include "run/run_context.hpp"
+#include "store/record_store.hpp"
+#include "ui/menu.hpp"
 
 namespace talverine::shell {
 
@@ -14,15 +14,15 @@ struct Session {
     explicit Session(platform::Platform& services);
 
     platform::Platform& platform;
-    RunContext context;
-    MenuTables menus;
+    run::RunContext context;
+    ui::MenuTables menus;
     std::string dataDirectory;
     std::string outputFile = "TOLM.DAT";
     // The user said No to overwriting OutputFile and has chosen no other
     // file since: the file is not written without a Yes.
     bool outputDeclined = false;
-    sort::RecordStore store;
-    sort::StoreRequest request;
+    store::RecordStore store;
+    store::StoreRequest request;
 };
 
 }  // namespace talverine::shell

@@ -15,7 +15,7 @@
 #include "gather/execution.hpp"
 #include "gather/qualify.hpp"
 #include "platform/buffered_writer.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::sort {
 
@@ -28,23 +28,23 @@ constexpr std::size_t kSortEntrySize = 12;
 using SortEntry = std::array<std::byte, kSortEntrySize>;
 constexpr std::size_t kRecordNumberAt = 8;
 
-shell::StageEnd tooLittleMemory(shell::Run& run) {
+run::StageEnd tooLittleMemory(run::Run& run) {
     platform::Platform& platform = run.platform;
     platform::Screen& screen = platform.screen;
-    shell::setColors(screen, run.context.NormalColors);
+    ui::setColors(screen, run.context.NormalColors);
     screen.clear();
     screen.writeAt(1, 1, "there is not enough memory available");
     screen.writeAt(3, 1, "Hit any key to continue");
-    shell::getKey(platform);
-    shell::setColors(screen, run.context.NormalColors);
+    ui::getKey(platform);
+    ui::setColors(screen, run.context.NormalColors);
     screen.clear();
-    shell::drawHeader(platform, run.dataDirectory, run.context);
-    return shell::StageEnd::BackToMenu;
+    ui::drawHeader(platform, run.dataDirectory, run.context);
+    return run::StageEnd::BackToMenu;
 }
 
 }  // namespace
 
-paf::RecordNumber marriedSurname(const shell::RunContext& context, paf::RecordNumber rin) {
+paf::RecordNumber marriedSurname(const run::RunContext& context, paf::RecordNumber rin) {
     const paf::FileHeader& marriages = context.MarrHeader;
     std::optional<paf::PafDate> latest;
     paf::RecordNumber husband = 0;
@@ -73,26 +73,26 @@ paf::RecordNumber marriedSurname(const shell::RunContext& context, paf::RecordNu
     return paf::readIndividual(*context.IndivFile, husband).surname;
 }
 
-shell::StageEnd sortEvents(shell::Run& run) {
-    shell::RunContext& context = run.context;
+run::StageEnd sortEvents(run::Run& run) {
+    run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     const std::int32_t n = run.eventCount;
     if (platform.memory.largestFree() < std::uint64_t{kSortEntrySize} * static_cast<std::uint64_t>(n))
         return tooLittleMemory(run);
 
-    StoreRequest& request = run.request;
+    store::StoreRequest& request = run.request;
     request.elementSize = kSortEntrySize;
     request.storageKind = 1;
     request.count = n + 1;
     const SortEntry blank{};
     const std::int16_t handle = run.store.storeCreate(blank, request);
-    if (handle < 0) shell::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
+    if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
     run.handle = handle;
 
     std::vector<std::byte> events(static_cast<std::size_t>(n) * gather::kEventRecordSize);
     if (!context.EventFile->readAt(0, events)) {
-        gather::showWorkFileProblem(run, shell::kEventWorkFile, gather::WorkFileProblem::CannotRead);
-        return shell::StageEnd::BackToMenu;
+        gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
+        return run::StageEnd::BackToMenu;
     }
     const auto recordOf = [&](std::int32_t number) {
         return std::span<std::byte, gather::kEventRecordSize>(
@@ -106,10 +106,10 @@ shell::StageEnd sortEvents(shell::Run& run) {
         run.store.storePut(handle, k, entry);
     }
 
-    shell::setColors(platform.screen, context.NormalColors);
+    ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    shell::drawHeader(platform, run.dataDirectory, context);
-    shell::beginStage(platform, context, shell::stage::Sorting);
+    ui::drawHeader(platform, run.dataDirectory, context);
+    ui::beginStage(platform, context, ui::stage::Sorting);
     // The sort shows nothing while it works; the label must be seen first.
     platform.display.present();
 
@@ -118,23 +118,23 @@ shell::StageEnd sortEvents(shell::Run& run) {
     request.last = n;
     request.keyStart() = 0;
     request.keyLength = 4;
-    request.keyType = kIntegerKey;
+    request.keyType = store::kIntegerKey;
     request.descending = 0;
     request.exactCase = 0;
     if (const std::int16_t code = run.store.storeSort(request); code < 0)
-        shell::endAfterSortFailure(run.platform, run.context, code);
+        ui::endAfterSortFailure(run.platform, run.context, code);
 
-    shell::beginStage(platform, context, shell::stage::SavingSorted);
-    std::optional<platform::File> sorted = platform.disk.openReadWrite(run.workFile(shell::kSortedEventFile));
+    ui::beginStage(platform, context, ui::stage::SavingSorted);
+    std::optional<platform::File> sorted = platform.disk.openReadWrite(run.workFile(run::kSortedEventFile));
     if (!sorted) {
-        gather::showWorkFileProblem(run, shell::kSortedEventFile, gather::WorkFileProblem::CannotCreate);
-        return shell::StageEnd::BackToMenu;
+        gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotCreate);
+        return run::StageEnd::BackToMenu;
     }
-    shell::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context);
     {
         platform::BufferedWriter writer(*sorted);
         for (std::int32_t k = 1; k <= n && !writer.failed(); ++k) {
-            shell::showProgress(platform, k, n);
+            ui::showProgress(platform, k, n);
             SortEntry entry;
             run.store.storeGet(handle, k, entry);
             const std::int32_t number = gather::number32(std::span(entry).subspan(kRecordNumberAt));
@@ -143,17 +143,17 @@ shell::StageEnd sortEvents(shell::Run& run) {
                 context.MarriedNames && event.sexOrMarriedSurname == 1 ? marriedSurname(context, event.number) : 0;
             writer.write(gather::encodeEvent(event));
         }
-        shell::setColors(platform.screen, context.NormalColors);
+        ui::setColors(platform.screen, context.NormalColors);
         if (!writer.flush()) {
-            gather::showWorkFileProblem(run, shell::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
-            return shell::StageEnd::BackToMenu;
+            gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
+            return run::StageEnd::BackToMenu;
         }
     }
 
     context.EventFile.reset();
-    platform.disk.remove(run.workFile(shell::kEventWorkFile));
+    platform.disk.remove(run.workFile(run::kEventWorkFile));
     context.EventFile = std::move(sorted);
-    return shell::StageEnd::Continue;
+    return run::StageEnd::Continue;
 }
 
 }  // namespace talverine::sort

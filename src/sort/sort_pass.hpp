@@ -2,7 +2,7 @@
 // The sort pass: the events of TEMP.FIL into calendar order in TEMP.DAT.
 
 #include "paf/records.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
 namespace talverine::sort {
 
@@ -14,10 +14,10 @@ namespace talverine::sort {
 // closes the files and deletes the work files.
 // A store that cannot be created or a sort that fails ends the program
 // (platform::ProgramEnd) after its message.
-shell::StageEnd sortEvents(shell::Run& run);
+run::StageEnd sortEvents(run::Run& run);
 
 // The surname name number of the husband in the latest-dated marriage of
 // the woman `rin`, or 0.
-paf::RecordNumber marriedSurname(const shell::RunContext& context, paf::RecordNumber rin);
+paf::RecordNumber marriedSurname(const run::RunContext& context, paf::RecordNumber rin);
 
 }  // namespace talverine::sort

@@ -34,23 +34,23 @@ TEST(BatchCommandLine, EveryOptionReachesTheRunOptions) {
     EXPECT_EQ(options.output, "out.prn");
     EXPECT_EQ(options.withinDays, 14);
 
-    shell::RunContext context;
+    run::RunContext context;
     context.OnlyBefore = 2026;
     applyOptions(options, context);
-    EXPECT_EQ(context.EventKind, shell::kMarriages);
-    EXPECT_EQ(context.LivingOnly, shell::kTrue);
+    EXPECT_EQ(context.EventKind, run::kMarriages);
+    EXPECT_EQ(context.LivingOnly, run::kTrue);
     EXPECT_EQ(context.OnlyBefore, 1990);
     EXPECT_EQ(context.OnlyAfter, 1900);
-    EXPECT_EQ(context.MarriedNames, shell::kFalse);
-    EXPECT_EQ(context.ShowDivorced, shell::kTrue);
-    EXPECT_EQ(context.CreateIndex, shell::kTrue);
-    EXPECT_EQ(context.Identifier, shell::kShowNothing);
-    EXPECT_EQ(context.Scope, shell::kDescendantsOnly);
+    EXPECT_EQ(context.MarriedNames, run::kFalse);
+    EXPECT_EQ(context.ShowDivorced, run::kTrue);
+    EXPECT_EQ(context.CreateIndex, run::kTrue);
+    EXPECT_EQ(context.Identifier, run::kShowNothing);
+    EXPECT_EQ(context.Scope, run::kDescendantsOnly);
     EXPECT_EQ(options.startingRin, 12);
-    EXPECT_EQ(context.SpousesIncluded, shell::kFalse);
+    EXPECT_EQ(context.SpousesIncluded, run::kFalse);
     EXPECT_EQ(context.LeftMargin, 0);
-    EXPECT_EQ(context.PrintOption, shell::kToPrinter);
-    EXPECT_EQ(context.Compressed, shell::kFalse);
+    EXPECT_EQ(context.PrintOption, run::kToPrinter);
+    EXPECT_EQ(context.Compressed, run::kFalse);
 }
 
 TEST(BatchCommandLine, DefaultsAreThoseOfTheMenusWithAPlainFile) {
@@ -58,16 +58,16 @@ TEST(BatchCommandLine, DefaultsAreThoseOfTheMenusWithAPlainFile) {
     ASSERT_TRUE(parsed.options) << parsed.problem;
     EXPECT_EQ(parsed.options->dataDirectory, "--odd-folder");
     EXPECT_EQ(parsed.options->output, "");
-    shell::RunContext context;
+    run::RunContext context;
     context.OnlyBefore = 2026;
     applyOptions(*parsed.options, context);
-    EXPECT_EQ(context.EventKind, shell::kBirthdays);
+    EXPECT_EQ(context.EventKind, run::kBirthdays);
     EXPECT_EQ(context.OnlyBefore, 2026);
     EXPECT_EQ(context.OnlyAfter, 100);
-    EXPECT_EQ(context.Identifier, shell::kShowRin);
-    EXPECT_EQ(context.Scope, shell::kWholeDatabase);
+    EXPECT_EQ(context.Identifier, run::kShowRin);
+    EXPECT_EQ(context.Scope, run::kWholeDatabase);
     EXPECT_EQ(context.LeftMargin, 10);
-    EXPECT_EQ(context.PrintOption, shell::kToAsciiFile);
+    EXPECT_EQ(context.PrintOption, run::kToAsciiFile);
 }
 
 TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/run_harness.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::gather {
 namespace {
@@ -32,7 +32,7 @@ std::vector<paf::RecordNumber> numbersIn(const RunHarness& harness) {
 
 struct Message {
     std::vector<std::string> rows;  // rows 1 to 5 during the key wait
-    shell::StageEnd end;
+    run::StageEnd end;
 };
 
 // Runs up to the first key wait, where the script ends, to read the message
@@ -60,7 +60,7 @@ PafFixture people(int count) {
 TEST(RunExecution, ChecksEveryIndividualOnTheScreensOfTheRun) {
     RunHarness h;
     h.write(people(4));
-    ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
 
     EXPECT_EQ(h.run.eventCount, 4);
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 4}));
@@ -69,21 +69,21 @@ TEST(RunExecution, ChecksEveryIndividualOnTheScreensOfTheRun) {
     EXPECT_EQ(h.context.IndivHeader.highestNumber, 4);
 
     const platform::Screen& screen = h.fake.screen;
-    EXPECT_NE(h.row(1).find(std::string(shell::kTitle.substr(0, 20))), std::string::npos) << "the header";
+    EXPECT_NE(h.row(1).find(std::string(ui::kTitle.substr(0, 20))), std::string::npos) << "the header";
     EXPECT_EQ(testing::textAt(screen, 15, 10, 30), "Finding individuals......    4");
     EXPECT_EQ(testing::textAt(screen, 22, 30, 20), "Checking Individuals");
     EXPECT_EQ(screen.attrAt(22, 30), platform::makeAttribute(14, 4)) << "steady, in the alert colours";
-    EXPECT_EQ(h.row(24), shell::kProgressScale);
+    EXPECT_EQ(h.row(24), ui::kProgressScale);
     EXPECT_EQ(screen.attrAt(24, 4), platform::makeAttribute(2, 1));
-    EXPECT_EQ(testing::textAt(screen, 25, 1, 56), "  100 " + std::string(50, shell::kBarChar));
+    EXPECT_EQ(testing::textAt(screen, 25, 1, 56), "  100 " + std::string(50, ui::kBarChar));
     EXPECT_EQ(screen.attribute(), platform::makeAttribute(7, 1)) << "the normal colours are left in force";
     EXPECT_GE(h.fake.display.soonRequests, 4);
 }
 
 TEST(RunExecution, ChecksEveryMarriageForAnniversaries) {
     RunHarness h;
-    h.context.EventKind = shell::kMarriages;
-    h.context.LivingOnly = shell::kTrue;
+    h.context.EventKind = run::kMarriages;
+    h.context.LivingOnly = run::kTrue;
     PafFixture db;
     const PersonRef a = db.person("A", "B").male();
     const PersonRef c = db.person("C", "D").female();
@@ -91,7 +91,7 @@ TEST(RunExecution, ChecksEveryMarriageForAnniversaries) {
     db.deletedMarriage();
     db.marriage(a, c).on(2001, 2, 3);
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 3}));
     EXPECT_EQ(h.run.eventTitle, "Living marriages");
@@ -113,7 +113,7 @@ TEST(RunExecution, SkipsTheHeadersChainOfDeletedRecordsWhateverTheyHold) {
     db.patch(PafFile::Individuals, 2, 11, "D");
     RunHarness h;
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 5, 7, 9}));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), "    6") << "the countdown ends at the live records";
@@ -144,7 +144,7 @@ TEST(RunExecution, EndsADeletedChainThatLoopsRepeatsOrLeavesTheFile) {
         for (const auto& [record, next] : c.links) db.patchNumber(PafFile::Individuals, record, 1, next);
         RunHarness h;
         h.write(db);
-        ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+        ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
         EXPECT_EQ(numbersIn(h), c.qualified);
         EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), c.countdown);
     }
@@ -156,7 +156,7 @@ TEST(RunExecution, AHeaderOfNoRecordsFindsNoEvents) {
     RunHarness h;
     h.write(db);
     h.fake.keyboard.press('x');
-    EXPECT_EQ(runExecution(h.run), shell::StageEnd::BackToMenu);
+    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
 
     EXPECT_EQ(h.run.eventCount, 0);
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
@@ -190,7 +190,7 @@ TEST(RunExecution, LeavesTheRestOfAnEarlierTempFilAsItWas) {
     h.write(people(2));
     const std::string earlier(5 * kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.FIL", earlier);
-    ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
     h.context.EventFile.reset();
 
     const std::string bytes = testing::readFile(h.folder() / "TEMP.FIL");
@@ -223,7 +223,7 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
         h.write(db);
         if (!c.size) fs::remove(h.folder() / testing::fileName(c.file));
         const Message shown = runPastMessage(h);
-        EXPECT_EQ(shown.end, shell::StageEnd::BackToMenu);
+        EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
         EXPECT_EQ(shown.rows, (std::vector<std::string>{c.message, "C:\\PAF\\", "", "Hit any key to continue.", ""}));
         EXPECT_EQ(h.exists(testing::fileName(c.file)), c.size.has_value()) << "never created";
         EXPECT_FALSE(h.exists("TEMP.FIL"));
@@ -236,7 +236,7 @@ TEST(RunExecution, ReportsADatabaseFileThatCannotBeRead) {
     h.write(people(2));
     fs::permissions(h.folder() / "MARR2.DAT", fs::perms::none);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, shell::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
     EXPECT_EQ(shown.rows[0], "MARR2.DAT in the data directory cannot be read.");
 }
 
@@ -252,7 +252,7 @@ TEST(RunExecution, ReportsATempFilThatCannotBeCreatedInAReadOnlyFolder) {
     const Message shown = runPastMessage(h);
     fs::permissions(h.folder(), fs::perms::owner_all);
 
-    EXPECT_EQ(shown.end, shell::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
     EXPECT_EQ(shown.rows, kTempFilNotCreated);
     EXPECT_FALSE(h.exists("TEMP.FIL"));
 }
@@ -262,7 +262,7 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
     h.write(people(2));
     fs::create_directory(h.folder() / "TEMP.FIL");
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, shell::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
     EXPECT_EQ(shown.rows, kTempFilNotCreated);
 }
 
@@ -271,7 +271,7 @@ TEST(RunExecution, ReportsATempFilThatCannotBeWritten) {
     h.write(people(300));
     const testing::FileSizeLimit full(100 * kEventRecordSize);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, shell::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"The work file TEMP.FIL could not be written in the data directory",
                                                     "C:\\PAF\\", "The disk may be full.", "",
                                                     "Hit any key to continue."}));

@@ -28,14 +28,14 @@ struct Options {
 // A run of its own for each case.
 class Qualifier {
 public:
-    explicit Qualifier(shell::EventKindValue kind = shell::kBirthdays) { harness_.context.EventKind = kind; }
+    explicit Qualifier(run::EventKindValue kind = run::kBirthdays) { harness_.context.EventKind = kind; }
 
     // Opens the database as the driver does, then qualifies `numbers` (RINs
     // for birthdays, MRINs for anniversaries) and gives TEMP.FIL.
     std::vector<EventRecord> qualify(const PafFixture& db, std::initializer_list<paf::RecordNumber> numbers,
                                      Options options = {}) {
-        shell::RunContext& context = harness_.context;
-        context.LivingOnly = shell::asBoolean(options.living);
+        run::RunContext& context = harness_.context;
+        context.LivingOnly = run::asBoolean(options.living);
         context.OnlyBefore = options.onlyBefore;
         context.OnlyAfter = options.onlyAfter;
         context.CurrentYear = options.currentYear;
@@ -46,7 +46,7 @@ public:
         context.IndivFile = disk.openRead("C:\\PAF\\INDIV2.DAT");
         context.MarrFile = disk.openRead("C:\\PAF\\MARR2.DAT");
         context.EventFile = disk.openReadWrite("C:\\PAF\\TEMP.FIL");
-        const bool birthdays = context.EventKind == shell::kBirthdays;
+        const bool birthdays = context.EventKind == run::kBirthdays;
         Gathering gathering(harness_.run, *context.EventFile,
                             (birthdays ? context.IndivHeader : context.MarrHeader).highestNumber);
         for (paf::RecordNumber number : numbers) {
@@ -197,7 +197,7 @@ TEST(QualifyMarriage, PassesOnItsDateAndWithLivingOnlyOnTheSpousesThatAreRecorde
         db.marriage(husband, wife).on(c.married);
         if (c.husband == Spouse::OutOfRange) db.patchNumber(PafFile::Marriages, 1, 1, 999);
         if (c.wife == Spouse::OutOfRange) db.patchNumber(PafFile::Marriages, 1, 3, -1);
-        Qualifier qualifier(shell::kMarriages);
+        Qualifier qualifier(run::kMarriages);
         const std::vector<EventRecord> events = qualifier.qualify(db, {1}, c.options);
         if (!c.key) {
             EXPECT_TRUE(events.empty());
@@ -219,7 +219,7 @@ TEST(QualifyMarriage, WritesTheSpousesTheDivorceAndItsOwnRecordNumber) {
     db.marriage(john, ann).on(1980, 6, 2).divorced();
     db.marriage(std::nullopt, ann).on(1990, 7, 3);
     db.marriage(john, std::nullopt).on("JUL 1991");
-    Qualifier qualifier(shell::kMarriages);
+    Qualifier qualifier(run::kMarriages);
     const std::vector<EventRecord> events = qualifier.qualify(db, {2, 4, 1, 3});
     ASSERT_EQ(events.size(), 3u);
 

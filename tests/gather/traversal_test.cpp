@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gather/execution.hpp"
-#include "support/run_harness.hpp"
 #include "platform/keys.hpp"
-#include "shell/furniture.hpp"
+#include "support/run_harness.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::gather {
 namespace {
@@ -48,9 +48,9 @@ MarriageRef married(PafFixture& db, std::optional<PersonRef> husband, std::optio
 // up, with the walks called directly.
 class Walk {
 public:
-    explicit Walk(const PafFixture& db, std::int16_t eventKind = shell::kBirthdays) {
+    explicit Walk(const PafFixture& db, std::int16_t eventKind = run::kBirthdays) {
         h.write(db);
-        shell::RunContext& context = h.context;
+        run::RunContext& context = h.context;
         context.EventKind = eventKind;
         const platform::Disk& disk = h.services.disk;
         context.IndivHeader = paf::readFileHeader(disk, h.run.workFile("INDIV2.DAT")).header;
@@ -58,7 +58,7 @@ public:
         context.IndivFile = disk.openRead(h.run.workFile("INDIV2.DAT"));
         context.MarrFile = disk.openRead(h.run.workFile("MARR2.DAT"));
         context.EventFile = disk.openReadWrite(h.run.workFile("TEMP.FIL"));
-        const std::int32_t highest = eventKind == shell::kBirthdays ? context.IndivHeader.highestNumber
+        const std::int32_t highest = eventKind == run::kBirthdays ? context.IndivHeader.highestNumber
                                                                     : context.MarrHeader.highestNumber;
         gathering.emplace(h.run, *context.EventFile, highest);
     }
@@ -105,7 +105,7 @@ TEST(AncestorWalks, TakeEachAncestorOnceFatherLineFirst) {
     EXPECT_EQ(birthdays.counter(), "    9");
     for (RecordNumber rin = 1; rin <= 9; ++rin) EXPECT_EQ(birthdays.mark(rin), kTakenMark) << rin;
 
-    Walk marriages(cousins(), shell::kMarriages);
+    Walk marriages(cousins(), run::kMarriages);
     EXPECT_EQ(marriages(ancestorMarriages, 9), (Numbers{4, 2, 1, 3}));
     EXPECT_EQ(marriages.visits(), 4);
     EXPECT_EQ(marriages.counter(), "    4");
@@ -116,7 +116,7 @@ TEST(AncestorWalks, StartWithoutParents) {
     EXPECT_EQ(birthdays(ancestorBirthdays, 1), (Numbers{1}));
     EXPECT_EQ(birthdays.visits(), 1);
 
-    Walk marriages(cousins(), shell::kMarriages);
+    Walk marriages(cousins(), run::kMarriages);
     EXPECT_EQ(marriages(ancestorMarriages, 1), Numbers{});
     EXPECT_EQ(marriages.visits(), 0);
     EXPECT_EQ(marriages.counter(), "     ") << "nothing taken, nothing shown";
@@ -125,7 +125,7 @@ TEST(AncestorWalks, StartWithoutParents) {
 TEST(AncestorWalks, DeletedParentsMarriageEndsTheMarriageBranch) {
     PafFixture db = cousins();
     db.patch(PafFile::Marriages, 2, kStatusByte, "D");
-    Walk marriages(db, shell::kMarriages);
+    Walk marriages(db, run::kMarriages);
     EXPECT_EQ(marriages(ancestorMarriages, 9), (Numbers{4, 3, 1}));
 }
 
@@ -138,10 +138,10 @@ TEST(DescendantWalks, CousinsMarriedToEachOther) {
     EXPECT_EQ(withSpouses.mark(9), kTakenMark);
 
     Walk blood(cousins());
-    blood.h.context.SpousesIncluded = shell::kFalse;
+    blood.h.context.SpousesIncluded = run::kFalse;
     EXPECT_EQ(blood(descendantBirthdays, 1), (Numbers{1, 3, 7, 9, 4, 8}));
 
-    Walk marriages(cousins(), shell::kMarriages);
+    Walk marriages(cousins(), run::kMarriages);
     EXPECT_EQ(marriages(descendantMarriages, 1), (Numbers{1, 2, 4, 3})) << "their marriage is taken once";
     EXPECT_EQ(marriages.visits(), 4);
 }
@@ -167,7 +167,7 @@ TEST(DescendantWalks, ThreeMarriagesInChainOrder) {
     EXPECT_EQ(birthdays(descendantBirthdays, 1), (Numbers{1, 2, 5, 9, 10, 6, 3, 7, 4, 8}));
     EXPECT_EQ(birthdays.visits(), 6);
 
-    Walk marriages(threeMarriages(), shell::kMarriages);
+    Walk marriages(threeMarriages(), run::kMarriages);
     EXPECT_EQ(marriages(descendantMarriages, 1), (Numbers{1, 4, 2, 3}));
 }
 
@@ -177,7 +177,7 @@ TEST(DescendantWalks, SexNeitherMaleNorFemaleWalksOnlyTheFirstMarriage) {
         db.patch(PafFile::Individuals, 1, kSexByte, sex);
         Walk birthdays(db);
         EXPECT_EQ(birthdays(descendantBirthdays, 1), (Numbers{1, 5, 9, 10, 6})) << "no spouse either";
-        Walk marriages(db, shell::kMarriages);
+        Walk marriages(db, run::kMarriages);
         EXPECT_EQ(marriages(descendantMarriages, 1), (Numbers{1, 4}));
     }
 }
@@ -194,7 +194,7 @@ TEST(DescendantWalks, DeletedChildIsSkippedWithItsSubtree) {
 TEST(DescendantWalks, DeletedMarriageEndsTheWalkOfTheRemainingMarriages) {
     PafFixture db = threeMarriages();
     db.patch(PafFile::Marriages, 2, kStatusByte, "D");
-    Walk marriages(db, shell::kMarriages);
+    Walk marriages(db, run::kMarriages);
     EXPECT_EQ(marriages(descendantMarriages, 1), (Numbers{1, 4}));
 }
 
@@ -235,7 +235,7 @@ TEST_P(LoopingChains, EndWhereTheyComeBack) {
     const Loop& loop = GetParam();
     Walk birthdays(family(loop.damage));
     EXPECT_EQ(birthdays(descendantBirthdays, 1), loop.birthdays);
-    Walk marriages(family(loop.damage), shell::kMarriages);
+    Walk marriages(family(loop.damage), run::kMarriages);
     EXPECT_EQ(marriages(descendantMarriages, 1), loop.marriages);
 }
 
@@ -279,9 +279,9 @@ TEST(LoopingChains, ChildWhoIsItsOwnAncestor) {
     EXPECT_EQ(descendants(descendantBirthdays, 1), (Numbers{1, 2, 3, 4}));
     Walk ancestors(ownAncestor());
     EXPECT_EQ(ancestors(ancestorBirthdays, 1), (Numbers{1, 3, 2, 4}));
-    Walk descendantMarriagesWalk(ownAncestor(), shell::kMarriages);
+    Walk descendantMarriagesWalk(ownAncestor(), run::kMarriages);
     EXPECT_EQ(descendantMarriagesWalk(descendantMarriages, 1), (Numbers{1, 2}));
-    Walk ancestorMarriagesWalk(ownAncestor(), shell::kMarriages);
+    Walk ancestorMarriagesWalk(ownAncestor(), run::kMarriages);
     EXPECT_EQ(ancestorMarriagesWalk(ancestorMarriages, 1), (Numbers{2, 1}));
 }
 
@@ -311,14 +311,14 @@ TEST_P(FamilyScope, ChoosesTheStartThenWalksUnderTheHeader) {
     h.context.Scope = run.scope;
     h.context.EventKind = run.eventKind;
     h.fake.keyboard.press('A').type(run.rin).press({platform::key::Enter, 'Y'});
-    ASSERT_EQ(runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
 
     Numbers numbers;
     for (const EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
     EXPECT_EQ(numbers, run.found);
     EXPECT_EQ(h.run.eventCount, static_cast<std::int32_t>(run.found.size()));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 10, 28), run.finding);
-    EXPECT_NE(h.row(1).find(std::string(shell::kTitle.substr(0, 20))), std::string::npos) << "the header";
+    EXPECT_NE(h.row(1).find(std::string(ui::kTitle.substr(0, 20))), std::string::npos) << "the header";
     EXPECT_EQ(h.row(23), "") << "the confirmation screen is cleared";
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
 }
@@ -326,18 +326,18 @@ TEST_P(FamilyScope, ChoosesTheStartThenWalksUnderTheHeader) {
 INSTANTIATE_TEST_SUITE_P(
     RunExecution, FamilyScope,
     ::testing::Values(
-        FamilyRun{shell::kAncestorsOnly, shell::kBirthdays, "9", {9, 7, 3, 1, 2, 5, 8, 6, 4},
+        FamilyRun{run::kAncestorsOnly, run::kBirthdays, "9", {9, 7, 3, 1, 2, 5, 8, 6, 4},
                   "Finding ancestors......    9"},
-        FamilyRun{shell::kAncestorsOnly, shell::kMarriages, "9", {4, 2, 1, 3}, "Finding ancestors......    4"},
-        FamilyRun{shell::kDescendantsOnly, shell::kBirthdays, "3", {3, 5, 7, 8, 9}, "Finding descendants....    3"},
-        FamilyRun{shell::kDescendantsOnly, shell::kMarriages, "1", {1, 2, 4, 3}, "Finding descendants....    4"}));
+        FamilyRun{run::kAncestorsOnly, run::kMarriages, "9", {4, 2, 1, 3}, "Finding ancestors......    4"},
+        FamilyRun{run::kDescendantsOnly, run::kBirthdays, "3", {3, 5, 7, 8, 9}, "Finding descendants....    3"},
+        FamilyRun{run::kDescendantsOnly, run::kMarriages, "1", {1, 2, 4, 3}, "Finding descendants....    4"}));
 
 TEST(FamilyScopeRun, ReturnToMainMenuGathersNothing) {
     RunHarness h;
     h.write(cousins());
-    h.context.Scope = shell::kDescendantsOnly;
+    h.context.Scope = run::kDescendantsOnly;
     h.fake.keyboard.press('0');
-    EXPECT_EQ(runExecution(h.run), shell::StageEnd::BackToMenu);
+    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
     EXPECT_EQ(h.run.eventCount, 0);
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
     EXPECT_EQ(h.row(15), "") << "no walk";
@@ -346,10 +346,10 @@ TEST(FamilyScopeRun, ReturnToMainMenuGathersNothing) {
 TEST(FamilyScopeRun, StartWithoutParentsFindsNoMarriages) {
     RunHarness h;
     h.write(cousins());
-    h.context.Scope = shell::kAncestorsOnly;
-    h.context.EventKind = shell::kMarriages;
+    h.context.Scope = run::kAncestorsOnly;
+    h.context.EventKind = run::kMarriages;
     h.fake.keyboard.press('A').type("1").press({platform::key::Enter, 'Y', 'x'});
-    EXPECT_EQ(runExecution(h.run), shell::StageEnd::BackToMenu);
+    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
     EXPECT_EQ(h.row(15), std::string(9, ' ') + "Finding ancestors......") << "and no count";
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
@@ -388,9 +388,9 @@ TEST(DeepLine, EveryGenerationBothWays) {
     EXPECT_EQ(descendants.counter(), "32767");
     Walk ancestors(db);
     EXPECT_EQ(ancestors(ancestorBirthdays, kGenerations), downFrom(kGenerations));
-    Walk descendantMarriagesWalk(db, shell::kMarriages);
+    Walk descendantMarriagesWalk(db, run::kMarriages);
     EXPECT_EQ(descendantMarriagesWalk(descendantMarriages, 1), upTo(kGenerations - 1));
-    Walk ancestorMarriagesWalk(db, shell::kMarriages);
+    Walk ancestorMarriagesWalk(db, run::kMarriages);
     EXPECT_EQ(ancestorMarriagesWalk(ancestorMarriages, kGenerations), downFrom(kGenerations - 1));
 }
 

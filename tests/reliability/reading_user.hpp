@@ -15,8 +15,8 @@
 
 #include "platform/keyboard.hpp"
 #include "platform/screen.hpp"
-#include "shell/furniture.hpp"
 #include "support/fake_platform.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::testing {
 
@@ -61,7 +61,7 @@ private:
         // The question is not noted: whether it comes depends on what an
         // earlier session left, not on this one.
         if (trimmedRow(screen_, 18).find("Overwrite it? (Y/N)") != std::string::npos) return 'Y';
-        if (trimmedRow(screen_, 25) == shell::KeyHint) {
+        if (trimmedRow(screen_, 25) == ui::KeyHint) {
             transcript.push_back("page\n" + wholeScreen());
             return platform::key::Esc;
         }

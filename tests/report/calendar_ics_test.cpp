@@ -157,13 +157,13 @@ std::string checkedLines(const std::string& text) {
 }
 
 // One run over the family, from gathering to the calendar file.
-std::string calendarOf(const std::function<void(shell::RunContext&)>& choose, std::string tag = "tagA") {
+std::string calendarOf(const std::function<void(run::RunContext&)>& choose, std::string tag = "tagA") {
     RunHarness h;
     h.write(family());
     h.context.OnlyAfter = 0;
     choose(h.context);
-    EXPECT_EQ(gather::runExecution(h.run), shell::StageEnd::Continue);
-    EXPECT_EQ(sort::sortEvents(h.run), shell::StageEnd::Continue);
+    EXPECT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
+    EXPECT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
     h.outputFile = kCalendarFile;
     EXPECT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), std::move(tag)}));
     return testing::readFile(h.folder() / "CAL.ICS");
@@ -186,7 +186,7 @@ constexpr std::string_view kYearly = "FREQ=YEARLY";
 constexpr std::string_view kLastOfFebruary = "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2";
 
 TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromThisYear) {
-    const std::string text = calendarOf([](shell::RunContext& c) { c.MarriedNames = shell::kTrue; });
+    const std::string text = calendarOf([](run::RunContext& c) { c.MarriedNames = run::kTrue; });
     const std::string lines = checkedLines(text);
     // The title's comma, semicolon and backslash escaped.
     EXPECT_NE(lines.find("\nSUMMARY:Birthday: Zoë Léana Åsa-Märta MüLLER-LüDICKE Jr.\\, a\\\\b\\; Señor (1990)\n"),
@@ -219,9 +219,9 @@ TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromThisYear) {
 
 TEST(CalendarIcs, AnniversariesKeepTheirUidsFromRunToRun) {
     const auto marriages = [](bool divorceMarks) {
-        return [divorceMarks](shell::RunContext& c) {
-            c.EventKind = shell::kMarriages;
-            c.ShowDivorced = divorceMarks ? shell::kTrue : shell::kFalse;
+        return [divorceMarks](run::RunContext& c) {
+            c.EventKind = run::kMarriages;
+            c.ShowDivorced = divorceMarks ? run::kTrue : run::kFalse;
         };
     };
     const std::string y = std::string(kYearly);
@@ -243,7 +243,7 @@ TEST(CalendarIcs, AnniversariesKeepTheirUidsFromRunToRun) {
     std::set<std::string> uids;
     for (const Event& e : marked) uids.insert(e.uid);
     for (const Event& e : parse(calendarOf(marriages(true), "tagB"), "Anniversary")) uids.insert(e.uid);
-    for (const Event& e : parse(calendarOf([](shell::RunContext&) {}), "Birthday")) uids.insert(e.uid);
+    for (const Event& e : parse(calendarOf([](run::RunContext&) {}), "Birthday")) uids.insert(e.uid);
     EXPECT_EQ(uids.size(), 2u + 2u + 8u);
 }
 
@@ -263,8 +263,8 @@ TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
         SCOPED_TRACE(c.outputFile);
         RunHarness h;
         h.write(family());
-        ASSERT_EQ(gather::runExecution(h.run), shell::StageEnd::Continue);
-        ASSERT_EQ(sort::sortEvents(h.run), shell::StageEnd::Continue);
+        ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
+        ASSERT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
         if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * gather::kEventRecordSize);
         const std::string database = testing::readFile(h.folder() / "INDIV2.DAT");
         const auto folderBefore = std::distance(std::filesystem::directory_iterator(h.folder()), {});

@@ -10,8 +10,8 @@
 #include "report/line_forms.hpp"
 #include "report/report_lines.hpp"
 #include "report_fixture.hpp"
-#include "shell/furniture.hpp"
 #include "support/file_size_limit.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(Viewer, KeysMoveThePage) {
         viewAfter(c.keys);
         EXPECT_EQ(shownRows(), linesFrom(c.first, c.last)) << c.first << "-" << c.last;
         EXPECT_EQ(textAt(fake.screen, 1, 1, 7), "Heading");
-        EXPECT_EQ(screenRow(25), shell::KeyHint);
+        EXPECT_EQ(screenRow(25), ui::KeyHint);
     }
     fake.keyboard.press({PgDn, Esc});
     showLines(run, "Heading", run.eventCount);
@@ -107,10 +107,10 @@ TEST_F(Viewer, LongLinesTakeTwoRowsAndEndThePageBeforeTheKeyHint) {
 struct Printer : ReportFixture {
     const std::string title = "All birthdays";
     const std::string date = "05 Mar 2026";
-    const std::string header = columnLayout(shell::kBirthdays, shell::kShowRin).header;
+    const std::string header = columnLayout(run::kBirthdays, run::kShowRin).header;
 
     Printer() {
-        context.PrintOption = shell::kToPrinter;
+        context.PrintOption = run::kToPrinter;
         run.eventTitle = title;
         run.columnHeader = header;
     }
@@ -122,14 +122,14 @@ struct Printer : ReportFixture {
 
 TEST_F(Printer, FirstPageHeadingInNormalAndCompressedPrint) {
     storeLines({" 5 Jan 1952     2 Mary JONES", "29 Sep 1950     1 John SMITH"});
-    context.Compressed = shell::kFalse;
+    context.Compressed = run::kFalse;
     sendReport(run);
     const std::string body = spaces(10) + header + "\r\n" + spaces(10) + " 5 Jan 1952     2 Mary JONES\r\n" +
                              spaces(10) + "29 Sep 1950     1 John SMITH\r\n\f\x12";
     EXPECT_EQ(printed(), "\r\n\r\n" + spaces(33) + title + "\r\n" + spaces(34) + date + "\r\n\r\n" + body);
 
     fake.printer.outputs.clear();
-    context.Compressed = shell::kTrue;
+    context.Compressed = run::kTrue;
     sendReport(run);
     EXPECT_EQ(printed(), "\r\n\r\n\x0f" + spaces(59) + title + "\r\n" + spaces(61) + date + "\r\n\r\n" + body);
     EXPECT_EQ(textAt(fake.screen, 22, 36, 8), "Printing");
@@ -138,7 +138,7 @@ TEST_F(Printer, FirstPageHeadingInNormalAndCompressedPrint) {
 
 TEST_F(Printer, PagesOf54LinesWithTheHeadingRepeated) {
     storeLines(numberedLines(108));
-    context.Compressed = shell::kTrue;
+    context.Compressed = run::kTrue;
     context.LeftMargin = 0;
     sendReport(run);
     const std::string output = printed();
@@ -179,7 +179,7 @@ TEST_F(Printer, LongLinesBreakAtTheLineWidth) {
         fake.printer.outputs.clear();
         releaseStore(run);
         storeLines({std::string(c.length, 'x')});
-        context.Compressed = c.compressed ? shell::kTrue : shell::kFalse;
+        context.Compressed = c.compressed ? run::kTrue : run::kFalse;
         context.LeftMargin = static_cast<std::int16_t>(c.margin);
         sendReport(run);
         const std::string output = printed();
@@ -192,8 +192,8 @@ TEST_F(Printer, TheIndexFollowsOnItsOwnPagesInTheSameOutput) {
     storeLines(numberedLines(60));
     auto names = numberedLines(60, "NAME ");
     writeIndexFile({names.rbegin(), names.rend()});
-    context.CreateIndex = shell::kTrue;
-    context.Compressed = shell::kFalse;
+    context.CreateIndex = run::kTrue;
+    context.Compressed = run::kFalse;
     context.LeftMargin = 4;
     sendReport(run);
 
@@ -236,7 +236,7 @@ TEST_F(Printer, APrinterThatFailsIsToldAndTheRunGoesOn) {
 TEST_F(Printer, AnIndexStoreThatCannotBeCreatedStillEndsThePrintedOutput) {
     storeLines(numberedLines(3));
     writeIndexFile(numberedLines(3, "NAME "));
-    context.CreateIndex = shell::kTrue;
+    context.CreateIndex = run::kTrue;
     fake.memory.failRequest(1);
     EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
@@ -246,9 +246,9 @@ TEST_F(Printer, AnIndexStoreThatCannotBeCreatedStillEndsThePrintedOutput) {
 
 struct ReportFile : ReportFixture {
     ReportFile() {
-        context.PrintOption = shell::kToAsciiFile;
+        context.PrintOption = run::kToAsciiFile;
         run.eventTitle = "All birthdays";
-        run.columnHeader = columnLayout(shell::kBirthdays, shell::kShowRin).header;
+        run.columnHeader = columnLayout(run::kBirthdays, run::kShowRin).header;
     }
     fs::path report() const { return outFolder() / "REPORT.TXT"; }
     std::vector<std::string> outFiles() const {
@@ -267,7 +267,7 @@ struct ReportFile : ReportFixture {
 TEST_F(ReportFile, PlainAsciiHasTitleDateHeaderLinesAndIndex) {
     storeLines({" 5 Jan 1952     2 Mary JONES", "29 Sep 1950     1 John SMITH"});
     writeIndexFile({"SMITH, John (1) - 29 Sep 1950", "JONES, Mary (2) -  5 Jan 1952"});
-    context.CreateIndex = shell::kTrue;
+    context.CreateIndex = run::kTrue;
     sendReport(run);
     EXPECT_EQ(testing::readFile(report()),
               crlfLines({spaces(34) + "All birthdays", spaces(35) + "05 Mar 2026", "", run.columnHeader,
@@ -282,16 +282,16 @@ TEST_F(ReportFile, CommaQuoteAndCalendarFilesHoldOneLinePerEvent) {
     auto mary = db.person("Mary", "Jones").born(1952, 1, 5);
     writeDatabase();
     writeEvents({birthday(mary), birthday(john)});
-    context.CreateIndex = shell::kTrue;
+    context.CreateIndex = run::kTrue;
     struct Case {
         std::int16_t printOption;
         std::int16_t identifier;
         std::string expected;
     };
     const Case cases[] = {
-        {shell::kToCommaQuoteFile, shell::kShowIdNumber,
+        {run::kToCommaQuoteFile, run::kShowIdNumber,
          crlfLines({"5,1,1952,\"\",\"JONES, Mary\"", "29,9,1950,\"A12\",\"SMITH, John\""})},
-        {shell::kToCalendarFile, shell::kShowRin,
+        {run::kToCalendarFile, run::kShowRin,
          crlfLines({" 5/1/2026,\"    2 Mary JONES (1952)\"", "29/9/2026,\"    1 John SMITH (1950)\""})},
     };
     for (const Case& c : cases) {
@@ -363,13 +363,13 @@ TEST_F(ReportFile, AFileThatCannotBeCreatedOrWrittenIsToldAndLeavesNothing) {
 
 TEST_F(ReportFile, AnIndexThatCannotBeReadIsTold) {
     storeLines(numberedLines(2));
-    context.CreateIndex = shell::kTrue;  // but there is no TV.IDX
+    context.CreateIndex = run::kTrue;  // but there is no TV.IDX
     EXPECT_EQ(messageOf(), "Report not written: the index could not be read from C:\\DATA\\TV.IDX.");
     EXPECT_TRUE(fs::is_empty(outFolder()));
 
     releaseStore(run);
     storeLines(numberedLines(2));
-    context.PrintOption = shell::kToScreen;
+    context.PrintOption = run::kToScreen;
     fake.keyboard.press(Esc);
     EXPECT_EQ(messageOf(), "The index could not be read from C:\\DATA\\TV.IDX.");
 }

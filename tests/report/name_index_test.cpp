@@ -13,12 +13,12 @@ namespace {
 using testing::textAt;
 
 struct NameIndex : ReportFixture {
-    NameIndex() { context.CreateIndex = shell::kTrue; }
+    NameIndex() { context.CreateIndex = run::kTrue; }
 };
 
 TEST_F(NameIndex, OnTheScreenTheIndexIsSortedWithoutRegardToCase) {
     storeLines({"a", "b", "c"});
-    context.EventKind = shell::kMarriages;  // two index lines per marriage
+    context.EventKind = run::kMarriages;  // two index lines per marriage
     writeIndexFile({"ZETA, Ann and Bo", "unknown and X", "Alpha, Cy and Unknown", "UNKNOWN and A", "beta, D and E",
                     "MACK, F and G"});
     EXPECT_THROW(printIndex(run), testing::ScriptExhausted);
@@ -35,7 +35,7 @@ TEST_F(NameIndex, OnTheScreenTheIndexIsSortedWithoutRegardToCase) {
 
 TEST_F(NameIndex, NothingHappensWithoutAnIndex) {
     storeLines({"a"});
-    context.CreateIndex = shell::kFalse;
+    context.CreateIndex = run::kFalse;
     const std::int16_t lineStore = run.handle;
     EXPECT_TRUE(printIndex(run));
     EXPECT_EQ(run.handle, lineStore);

@@ -12,7 +12,7 @@
 #include "gather/event_record.hpp"
 #include "paf/records.hpp"
 #include "report/line_store.hpp"
-#include "shell/run.hpp"
+#include "run/run.hpp"
 #include "support/fake_platform.hpp"
 #include "support/paf_fixture.hpp"
 
@@ -21,18 +21,18 @@ namespace talverine::report {
 struct ReportFixture : ::testing::Test {
     testing::FakePlatform fake;
     platform::Platform platform = fake.services();
-    shell::RunContext context = startValues();
-    sort::RecordStore store{fake.memory};
-    sort::StoreRequest request;
+    run::RunContext context = startValues();
+    store::RecordStore store{fake.memory};
+    store::StoreRequest request;
     std::string dataDirectory = "C:\\DATA\\";
     std::string outputFile = "C:\\OUT\\REPORT.TXT";
     bool outputDeclined = false;
-    shell::Run run{platform, context, dataDirectory, store, request, outputFile, outputDeclined};
+    run::Run run{platform, context, dataDirectory, store, request, outputFile, outputDeclined};
     testing::PafFixture db;
 
     // The run options as the program starts, in the fixed clock's year.
-    static shell::RunContext startValues() {
-        shell::RunContext start;
+    static run::RunContext startValues() {
+        run::RunContext start;
         start.CurrentYear = 2026;
         start.OnlyBefore = 2026;
         return start;

@@ -210,8 +210,8 @@ TEST_F(BuildReportLines, BirthdaysWithMarriedNamesAndIndex) {
     db.marriage(john, mary).on(1975, 6, 14);
     writeDatabase();
     writeEvents({birthday(mary, john.rin()), birthday(john)});
-    context.MarriedNames = shell::kTrue;
-    context.CreateIndex = shell::kTrue;
+    context.MarriedNames = run::kTrue;
+    context.CreateIndex = run::kTrue;
     testing::writeFile(dataFolder() / "TV.IDX", "an older index, longer than the new one\r\n\r\n\r\n\r\n\r\n\r\n");
     // The sort store that the sort pass leaves behind.
     createLineStore(run, 3);
@@ -235,9 +235,9 @@ TEST_F(BuildReportLines, MarriagesLookUpTheSpousesAndCutLongLines) {
     auto mary = db.person().given("Wilhelmina", "Anastasia", "Philippa").surname("Montgomerysmith");
     auto ann = db.person("Ann", "Lee");
     writeDatabase();
-    context.EventKind = shell::kMarriages;
-    context.ShowDivorced = shell::kTrue;
-    context.CreateIndex = shell::kTrue;
+    context.EventKind = run::kMarriages;
+    context.ShowDivorced = run::kTrue;
+    context.CreateIndex = run::kTrue;
     // A husband outside INDIV2.DAT counts as not recorded.
     writeEvents({marriage(1, 6141975, john.rin(), mary.rin(), true), marriage(2, 12011980, 99, ann.rin())});
 
@@ -259,7 +259,7 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     auto john = db.person("John", "Smith").born(1950, 9, 29);
     writeDatabase();
     writeEvents({birthday(john)});
-    context.CreateIndex = shell::kTrue;
+    context.CreateIndex = run::kTrue;
     // Sends the pass to its message, then lets it end there with a key.
     const auto messageOfPass = [&] {
         EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);

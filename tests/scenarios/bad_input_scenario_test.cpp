@@ -341,10 +341,10 @@ TEST_F(ReportNames, ANameHoldingNulHasNoHostSpellingAndIsNotWritten) {
     PafFixture db;
     db.person("John", "Smith").male().born(1950, 9, 29);
     harness.write(db);
-    harness.context.PrintOption = shell::kToAsciiFile;
+    harness.context.PrintOption = run::kToAsciiFile;
     harness.outputFile = std::string("C:\\A") + '\0' + "B.TXT";
-    ASSERT_EQ(gather::runExecution(harness.run), shell::StageEnd::Continue);
-    ASSERT_EQ(sort::sortEvents(harness.run), shell::StageEnd::Continue);
+    ASSERT_EQ(gather::runExecution(harness.run), run::StageEnd::Continue);
+    ASSERT_EQ(sort::sortEvents(harness.run), run::StageEnd::Continue);
     ASSERT_TRUE(report::buildReportLines(harness.run));
     EXPECT_THROW(report::sendReport(harness.run), ScriptExhausted);
     EXPECT_EQ(messageRow(harness.fake.screen), "The file " + harness.outputFile + " could not be created.");

@@ -16,8 +16,8 @@ using testing::textAt;
 struct OptionMenus : ::testing::Test {
     FakePlatform fake;
     platform::Platform platform = fake.services();
-    RunContext context = startRunContext(fake.clock);
-    MenuTables menus = fillMenuTables();
+    run::RunContext context = run::startRunContext(fake.clock);
+    ui::MenuTables menus = ui::fillMenuTables();
 
     OptionMenus() {
         fake.screen.setColors(7, 1);
@@ -45,8 +45,8 @@ TEST_F(OptionMenus, ModifiersMenuRebuildsItsLabelsBeforeEveryDisplay) {
     // G then H: descendants replace ancestors; E toggles the index.
     fake.keyboard.press({'g', 'h', 'e', '0'});
     modifiersMenu(platform, context, menus);
-    EXPECT_EQ(context.Scope, kDescendantsOnly);
-    EXPECT_EQ(context.CreateIndex, kTrue);
+    EXPECT_EQ(context.Scope, run::kDescendantsOnly);
+    EXPECT_EQ(context.CreateIndex, run::kTrue);
     const auto labels = modifierLabels(context, menus);
     EXPECT_EQ(labels[6], "Ancestors only:  No");
     EXPECT_EQ(labels[7], "Descendants only: Yes");
@@ -56,32 +56,32 @@ TEST_F(OptionMenus, ModifiersMenuRebuildsItsLabelsBeforeEveryDisplay) {
 
     fake.keyboard.press({'H', '0'});
     modifiersMenu(platform, context, menus);
-    EXPECT_EQ(context.Scope, kWholeDatabase);
+    EXPECT_EQ(context.Scope, run::kWholeDatabase);
 }
 
 TEST_F(OptionMenus, MarriedNamesStayOffWhileMarriagesAreSelected) {
     fake.keyboard.press({'C', '0'});
     modifiersMenu(platform, context, menus);
-    EXPECT_EQ(context.MarriedNames, kTrue);
+    EXPECT_EQ(context.MarriedNames, run::kTrue);
 
     // Choosing marriages leaves the option as it is...
     fake.keyboard.press('C');
     eventSelectionMenu(platform, context, menus);
-    EXPECT_EQ(context.MarriedNames, kTrue);
+    EXPECT_EQ(context.MarriedNames, run::kTrue);
     // ...but pressing C with marriages selected always switches it off.
     fake.keyboard.press({'C', 'C', '0'});
     modifiersMenu(platform, context, menus);
-    EXPECT_EQ(context.MarriedNames, kFalse);
+    EXPECT_EQ(context.MarriedNames, run::kFalse);
 }
 
 TEST_F(OptionMenus, EventSelectionSetsKindAndLivingAndDropsIdNumbersForMarriages) {
     struct Case {
         KeyCode key;
         std::int16_t kind;
-        Boolean living;
+        run::Boolean living;
     };
-    const Case cases[] = {{'B', kBirthdays, kTrue}, {'d', kMarriages, kTrue},
-                          {'C', kMarriages, kFalse}, {'A', kBirthdays, kFalse}};
+    const Case cases[] = {{'B', run::kBirthdays, run::kTrue}, {'d', run::kMarriages, run::kTrue},
+                          {'C', run::kMarriages, run::kFalse}, {'A', run::kBirthdays, run::kFalse}};
     for (const Case& c : cases) {
         fake.keyboard.press(c.key);
         eventSelectionMenu(platform, context, menus);
@@ -90,31 +90,31 @@ TEST_F(OptionMenus, EventSelectionSetsKindAndLivingAndDropsIdNumbersForMarriages
     }
     fake.keyboard.press('0');
     eventSelectionMenu(platform, context, menus);
-    EXPECT_EQ(context.EventKind, kBirthdays);
+    EXPECT_EQ(context.EventKind, run::kBirthdays);
 
-    context.Identifier = kShowIdNumber;
+    context.Identifier = run::kShowIdNumber;
     fake.keyboard.press({'C', 'A'});
     eventSelectionMenu(platform, context, menus);
     eventSelectionMenu(platform, context, menus);
-    EXPECT_EQ(context.Identifier, kShowRin);
+    EXPECT_EQ(context.Identifier, run::kShowRin);
 }
 
 TEST_F(OptionMenus, IdentifierSelectionRefusesIdNumbersForMarriagesWithABeep) {
     fake.keyboard.press('B');
     identifierMenu(platform, context, menus);
-    EXPECT_EQ(context.Identifier, kShowIdNumber);
+    EXPECT_EQ(context.Identifier, run::kShowIdNumber);
 
-    context.EventKind = kMarriages;
-    context.Identifier = kShowNothing;
+    context.EventKind = run::kMarriages;
+    context.Identifier = run::kShowNothing;
     fake.keyboard.press('B');
     identifierMenu(platform, context, menus);
-    EXPECT_EQ(context.Identifier, kShowNothing);
+    EXPECT_EQ(context.Identifier, run::kShowNothing);
     EXPECT_EQ(fake.speaker.beeps, 1);
 
     fake.keyboard.press({'A', '0'});
     identifierMenu(platform, context, menus);
     identifierMenu(platform, context, menus);
-    EXPECT_EQ(context.Identifier, kShowRin);
+    EXPECT_EQ(context.Identifier, run::kShowRin);
 }
 
 TEST_F(OptionMenus, ReadNumberTakesDigitsUpToTheWidth) {
@@ -240,13 +240,13 @@ TEST_F(OutputFilePrompt, DeclinedOverwriteAsksAgainOnlyFromTheMainMenu) {
     bool declined = true;
     fake.keyboard.press('D').type("old.txt").press({Enter, 'n', 'E'}).type("report.csv").press(Enter);
     printOptionsMenu(platform, context, menus, outputFile, declined, MenuCaller::MainMenu);
-    EXPECT_EQ(context.PrintOption, kToCommaQuoteFile);
+    EXPECT_EQ(context.PrintOption, run::kToCommaQuoteFile);
     EXPECT_EQ(outputFile, "report.csv");
     EXPECT_FALSE(declined);
 
     fake.keyboard.press('F').type("old.txt").press({Enter, 'n'});
     printOptionsMenu(platform, context, menus, outputFile, declined, MenuCaller::RunAgain);
-    EXPECT_EQ(context.PrintOption, kToCalendarFile);
+    EXPECT_EQ(context.PrintOption, run::kToCalendarFile);
     EXPECT_EQ(outputFile, "old.txt");
     // The declined file stays chosen; the output asks again before writing it.
     EXPECT_TRUE(declined);
@@ -257,10 +257,10 @@ TEST_F(OptionMenus, PrintOptionsSetDestinationAndCompression) {
     struct Case {
         KeyCode key;
         std::int16_t option;
-        Boolean compressed;
+        run::Boolean compressed;
     };
-    const Case cases[] = {{'B', kToPrinter, kFalse}, {'a', kToScreen, kFalse},
-                          {'C', kToPrinter, kTrue}, {'0', kToPrinter, kTrue}};
+    const Case cases[] = {{'B', run::kToPrinter, run::kFalse}, {'a', run::kToScreen, run::kFalse},
+                          {'C', run::kToPrinter, run::kTrue}, {'0', run::kToPrinter, run::kTrue}};
     std::string outputFile = "TOLM.DAT";
     bool declined = false;
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 
 #include "gather/execution.hpp"
 #include "support/run_harness.hpp"
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::sort {
 namespace {
@@ -26,7 +26,7 @@ using testing::RunHarness;
 // Gathers the events of the database, ready for the sort pass.
 void gather(RunHarness& h, const PafFixture& db) {
     h.write(db);
-    ASSERT_EQ(gather::runExecution(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
 }
 
 std::vector<std::int32_t> keysIn(const std::vector<EventRecord>& events) {
@@ -57,7 +57,7 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     RunHarness h({nullptr, &display});
     display.screen = &h.fake.screen;
     gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
 
     const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
     EXPECT_EQ(keysIn(sorted), (std::vector<std::int32_t>{1011900, 1011900, 1011950, 1021900, 11301899, 12151800}));
@@ -85,8 +85,8 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     const platform::Screen& screen = h.fake.screen;
     EXPECT_EQ(testing::textAt(screen, 22, 30, 25), "Saving sorted information");
     EXPECT_EQ(screen.attrAt(22, 30), platform::makeAttribute(14 + 16, 4));
-    EXPECT_EQ(h.row(24), shell::kProgressScale);
-    EXPECT_EQ(h.row(25), "  100 " + std::string(50, shell::kBarChar));
+    EXPECT_EQ(h.row(24), ui::kProgressScale);
+    EXPECT_EQ(h.row(25), "  100 " + std::string(50, ui::kBarChar));
     EXPECT_EQ(screen.attribute(), platform::makeAttribute(7, 1));
 }
 
@@ -98,7 +98,7 @@ TEST(SortEvents, CopiesASingleEventWithoutItsSexMark) {
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
     ASSERT_EQ(work.size(), kEventRecordSize);
     ASSERT_EQ(work.substr(28, 4), std::string("\x01\0\0\0", 4));
-    ASSERT_EQ(sortEvents(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
 
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work.substr(0, 28) + std::string(4, '\0') + work.substr(32));
 }
@@ -111,7 +111,7 @@ TEST(SortEvents, OverwritesOnlyTheRecordsOfTheRunInAnEarlierTempDat) {
     const std::string earlier(4 * kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.DAT", earlier);
     gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
     const std::string bytes = testing::readFile(h.folder() / "TEMP.DAT");
     ASSERT_EQ(bytes.size(), earlier.size());
     EXPECT_EQ(bytes.substr(2 * kEventRecordSize), earlier.substr(2 * kEventRecordSize));
@@ -182,9 +182,9 @@ TEST(SortEvents, PutsTheMarriedSurnameOfEveryoneNotMaleWhenAsked) {
         db.marriage(john, mary).on(1925, 1, 1);
         db.marriage(tom, kim).on(1926, 1, 1);
         RunHarness h;
-        h.context.MarriedNames = shell::asBoolean(married);
+        h.context.MarriedNames = run::asBoolean(married);
         gather(h, db);
-        ASSERT_EQ(sortEvents(h.run), shell::StageEnd::Continue);
+        ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
 
         const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
         ASSERT_EQ(sorted.size(), 3u);
@@ -204,11 +204,11 @@ TEST(SortEvents, MarriagesCarryNoMarriedSurname) {
     const PersonRef mary = db.person("Mary", "Jones").female();
     db.marriage(john, mary).on(1925, 1, 1).divorced();
     RunHarness h;
-    h.context.EventKind = shell::kMarriages;
-    h.context.MarriedNames = shell::kTrue;
+    h.context.EventKind = run::kMarriages;
+    h.context.MarriedNames = run::kTrue;
     gather(h, db);
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
-    ASSERT_EQ(sortEvents(h.run), shell::StageEnd::Continue);
+    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work);
 }
 
@@ -237,7 +237,7 @@ TEST(SortEvents, RefusesToSortWithLessThanTwelveBytesPerEventFree) {
               (std::vector<std::string>{"there is not enough memory available", "", "Hit any key to continue", ""}));
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), shell::StageEnd::BackToMenu);
+    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
     EXPECT_NE(h.row(1).find("TALVERINE"), std::string::npos) << "the header is drawn again";
     EXPECT_EQ(h.store.slotsInUse(), 0);
     EXPECT_EQ(h.run.handle, 0);
@@ -272,7 +272,7 @@ TEST(SortEvents, ReportsATempDatThatCannotBeCreated) {
     h.store.storeRelease(h.run.handle);
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), shell::StageEnd::BackToMenu);
+    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
     EXPECT_GT(h.run.handle, 0) << "left for the caller to release";
     EXPECT_TRUE(h.exists("TEMP.FIL"));
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "gather/event_record.hpp"
-#include "shell/run.hpp"
-#include "sort/record_store.hpp"
+#include "run/run.hpp"
+#include "store/record_store.hpp"
 #include "support/fake_platform.hpp"
-#include "support/paf_fixture.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/paf_fixture.hpp"
 
 namespace talverine::testing {
 
@@ -57,18 +57,18 @@ public:
     FakePlatform fake;
     platform::Platform services;
     // The start values of the options, with the year of the fixed clock.
-    shell::RunContext context = [this] {
-        shell::RunContext start;
+    run::RunContext context = [this] {
+        run::RunContext start;
         start.CurrentYear = static_cast<std::int16_t>(fake.clock.now().year);
         start.OnlyBefore = start.CurrentYear;
         return start;
     }();
     std::string dataDirectory = "C:\\PAF\\";
-    sort::RecordStore store;
-    sort::StoreRequest request;
+    store::RecordStore store;
+    store::StoreRequest request;
     std::string outputFile = "TOLM.DAT";
     bool outputDeclined = false;
-    shell::Run run{services, context, dataDirectory, store, request, outputFile, outputDeclined};
+    run::Run run{services, context, dataDirectory, store, request, outputFile, outputDeclined};
 };
 
 }  // namespace talverine::testing

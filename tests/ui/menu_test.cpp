@@ -1,10 +1,10 @@
-#include "shell/menu.hpp"
+#include "ui/menu.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 namespace {
 
 using platform::KeyCode;
@@ -87,4 +87,4 @@ TEST(ClearMenuArea, BlanksOnlyTheMenuRowsAndColumns) {
 }
 
 }  // namespace
-}  // namespace talverine::shell
+}  // namespace talverine::ui

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
-#include "shell/run_context.hpp"
-#include "sort/record_store.hpp"
+#include "run/run_context.hpp"
+#include "store/record_store.hpp"
 
-namespace talverine::shell {
+namespace talverine::run {
 
 // The files of the database, in the data directory.
 inline constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"};
@@ -27,16 +27,16 @@ inline constexpr std::string_view kIndexFileName = "TV.IDX";
 enum class StageEnd { Continue, BackToMenu };
 
 struct Run {
-    Run(platform::Platform& services, RunContext& options, const std::string& directory, sort::RecordStore& records,
-        sort::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
+    Run(platform::Platform& services, RunContext& options, const std::string& directory, store::RecordStore& records,
+        store::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
         : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
           outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory) {}
 
     platform::Platform& platform;
     RunContext& context;
     const std::string& dataDirectory;
-    sort::RecordStore& store;
-    sort::StoreRequest& request;
+    store::RecordStore& store;
+    store::StoreRequest& request;
     const std::string& outputFile;
     // The user declined to overwrite OutputFile at the file-name prompt;
     // the file is not written until a later question is answered Yes.
@@ -59,4 +59,4 @@ struct Run {
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
 };
 
-}  // namespace talverine::shell
+}  // namespace talverine::run

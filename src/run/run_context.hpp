@@ -9,9 +9,9 @@
 #include "platform/clock.hpp"
 #include "platform/file.hpp"
 #include "platform/work_file.hpp"
-#include "shell/boolean.hpp"
+#include "run/boolean.hpp"
 
-namespace talverine::shell {
+namespace talverine::run {
 
 struct ColorPair {
     std::int16_t foreground = 7;
@@ -57,4 +57,4 @@ struct RunContext {
 // admitted and as the current year.
 RunContext startRunContext(const platform::Clock& clock);
 
-}  // namespace talverine::shell
+}  // namespace talverine::run

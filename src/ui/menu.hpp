@@ -7,7 +7,7 @@
 
 #include "platform/platform.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 
 // Element 0 is the title, elements 1 to n-1 the lettered items (A, B, ...),
 // element n the item chosen with 0.
@@ -36,4 +36,4 @@ struct MenuTables {
 
 MenuTables fillMenuTables();
 
-}  // namespace talverine::shell
+}  // namespace talverine::ui

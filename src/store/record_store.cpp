@@ -1,4 +1,4 @@
-#include "sort/record_store.hpp"
+#include "store/record_store.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace talverine::sort {
+namespace talverine::store {
 
 namespace {
 
@@ -429,4 +429,4 @@ std::int16_t RecordStore::storeRelease(std::int16_t handle) {
     return store_code::Ok;
 }
 
-}  // namespace talverine::sort
+}  // namespace talverine::store

@@ -3,9 +3,9 @@
 // memory, and its work files go. TV.IDX stays, as the index of the last
 // output.
 
-#include "shell/run.hpp"
+#include "run/run.hpp"
 
-namespace talverine::shell {
+namespace talverine::run {
 
 class RunCleanup {
 public:
@@ -29,4 +29,4 @@ private:
     Run& run_;
 };
 
-}  // namespace talverine::shell
+}  // namespace talverine::run

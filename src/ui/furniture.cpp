@@ -1,10 +1,10 @@
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-namespace talverine::shell {
+namespace talverine::ui {
 
 namespace {
 
@@ -34,7 +34,7 @@ void writeClock(platform::Platform& platform) {
 
 }  // namespace
 
-void setColors(platform::Screen& screen, ColorPair colors) {
+void setColors(platform::Screen& screen, run::ColorPair colors) {
     screen.setColors(colors.foreground, colors.background);
 }
 
@@ -45,7 +45,7 @@ std::string currentDateText(const platform::Clock& clock) {
     return twoDigits(today.day) + " " + std::string(platform::monthAbbrev(today.month)) + " " + year;
 }
 
-void drawHeader(platform::Platform& platform, std::string_view dataDirectory, const RunContext& context) {
+void drawHeader(platform::Platform& platform, std::string_view dataDirectory, const run::RunContext& context) {
     platform::Screen& screen = platform.screen;
     setColors(screen, kBarColors);
     const std::string date = currentDateText(platform.clock);
@@ -60,16 +60,16 @@ void drawHeader(platform::Platform& platform, std::string_view dataDirectory, co
     screen.writeAt(25, 1, padded(directory, 30));
 
     std::string_view eventLabel;
-    if (context.EventKind == kBirthdays)
+    if (context.EventKind == run::kBirthdays)
         eventLabel = context.LivingOnly ? "Living birthdays" : "All birthdays   ";
     else
         eventLabel = context.LivingOnly ? "Living marriages" : "All marriages   ";
     screen.writeAt(25, 35, eventLabel);
 
     std::string_view destination = "to Screen ";
-    if (context.PrintOption == kToPrinter)
+    if (context.PrintOption == run::kToPrinter)
         destination = "to Printer";
-    else if (context.PrintOption >= kToAsciiFile && context.PrintOption <= kToCalendarFile)
+    else if (context.PrintOption >= run::kToAsciiFile && context.PrintOption <= run::kToCalendarFile)
         destination = "to File   ";
     screen.writeAt(25, 65, destination);
     screen.setColors(7, 1);
@@ -83,14 +83,14 @@ platform::KeyCode getKey(platform::Platform& platform) {
     }
 }
 
-void showStageLabel(platform::Platform& platform, const RunContext& context, const StageLabel& label) {
-    ColorPair alert = context.AlertColors;
+void showStageLabel(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
+    run::ColorPair alert = context.AlertColors;
     if (label.blinking) alert.foreground = static_cast<std::int16_t>(alert.foreground + 16);
     setColors(platform.screen, alert);
     platform.screen.writeAt(label.row, label.col, label.text);
 }
 
-void beginStage(platform::Platform& platform, const RunContext& context, const StageLabel& label) {
+void beginStage(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
     platform::Screen& screen = platform.screen;
     setColors(screen, context.NormalColors);
     const std::string blankRow(platform::kScreenCols, ' ');
@@ -99,7 +99,7 @@ void beginStage(platform::Platform& platform, const RunContext& context, const S
     setColors(screen, context.NormalColors);
 }
 
-void showProgressScale(platform::Platform& platform, const RunContext& context) {
+void showProgressScale(platform::Platform& platform, const run::RunContext& context) {
     setColors(platform.screen, context.ProgressColors);
     platform.screen.writeAt(24, 1, kProgressScale);
 }
@@ -126,7 +126,7 @@ int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
     return row;
 }
 
-[[noreturn]] void endAfterKey(platform::Platform& platform, const RunContext& context) {
+[[noreturn]] void endAfterKey(platform::Platform& platform, const run::RunContext& context) {
     getKey(platform);
     setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
@@ -145,7 +145,7 @@ std::string_view sortFailureText(std::int16_t code) {
 
 }  // namespace
 
-void showProblem(platform::Platform& platform, const RunContext& context,
+void showProblem(platform::Platform& platform, const run::RunContext& context,
                  std::initializer_list<std::string_view> lines) {
     platform::Screen& screen = platform.screen;
     setColors(screen, context.NormalColors);
@@ -164,7 +164,7 @@ std::string numberText(std::int32_t value) {
     return text;
 }
 
-void endAfterStoreFailure(platform::Platform& platform, const RunContext& context, ColorPair colors,
+void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& context, run::ColorPair colors,
                           std::int16_t code) {
     platform::Screen& screen = platform.screen;
     setColors(screen, colors);
@@ -177,7 +177,7 @@ void endAfterStoreFailure(platform::Platform& platform, const RunContext& contex
     endAfterKey(platform, context);
 }
 
-void endAfterSortFailure(platform::Platform& platform, const RunContext& context, std::int16_t code) {
+void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code) {
     platform::Screen& screen = platform.screen;
     setColors(screen, context.NormalColors);
     screen.clear();
@@ -214,4 +214,4 @@ void showProgress(platform::Platform& platform, std::int32_t current, std::int32
     platform.display.presentSoon();
 }
 
-}  // namespace talverine::shell
+}  // namespace talverine::ui

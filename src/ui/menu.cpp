@@ -1,8 +1,8 @@
-#include "shell/menu.hpp"
+#include "ui/menu.hpp"
 
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 
 void clearMenuArea(platform::Screen& screen) {
     const std::string blanks(45, ' ');
@@ -56,4 +56,4 @@ MenuTables fillMenuTables() {
     return tables;
 }
 
-}  // namespace talverine::shell
+}  // namespace talverine::ui

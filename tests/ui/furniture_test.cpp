@@ -1,4 +1,4 @@
-#include "shell/furniture.hpp"
+#include "ui/furniture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/fake_platform.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 namespace {
 
 using testing::FakePlatform;
@@ -31,7 +31,7 @@ TEST(CurrentDateText, KeepsTheLeadingZeroOfTheDay) {
 TEST(DrawHeader, DrawsTheRedBarsWithDateTitleAndTime) {
     FakePlatform fake;
     auto platform = fake.services();
-    drawHeader(platform, "C:\\PAF\\DATA\\", startRunContext(fake.clock));
+    drawHeader(platform, "C:\\PAF\\DATA\\", run::startRunContext(fake.clock));
 
     const std::string row1 = fake.screen.rowText(1);
     EXPECT_EQ(row1.substr(0, 12), "05 Mar 2026 ");
@@ -58,7 +58,7 @@ TEST(DrawHeader, ShowsTheLast30CharactersOfALongDirectory) {
     for (const auto& [directory, shown] : cases) {
         FakePlatform fake;
         auto platform = fake.services();
-        drawHeader(platform, directory, startRunContext(fake.clock));
+        drawHeader(platform, directory, run::startRunContext(fake.clock));
         EXPECT_EQ(textAt(fake.screen, 25, 1, 34), shown + "    ") << directory;
     }
 }
@@ -66,21 +66,21 @@ TEST(DrawHeader, ShowsTheLast30CharactersOfALongDirectory) {
 TEST(DrawHeader, LabelsTheEventsAndTheDestination) {
     struct Case {
         std::int16_t eventKind;
-        Boolean living;
+        run::Boolean living;
         std::int16_t printOption;
         std::string_view events;
         std::string_view destination;
     };
     const Case cases[] = {
-        {kBirthdays, kTrue, kToPrinter, "Living birthdays", "to Printer"},
-        {kMarriages, kFalse, kToAsciiFile, "All marriages   ", "to File   "},
-        {kMarriages, kTrue, kToCommaQuoteFile, "Living marriages", "to File   "},
-        {kBirthdays, kFalse, kToCalendarFile, "All birthdays   ", "to File   "},
+        {run::kBirthdays, run::kTrue, run::kToPrinter, "Living birthdays", "to Printer"},
+        {run::kMarriages, run::kFalse, run::kToAsciiFile, "All marriages   ", "to File   "},
+        {run::kMarriages, run::kTrue, run::kToCommaQuoteFile, "Living marriages", "to File   "},
+        {run::kBirthdays, run::kFalse, run::kToCalendarFile, "All birthdays   ", "to File   "},
     };
     for (const Case& c : cases) {
         FakePlatform fake;
         auto platform = fake.services();
-        RunContext context = startRunContext(fake.clock);
+        run::RunContext context = run::startRunContext(fake.clock);
         context.EventKind = c.eventKind;
         context.LivingOnly = c.living;
         context.PrintOption = c.printOption;
@@ -145,7 +145,7 @@ TEST(ShowProgress, WritesOnlyWhenWhatItShowsChanges) {
 TEST(StageLabels, BlinkFromTheSortOnwards) {
     FakePlatform fake;
     auto platform = fake.services();
-    const RunContext context = startRunContext(fake.clock);
+    const run::RunContext context = run::startRunContext(fake.clock);
     showStageLabel(platform, context, stage::CheckingIndividuals);
     EXPECT_EQ(textAt(fake.screen, 22, 30, 20), "Checking Individuals");
     EXPECT_EQ(fake.screen.attrAt(22, 30), platform::makeAttribute(14, 4));
@@ -161,7 +161,7 @@ TEST(StageLabels, BlinkFromTheSortOnwards) {
 TEST(ShowProblem, BreaksLongLinesClearOfTheClockAndWaitsForAKey) {
     FakePlatform fake;
     auto platform = fake.services();
-    const RunContext context;
+    const run::RunContext context;
     const std::string longLine = "The work file TEMP.FIL cannot be created in the data directory " + std::string(20, 'X');
     fake.keyboard.press('x');
     showProblem(platform, context, {longLine, "C:\\PAF\\DATA\\"});
@@ -184,7 +184,7 @@ TEST(FatalStoreEndings, TellTheCodeAndWaitBeforeTheProgramEnds) {
     for (const auto& [code, text] : sortFailures) {
         FakePlatform fake;
         auto platform = fake.services();
-        const RunContext context;
+        const run::RunContext context;
         EXPECT_THROW(endAfterSortFailure(platform, context, code), testing::ScriptExhausted);
         EXPECT_EQ(testing::messageRow(fake.screen), text);
         EXPECT_EQ(testing::trimmedRow(fake.screen, 3), "Hit any key to continue.");
@@ -195,7 +195,7 @@ TEST(FatalStoreEndings, TellTheCodeAndWaitBeforeTheProgramEnds) {
 
     FakePlatform fake;
     auto platform = fake.services();
-    const RunContext context;
+    const run::RunContext context;
     EXPECT_THROW(endAfterStoreFailure(platform, context, context.AlertColors, -4), testing::ScriptExhausted);
     EXPECT_EQ(testing::messageRow(fake.screen), "An error occurred while creating the array for names.");
     EXPECT_EQ(testing::trimmedRow(fake.screen, 2), "Error was-4");
@@ -205,4 +205,4 @@ TEST(FatalStoreEndings, TellTheCodeAndWaitBeforeTheProgramEnds) {
 }
 
 }  // namespace
-}  // namespace talverine::shell
+}  // namespace talverine::ui

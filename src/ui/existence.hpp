@@ -7,17 +7,17 @@
 #include <string>
 
 #include "platform/disk.hpp"
-#include "shell/boolean.hpp"
+#include "run/boolean.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 
 // True for an existing folder (hidden ones included) or the root of a
 // mapped drive whose folder can be read. Wild cards in the last component
 // are honoured: true when any match is a folder.
-Boolean DirExists(const platform::Disk& disk, const std::string& path) noexcept;
+run::Boolean DirExists(const platform::Disk& disk, const std::string& path) noexcept;
 
 // True for an existing file, hidden and read-only ones included; a folder
 // of that name does not count.
-Boolean FileExists(const platform::Disk& disk, const std::string& path) noexcept;
+run::Boolean FileExists(const platform::Disk& disk, const std::string& path) noexcept;
 
-}  // namespace talverine::shell
+}  // namespace talverine::ui

@@ -1,4 +1,4 @@
-#include "shell/existence.hpp"
+#include "ui/existence.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/fake_platform.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,4 +99,4 @@ TEST_F(ExistenceTest, AnswersAsTheDosTestsDo) {
 }
 
 }  // namespace
-}  // namespace talverine::shell
+}  // namespace talverine::ui

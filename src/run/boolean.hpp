@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace talverine::shell {
+namespace talverine::run {
 
 using Boolean = std::int16_t;
 inline constexpr Boolean kTrue = -1;
@@ -12,4 +12,4 @@ inline constexpr Boolean kFalse = 0;
 constexpr Boolean toggled(Boolean value) { return static_cast<Boolean>(~value); }
 constexpr Boolean asBoolean(bool value) { return value ? kTrue : kFalse; }
 
-}  // namespace talverine::shell
+}  // namespace talverine::run

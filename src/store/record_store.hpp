@@ -11,7 +11,7 @@
 
 #include "platform/memory.hpp"
 
-namespace talverine::sort {
+namespace talverine::store {
 
 // Status codes of the store operations; 0 is success.
 namespace store_code {
@@ -94,4 +94,4 @@ private:
     std::array<Slot, kSlots> slots_;
 };
 
-}  // namespace talverine::sort
+}  // namespace talverine::store

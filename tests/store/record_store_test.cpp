@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/memory.hpp"
-#include "sort/record_store.hpp"
+#include "store/record_store.hpp"
 
-namespace talverine::sort {
+namespace talverine::store {
 namespace {
 
 using Bytes = std::vector<std::byte>;
@@ -671,4 +671,4 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
 }
 
 }  // namespace
-}  // namespace talverine::sort
+}  // namespace talverine::store

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
-#include "shell/run_context.hpp"
+#include "run/run_context.hpp"
 
-namespace talverine::shell {
+namespace talverine::ui {
 
 inline constexpr std::string_view kTitle = ">>>>>>>>>>  TALVERINE  <<<<<<<<<<<<<<<<<< ";
 inline constexpr std::string_view kProgressScale =
@@ -20,7 +20,7 @@ inline constexpr std::string_view KeyHint =
 inline constexpr char kBarChar = static_cast<char>(223);
 
 // The header, status row, clock and number field are white on red.
-inline constexpr ColorPair kBarColors{7, 4};
+inline constexpr run::ColorPair kBarColors{7, 4};
 
 struct StageLabel {
     std::string_view text;
@@ -39,12 +39,12 @@ inline constexpr StageLabel Printing{"Printing", 22, 36, true};
 inline constexpr StageLabel PrintingToFile{"Printing to file", 22, 32, true};
 }  // namespace stage
 
-void setColors(platform::Screen& screen, ColorPair colors);
+void setColors(platform::Screen& screen, run::ColorPair colors);
 
 // "dd Mon yyyy" for today.
 std::string currentDateText(const platform::Clock& clock);
 
-void drawHeader(platform::Platform& platform, std::string_view dataDirectory, const RunContext& context);
+void drawHeader(platform::Platform& platform, std::string_view dataDirectory, const run::RunContext& context);
 
 // Waits for one key, keeping the clock of the header running.
 platform::KeyCode getKey(platform::Platform& platform);
@@ -52,19 +52,19 @@ platform::KeyCode getKey(platform::Platform& platform);
 // The stage label on row 22 in the alert colours (blinking where the stage
 // asks for it), then the progress scale on row 24 in the progress colours,
 // which stay in force for showProgress.
-void showStageLabel(platform::Platform& platform, const RunContext& context, const StageLabel& label);
+void showStageLabel(platform::Platform& platform, const run::RunContext& context, const StageLabel& label);
 // A long stage begins: rows 22, 24 and 25 blanked in the normal colours,
 // then its label; the normal colours stay in force.
-void beginStage(platform::Platform& platform, const RunContext& context, const StageLabel& label);
-void showProgressScale(platform::Platform& platform, const RunContext& context);
+void beginStage(platform::Platform& platform, const run::RunContext& context, const StageLabel& label);
+void showProgressScale(platform::Platform& platform, const run::RunContext& context);
 
 // A whole-screen message about a problem the user can do something about:
 // the lines from row 1, each broken at blanks to stay clear of the clock in
 // columns 73-80, "Hit any key to continue." one row below them, a key wait,
 // then a cleared screen.
-void showProblem(platform::Platform& platform, const RunContext& context,
+void showProblem(platform::Platform& platform, const run::RunContext& context,
                  std::initializer_list<std::string_view> lines);
-inline void showProblem(platform::Platform& platform, const RunContext& context, std::string_view message) {
+inline void showProblem(platform::Platform& platform, const run::RunContext& context, std::string_view message) {
     showProblem(platform, context, {message});
 }
 
@@ -72,11 +72,11 @@ inline void showProblem(platform::Platform& platform, const RunContext& context,
 // screen cleared in `colors`, "An error occurred while creating the array
 // for names.", "Error was" and the code, a key wait so the message is read,
 // and the end of the program.
-[[noreturn]] void endAfterStoreFailure(platform::Platform& platform, const RunContext& context, ColorPair colors,
+[[noreturn]] void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& context, run::ColorPair colors,
                                        std::int16_t code);
 // A sort of the record store failed: the line for its code, "Hit any key to
 // continue.", a key wait and the end of the program.
-[[noreturn]] void endAfterSortFailure(platform::Platform& platform, const RunContext& context, std::int16_t code);
+[[noreturn]] void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code);
 
 // A number written into screen text: its sign (a blank when positive), its
 // digits and one blank.
@@ -86,4 +86,4 @@ std::string numberText(std::int32_t value);
 // <= total), in the colours in force.
 void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total);
 
-}  // namespace talverine::shell
+}  // namespace talverine::ui
