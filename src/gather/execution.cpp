@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "gather/qualify.hpp"
 #include "gather/traversal.hpp"
@@ -75,12 +76,10 @@ bool openFiles(run::Run& run) {
     if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile) ||
         !openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile))
         return false;
-    context.EventFile = run.platform.disk.openReadWrite(run.workFile(run::kEventWorkFile));
-    if (!context.EventFile) {
-        showWorkFileProblem(run, run::kEventWorkFile, WorkFileProblem::CannotCreate);
-        return false;
-    }
-    return true;
+    // An event file of an earlier run keeps what lies past this run's
+    // events: nothing beyond them is ever read.
+    context.EventFile = openWorkFile(run, run::kEventWorkFile, false);
+    return context.EventFile.has_value();
 }
 
 std::string eventTitle(const run::RunContext& context) {
@@ -167,9 +166,31 @@ bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
 
 }  // namespace
 
+namespace {
+
+std::string workPlace(const run::Run& run) {
+    return run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
+}
+
+}  // namespace
+
+std::optional<platform::File> openWorkFile(run::Run& run, std::string_view fileName, bool empty) {
+    platform::WorkFileResult opened = run.openWorkFile(fileName, empty);
+    if (opened.file) return std::move(opened.file);
+    if (opened.occupant.empty()) {
+        showWorkFileProblem(run, fileName, WorkFileProblem::CannotCreate);
+    } else {
+        ui::showProblem(run.platform, run.context,
+                        {"The work file " + std::string(fileName) + " in " + workPlace(run) + " is " +
+                             opened.occupant + ", not a file.",
+                         run.workDirectory, "Move it out of the way, then run again."});
+    }
+    return std::nullopt;
+}
+
 void showWorkFileProblem(run::Run& run, std::string_view fileName, WorkFileProblem problem) {
     const std::string name(fileName);
-    const std::string place = run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
+    const std::string place = workPlace(run);
     std::string what;
     std::string_view advice;
     switch (problem) {

@@ -2,6 +2,7 @@
 // The execution driver: the first half of a run, from the header numbers
 // to the last event written to the event work file.
 
+#include <optional>
 #include <string_view>
 
 #include "run/run.hpp"
@@ -28,5 +29,10 @@ enum class WorkFileProblem { CannotCreate, CannotWrite, CannotRead };
 // Tells the user in a whole-screen message, naming the file and the data
 // directory, and waits for a key.
 void showWorkFileProblem(run::Run& run, std::string_view fileName, WorkFileProblem problem);
+
+// Opens the run's work file `fileName` (see run::Run::openWorkFile);
+// nothing once the user has been told why it cannot be: it cannot be
+// created, or something that is not a file of the run stands in its place.
+std::optional<platform::File> openWorkFile(run::Run& run, std::string_view fileName, bool empty);
 
 }  // namespace talverine::gather

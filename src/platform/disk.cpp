@@ -550,41 +550,102 @@ std::optional<ReadOnlyFile> Disk::openRead(std::string_view dosPath) const {
 
 namespace {
 
-// Opens an ordinary file for writing; anything else found under the name
-// (a folder, a pipe, a device) is refused.
-std::optional<File> openForWriting(const fs::path& path, int flags, const std::shared_ptr<FaultPlan>& faults) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return std::nullopt;
-    File file(fd, faults);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    // Later writes should wait for the disk as usual.
+FileIdentity identityFrom(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// What stands under a name in place of an ordinary file, in words.
+std::string occupantOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    return "a device";
+}
+
+// A link under the name: symbolic, or a second name of some file.
+bool isLink(const struct stat& info) { return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1); }
+
+// Later writes wait for the disk as usual.
+void clearNonBlocking(int fd) {
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return file;
 }
+
+// Makes the file under a name nothing has, never through a link left
+// there. errno tells why not: EEXIST when the name is taken.
+WorkFileResult createExclusive(const fs::path& path, const std::shared_ptr<FaultPlan>& faults) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return {};
+    File file(fd, faults);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        errno = EEXIST;
+        return {};
+    }
+    return {std::move(file), identityFrom(info), {}};
+}
+
+// Tries of a work file's name while others change what stands under it.
+constexpr int kWorkFileTries = 4;
 
 }  // namespace
 
-std::optional<File> Disk::openReadWrite(std::string_view dosPath) const {
+WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
+                                  std::span<const FileIdentity> untouchable) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path || planned(Fault::Create)) return std::nullopt;
-    return openForWriting(*path, O_RDWR | O_CREAT, faults_);
+    if (!path || planned(Fault::Create)) return {};
+    for (int attempt = 0; attempt < kWorkFileTries; ++attempt) {
+        struct stat found {};
+        if (::lstat(path->c_str(), &found) != 0) {
+            if (errno != ENOENT) return {};
+            WorkFileResult made = createExclusive(*path, faults_);
+            if (!made.file && errno == EEXIST) continue;
+            return made;
+        }
+        if (isLink(found)) {
+            if (::unlink(path->c_str()) != 0 && errno != ENOENT) return {};
+            continue;
+        }
+        if (!S_ISREG(found.st_mode)) return {std::nullopt, {}, occupantOf(found)};
+        const FileIdentity identity = identityFrom(found);
+        if (std::find(untouchable.begin(), untouchable.end(), identity) != untouchable.end())
+            return {std::nullopt, {}, "a file of the database"};
+        // Opened without waiting, and checked again once open: the entry
+        // may have been changed since it was looked at.
+        const int fd = ::open(path->c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && (errno == ELOOP || errno == ENOENT)) continue;
+        if (fd < 0) return {};
+        File file(fd, faults_);
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) return {};
+        if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1 || identityFrom(opened) != identity) continue;
+        clearNonBlocking(fd);
+        if (empty && !file.truncate()) return {};
+        return {std::move(file), identity, {}};
+    }
+    return {};
 }
 
-std::optional<File> Disk::create(std::string_view dosPath) const {
+WorkFileResult Disk::createNew(std::string_view dosPath) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path || planned(Fault::Create)) return std::nullopt;
-    // Emptied only once it is known to be an ordinary file.
-    auto file = openForWriting(*path, O_RDWR | O_CREAT, faults_);
-    if (file && !file->truncate()) return std::nullopt;
-    return file;
+    if (!path || planned(Fault::Create)) return {};
+    return createExclusive(*path, faults_);
 }
 
-bool Disk::remove(std::string_view dosPath) const {
-    const auto path = resolveExisting(dosPath);
-    if (!path || isDirectory(*path) || planned(Fault::Remove)) return false;
+bool Disk::removeIfSame(std::string_view dosPath, FileIdentity identity) const {
+    const auto path = resolveForCreate(dosPath);
+    struct stat found {};
+    if (!path || ::lstat(path->c_str(), &found) != 0 || !S_ISREG(found.st_mode) || identityFrom(found) != identity ||
+        planned(Fault::Remove))
+        return false;
     return ::unlink(path->c_str()) == 0;
+}
+
+std::optional<FileIdentity> Disk::identityOf(std::string_view dosPath) const {
+    const auto path = resolveExisting(dosPath);
+    struct stat info {};
+    if (!path || ::stat(path->c_str(), &info) != 0) return std::nullopt;
+    return identityFrom(info);
 }
 
 bool Disk::rename(std::string_view from, std::string_view to) const {

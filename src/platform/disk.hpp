@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,21 @@ public:
 
 private:
     std::array<std::optional<std::filesystem::path>, 26> roots_;
+};
+
+// Which file a name reaches, whatever the name: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct WorkFileResult {
+    std::optional<File> file;  // open, or nothing
+    FileIdentity identity;     // of the file opened
+    // When not opened because something else stands under the name: what
+    // it is ("a folder", "a named pipe" ...); empty for any other failure.
+    std::string occupant;
 };
 
 // One entry found by a directory search.
@@ -121,13 +137,24 @@ public:
     // Opens an existing file for reading only.
     std::optional<ReadOnlyFile> openRead(std::string_view dosPath) const;
 
-    // Opens a file for reading and writing, creating it when missing; an
-    // existing file keeps its bytes. Only ordinary files are opened.
-    std::optional<File> openReadWrite(std::string_view dosPath) const;
-    // Creates a file for writing, emptying one of that name.
-    std::optional<File> create(std::string_view dosPath) const;
-    // Deletes a file; false when there was none or it cannot be deleted.
-    bool remove(std::string_view dosPath) const;
+    // Opens one of the program's own files for reading and writing: an
+    // ordinary file of that name keeps its bytes unless `empty`; a missing
+    // one is made. A symbolic link or a hard link under the name is removed
+    // (the link, never what it leads to) and the file made afresh, so that
+    // nothing is ever written through one. Anything else under the name (a
+    // folder, a pipe, a socket, a device, or one of the `untouchable`
+    // files) is left as it is and told in `occupant`.
+    WorkFileResult openWorkFile(std::string_view dosPath, bool empty,
+                                std::span<const FileIdentity> untouchable = {}) const;
+    // Makes a file under a name that no entry has yet, never through a
+    // link; nothing opened when the name is taken or the file cannot be
+    // made.
+    WorkFileResult createNew(std::string_view dosPath) const;
+    // Deletes the file of that name when it is still `identity` (an
+    // ordinary file, not a link to one); false otherwise.
+    bool removeIfSame(std::string_view dosPath, FileIdentity identity) const;
+    // The file a name reaches, links followed; nothing when none does.
+    std::optional<FileIdentity> identityOf(std::string_view dosPath) const;
     // Takes the folder for a run without waiting: InUse when another run
     // holds it, Unavailable when the folder cannot be opened or the system
     // keeps no locks there.

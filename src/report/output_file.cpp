@@ -71,39 +71,39 @@ bool overwriteConfirmed(run::Run& run) {
     return key == 'Y' || key == 'y';
 }
 
-// A name in the folder of OutputFile that no entry has yet.
-std::optional<std::string> temporaryName(const run::Run& run) {
-    std::string folder = folderOf(run.outputFile);
-    if (folder == ".") folder.clear();
-    for (int i = 0; i < kTemporaryNames; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "TVW%05d.TMP", i);
-        const std::string candidate = folder + name;
-        if (!run.platform.disk.resolveExisting(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
-// The file being written under its temporary name; removed unless it has
-// taken its real name.
+// The file being written under a temporary name in the folder of
+// OutputFile; removed unless it has taken its real name.
 class TemporaryFile {
 public:
-    TemporaryFile(const platform::Disk& disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+    explicit TemporaryFile(const platform::Disk& disk) : disk_(disk) {}
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
-        file_.reset();
-        if (!renamed_) disk_.remove(path_);
+        made_.file.reset();
+        if (!path_.empty() && !renamed_) disk_.removeIfSame(path_, made_.identity);
     }
 
-    bool create() {
-        file_ = disk_.create(path_);
-        return file_.has_value();
+    // Made under the first free name, never through whatever stands under
+    // a name already (a link, a pipe, a file of someone else's).
+    bool create(const run::Run& run) {
+        std::string folder = folderOf(run.outputFile);
+        if (folder == ".") folder.clear();
+        for (int i = 0; i < kTemporaryNames; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "TVW%05d.TMP", i);
+            const std::string candidate = folder + name;
+            made_ = disk_.createNew(candidate);
+            if (made_.file) {
+                path_ = candidate;
+                return true;
+            }
+        }
+        return false;
     }
-    platform::File& file() { return *file_; }
+    platform::File& file() { return *made_.file; }
     bool close() {
-        const bool closed = file_->close();
-        file_.reset();
+        const bool closed = made_.file->close();
+        made_.file.reset();
         return closed;
     }
     bool renameTo(std::string_view name) {
@@ -114,7 +114,7 @@ public:
 private:
     const platform::Disk& disk_;
     std::string path_;
-    std::optional<platform::File> file_;
+    platform::WorkFileResult made_;
     bool renamed_ = false;
 };
 
@@ -136,11 +136,10 @@ bool writeOutputFile(run::Run& run, const FileContent& content) {
     run.outputDeclined = false;
 
     const std::string cannotCreate = "The file " + name + " could not be created.";
-    const auto temporary = temporaryName(run);
     if (disk.isSpecialFile(name)) return tell("Report not written: " + name + " is a device, not a file.");
-    if (ui::DirExists(disk, name) || !disk.resolveForCreate(name) || !temporary) return tell(cannotCreate);
-    TemporaryFile file(disk, *temporary);
-    if (!file.create()) return tell(cannotCreate);
+    if (ui::DirExists(disk, name) || !disk.resolveForCreate(name)) return tell(cannotCreate);
+    TemporaryFile file(disk);
+    if (!file.create(run)) return tell(cannotCreate);
     std::optional<std::string> unreadable;
     bool written = false;
     {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "gather/execution.hpp"
 #include "platform/buffered_writer.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
@@ -41,8 +42,9 @@ public:
         if (created_ && !finished_) discard();
     }
 
+    // False once the user has been told why not.
     bool create() {
-        run_.context.IndexFile = run_.platform.disk.create(path_);
+        run_.context.IndexFile = gather::openWorkFile(run_, run::kIndexFileName, true);
         if (!run_.context.IndexFile) return false;
         created_ = true;
         writer_.emplace(*run_.context.IndexFile);
@@ -71,7 +73,7 @@ private:
     void discard() {
         writer_.reset();
         run_.context.IndexFile.reset();
-        run_.platform.disk.remove(path_);
+        run_.removeWorkFile(run::kIndexFileName);
     }
 
     run::Run& run_;
@@ -99,10 +101,7 @@ bool buildReportLines(run::Run& run) {
 
     const bool withIndex = context.CreateIndex != run::kFalse;
     IndexFileWriter index(run);
-    if (withIndex && !index.create()) {
-        ui::showProblem(platform, context, "The index file " + index.path() + " could not be created.");
-        return false;
-    }
+    if (withIndex && !index.create()) return false;
     const auto names = openNames(run);
     if (!names) return false;
     if (!sortedEventsOpen(run)) return false;

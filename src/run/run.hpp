@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
@@ -57,6 +59,17 @@ struct Run {
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
+
+    // Opens the work file `name` for this run (see Disk::openWorkFile; the
+    // database files are never taken for one) and remembers which file it
+    // is.
+    platform::WorkFileResult openWorkFile(std::string_view name, bool empty);
+    // Removes the work file `name` when it is still the one this run
+    // opened: never what someone put in its place since.
+    void removeWorkFile(std::string_view name);
+
+private:
+    std::vector<std::pair<std::string, platform::FileIdentity>> ownFiles_;
 };
 
 }  // namespace talverine::run

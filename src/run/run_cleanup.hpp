@@ -1,6 +1,7 @@
 #pragma once
 // The end of a run, whichever way it ends: nothing of it stays open or in
-// memory, and its work files go. TV.IDX stays, as the index of the last
+// memory, and its work files go (only those it opened itself: never what
+// someone put in their place). TV.IDX stays, as the index of the last
 // output.
 
 #include "run/run.hpp"
@@ -20,9 +21,8 @@ public:
         context.MarrFile.reset();
         if (run_.handle != 0) run_.store.storeRelease(run_.handle);
         run_.handle = 0;
-        const platform::Disk& disk = run_.platform.disk;
-        disk.remove(run_.workFile(kEventWorkFile));
-        disk.remove(run_.workFile(kSortedEventFile));
+        run_.removeWorkFile(kEventWorkFile);
+        run_.removeWorkFile(kSortedEventFile);
     }
 
 private:

@@ -125,11 +125,8 @@ run::StageEnd sortEvents(run::Run& run) {
         ui::endAfterSortFailure(run.platform, run.context, code);
 
     ui::beginStage(platform, context, ui::stage::SavingSorted);
-    std::optional<platform::File> sorted = platform.disk.openReadWrite(run.workFile(run::kSortedEventFile));
-    if (!sorted) {
-        gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotCreate);
-        return run::StageEnd::BackToMenu;
-    }
+    std::optional<platform::File> sorted = gather::openWorkFile(run, run::kSortedEventFile, false);
+    if (!sorted) return run::StageEnd::BackToMenu;
     ui::showProgressScale(platform, context);
     {
         platform::BufferedWriter writer(*sorted);
@@ -151,7 +148,7 @@ run::StageEnd sortEvents(run::Run& run) {
     }
 
     context.EventFile.reset();
-    platform.disk.remove(run.workFile(run::kEventWorkFile));
+    run.removeWorkFile(run::kEventWorkFile);
     context.EventFile = std::move(sorted);
     return run::StageEnd::Continue;
 }

@@ -45,7 +45,7 @@ public:
         context.MarrHeader = paf::readFileHeader(disk, "C:\\PAF\\MARR2.DAT").header;
         context.IndivFile = disk.openRead("C:\\PAF\\INDIV2.DAT");
         context.MarrFile = disk.openRead("C:\\PAF\\MARR2.DAT");
-        context.EventFile = disk.openReadWrite("C:\\PAF\\TEMP.FIL");
+        context.EventFile = disk.openWorkFile("C:\\PAF\\TEMP.FIL", false).file;
         const bool birthdays = context.EventKind == run::kBirthdays;
         Gathering gathering(harness_.run, *context.EventFile,
                             (birthdays ? context.IndivHeader : context.MarrHeader).highestNumber);

@@ -57,7 +57,7 @@ public:
         context.MarrHeader = paf::readFileHeader(disk, h.run.workFile("MARR2.DAT")).header;
         context.IndivFile = disk.openRead(h.run.workFile("INDIV2.DAT"));
         context.MarrFile = disk.openRead(h.run.workFile("MARR2.DAT"));
-        context.EventFile = disk.openReadWrite(h.run.workFile("TEMP.FIL"));
+        context.EventFile = disk.openWorkFile(h.run.workFile("TEMP.FIL"), false).file;
         const std::int32_t highest = eventKind == run::kBirthdays ? context.IndivHeader.highestNumber
                                                                     : context.MarrHeader.highestNumber;
         gathering.emplace(h.run, *context.EventFile, highest);

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fake_platform.hpp"
@@ -311,17 +313,17 @@ TEST_F(DiskTest, AHostPathEndingInASlashNamesItsFolder) {
 
 std::span<const std::byte> bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
 
-TEST_F(DiskTest, OpenReadWriteCreatesOrKeepsTheBytes) {
+TEST_F(DiskTest, AWorkFileIsMadeOrKeepsItsBytes) {
     const Disk d = disk();
     {
-        auto file = d.openReadWrite("C:\\WORK\\TEMP.FIL");
+        auto file = d.openWorkFile("C:\\WORK\\TEMP.FIL", false).file;
         ASSERT_TRUE(file);
         EXPECT_EQ(file->size(), 0u);
         EXPECT_TRUE(file->writeAt(0, bytesOf("abc")));
         EXPECT_TRUE(file->close());
         EXPECT_FALSE(file->isOpen());
     }
-    auto again = d.openReadWrite("temp.fil");
+    auto again = d.openWorkFile("temp.fil", false).file;
     ASSERT_TRUE(again);
     EXPECT_EQ(again->size(), 3u) << "an existing file keeps its bytes";
     EXPECT_TRUE(again->append(bytesOf("d")));
@@ -329,64 +331,110 @@ TEST_F(DiskTest, OpenReadWriteCreatesOrKeepsTheBytes) {
 
     // The entry in another case is the one opened; no second file appears.
     writeFile(c_ / "work/tv.idx", "old");
-    auto index = d.openReadWrite("TV.IDX");
+    auto index = d.openWorkFile("TV.IDX", false).file;
     ASSERT_TRUE(index);
     EXPECT_TRUE(index->writeAt(0, bytesOf("N")));
     EXPECT_EQ(testing::readFile(c_ / "work/tv.idx"), "Nld");
     EXPECT_FALSE(fs::exists(c_ / "work/TV.IDX"));
+    auto emptied = d.openWorkFile("TV.IDX", true).file;
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(testing::readFile(c_ / "work/tv.idx"), "");
 
-    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
-    const testing::HangGuard guard;
-    for (const char* refused : {"C:\\PAF\\DATA", "C:\\PIPE", "C:\\NOPE\\TEMP.FIL", "C:\\*.FIL", "Q:\\TEMP.FIL"})
-        EXPECT_FALSE(d.openReadWrite(refused)) << refused;
-    EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
-}
-
-TEST_F(DiskTest, CreateEmptiesOrdinaryFilesOnly) {
-    const Disk d = disk();
-    auto notes = d.create("C:\\NOTES.TXT");
-    ASSERT_TRUE(notes);
-    EXPECT_EQ(notes->size(), 0u);
-    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "");
-    EXPECT_TRUE(notes->writeAt(0, bytesOf("new")));
-    EXPECT_TRUE(notes->close());
-    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "new");
-
-    auto report = d.create("REPORT.TXT");
-    ASSERT_TRUE(report);
-    EXPECT_TRUE(fs::is_regular_file(c_ / "work/REPORT.TXT"));
-
-    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
-    {
-        // A pipe with no reader must neither hang the open nor be taken.
-        const testing::HangGuard guard;
-        EXPECT_FALSE(d.create("C:\\PIPE"));
+    for (const char* refused : {"C:\\NOPE\\TEMP.FIL", "C:\\*.FIL", "Q:\\TEMP.FIL"}) {
+        const WorkFileResult result = d.openWorkFile(refused, false);
+        EXPECT_FALSE(result.file) << refused;
+        EXPECT_EQ(result.occupant, "") << refused;
     }
-    EXPECT_TRUE(fs::is_fifo(c_ / "pipe"));
-    EXPECT_FALSE(d.create("C:\\PAF\\DATA"));
-    EXPECT_FALSE(d.create("C:\\PAF\\DATA\\"));
-    EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
-    EXPECT_EQ(testing::readFile(c_ / "paf/data/name2.dat"), "names");
-
     if (!runningAsRoot()) {
         fs::permissions(c_ / "paf/data/name2.dat", fs::perms::owner_read);
-        EXPECT_FALSE(d.create("C:\\PAF\\DATA\\NAME2.DAT")) << "a file that may not be written";
+        EXPECT_FALSE(d.openWorkFile("C:\\PAF\\DATA\\NAME2.DAT", true).file) << "a file that may not be written";
         EXPECT_EQ(testing::readFile(c_ / "paf/data/name2.dat"), "names");
     }
 }
 
-TEST_F(DiskTest, RemoveDeletesFilesOnly) {
+// Whatever stands under a work file's name, nothing is written but the
+// work file itself, and nothing is removed but a link.
+TEST_F(DiskTest, AWorkFileIsNeverWrittenThroughALinkNorOverSomethingElse) {
+    const fs::path names = c_ / "paf/data/name2.dat";
+    const fs::path work = c_ / "work/TEMP.DAT";
+    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* occupant;  // empty: the link goes and a fresh file is made
+    };
+    const Case cases[] = {
+        {"a symbolic link to a file", [&] { fs::create_symlink(names, work); }, ""},
+        {"a dangling symbolic link", [&] { fs::create_symlink(c_ / "nowhere", work); }, ""},
+        {"a symbolic link to a folder", [&] { fs::create_symlink(c_ / "paf", work); }, ""},
+        {"a hard link", [&] { fs::create_hard_link(names, work); }, ""},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(work.c_str(), 0600), 0); }, "a named pipe"},
+        {"a symbolic link to a named pipe", [&] { fs::create_symlink(c_ / "pipe", work); }, ""},
+        {"a folder", [&] { fs::create_directory(work); }, "a folder"},
+        {"a device", [&] { fs::create_symlink("/dev/null", work); }, ""},
+    };
+    const testing::HangGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        WorkFileResult result = disk().openWorkFile("C:\\WORK\\TEMP.DAT", true);
+        EXPECT_EQ(result.occupant, c.occupant);
+        EXPECT_EQ(result.file.has_value(), std::string_view(c.occupant).empty());
+        if (result.file) {
+            EXPECT_TRUE(result.file->append(bytesOf("work")));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work)));
+            EXPECT_EQ(fs::hard_link_count(work), 1u);
+            EXPECT_EQ(testing::readFile(work), "work");
+            EXPECT_EQ(disk().identityOf("C:\\WORK\\TEMP.DAT"), result.identity);
+        } else {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(work))) << "what was there stays";
+        }
+        EXPECT_EQ(testing::readFile(names), "names");
+        EXPECT_FALSE(fs::exists(c_ / "nowhere"));
+        EXPECT_TRUE(fs::is_fifo(c_ / "pipe"));
+        EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
+        fs::remove(work);
+    }
+    // The database itself, under the work file's name, is refused too.
+    const FileIdentity database = *disk().identityOf("C:\\PAF\\DATA\\NAME2.DAT");
+    const WorkFileResult refused = disk().openWorkFile("C:\\PAF\\DATA\\NAME2.DAT", true, std::span(&database, 1));
+    EXPECT_FALSE(refused.file);
+    EXPECT_EQ(refused.occupant, "a file of the database");
+    EXPECT_EQ(testing::readFile(names), "names");
+}
+
+TEST_F(DiskTest, CreateNewMakesOnlyFilesThatAreNotThere) {
     const Disk d = disk();
-    EXPECT_TRUE(d.remove("c:\\Paf\\Data\\NAME2.DAT"));
-    EXPECT_FALSE(fs::exists(c_ / "paf/data/name2.dat"));
-    EXPECT_FALSE(d.remove("C:\\PAF\\DATA\\NAME2.DAT")) << "nothing left to delete";
-    EXPECT_FALSE(d.remove("C:\\PAF\\DATA"));
-    EXPECT_FALSE(d.remove("C:\\PAF\\DATA\\"));
+    const WorkFileResult made = d.createNew("C:\\NEW.TXT");
+    ASSERT_TRUE(made.file);
+    EXPECT_EQ(d.identityOf("C:\\NEW.TXT"), made.identity);
+    fs::create_symlink(c_ / "nowhere", c_ / "DANGLING");
+    ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
+    const testing::HangGuard guard;
+    for (const char* taken : {"C:\\NEW.TXT", "c:\\notes.txt", "C:\\DANGLING", "C:\\PIPE", "C:\\PAF\\DATA"})
+        EXPECT_FALSE(d.createNew(taken).file) << taken;
+    EXPECT_FALSE(fs::exists(c_ / "nowhere"));
+    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "notes");
+}
+
+TEST_F(DiskTest, RemoveIfSameDeletesOnlyTheFileItWasGiven) {
+    const Disk d = disk();
+    const WorkFileResult made = d.openWorkFile("C:\\WORK\\TEMP.FIL", false);
+    ASSERT_TRUE(made.file);
+    const FileIdentity notes = *d.identityOf("C:\\NOTES.TXT");
+    EXPECT_FALSE(d.removeIfSame("C:\\WORK\\TEMP.FIL", notes));
+    EXPECT_TRUE(fs::exists(c_ / "work/TEMP.FIL"));
+    EXPECT_TRUE(d.removeIfSame("c:\\work\\temp.fil", made.identity));
+    EXPECT_FALSE(fs::exists(c_ / "work/TEMP.FIL"));
+    EXPECT_FALSE(d.removeIfSame("C:\\WORK\\TEMP.FIL", made.identity)) << "nothing left to delete";
+
+    // A link to the file put in its place stays, and so does the file.
+    fs::create_symlink(c_ / "notes.txt", c_ / "work/TEMP.FIL");
+    EXPECT_FALSE(d.removeIfSame("C:\\WORK\\TEMP.FIL", notes));
+    EXPECT_TRUE(fs::is_symlink(c_ / "work/TEMP.FIL"));
+    EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "notes");
+    EXPECT_FALSE(d.removeIfSame("C:\\PAF\\DATA", *d.identityOf("C:\\PAF\\DATA")));
     EXPECT_TRUE(fs::is_directory(c_ / "paf/data"));
-    EXPECT_FALSE(d.remove("C:\\*.TXT"));
-    EXPECT_TRUE(fs::exists(c_ / "notes.txt"));
-    EXPECT_FALSE(d.remove("Q:\\NOTES.TXT"));
-    EXPECT_FALSE(d.remove(""));
 }
 
 TEST_F(DiskTest, SameFileSeesThroughSpellingsAndLinks) {
@@ -473,11 +521,11 @@ TEST(DiskNames, ANameLongerThanTheHostHoldsCannotBeCreated) {
     const Disk disk(drives, root);
 
     const std::string fits(85, '\xb0');
-    EXPECT_TRUE(disk.create("C:\\" + fits));
+    EXPECT_TRUE(disk.openWorkFile("C:\\" + fits, true).file);
     EXPECT_TRUE(disk.resolveExisting("C:\\" + fits));
     const std::string tooLong(86, '\xb0');
     EXPECT_EQ(disk.resolveForCreate("C:\\" + tooLong), std::nullopt);
-    EXPECT_FALSE(disk.create("C:\\" + tooLong));
+    EXPECT_FALSE(disk.openWorkFile("C:\\" + tooLong, true).file);
     EXPECT_FALSE(disk.resolveExisting("C:\\" + tooLong + "\\X"));
 }
 

@@ -58,14 +58,14 @@ struct FailingDisk : ::testing::Test {
 
 TEST_F(FailingDisk, AFailedCreateRemoveOrRenameLeavesTheDiskAsItWas) {
     plan->fail(Fault::Create, 1);
-    EXPECT_FALSE(disk.create("C:\\NEW.TXT"));
+    EXPECT_FALSE(disk.openWorkFile("C:\\NEW.TXT", true).file);
     EXPECT_FALSE(fs::exists(c / "NEW.TXT"));
     plan->fail(Fault::Create, 1);
-    EXPECT_FALSE(disk.openReadWrite("C:\\OLD.TXT"));
-    EXPECT_TRUE(disk.create("C:\\NEW.TXT"));
+    EXPECT_FALSE(disk.openWorkFile("C:\\OLD.TXT", false).file);
+    EXPECT_TRUE(disk.openWorkFile("C:\\NEW.TXT", true).file);
 
     plan->fail(Fault::Remove, 1);
-    EXPECT_FALSE(disk.remove("C:\\OLD.TXT"));
+    EXPECT_FALSE(disk.removeIfSame("C:\\OLD.TXT", *disk.identityOf("C:\\OLD.TXT")));
     EXPECT_EQ(readFile(c / "OLD.TXT"), "old");
 
     plan->fail(Fault::Rename, 1);
@@ -76,7 +76,7 @@ TEST_F(FailingDisk, AFailedCreateRemoveOrRenameLeavesTheDiskAsItWas) {
     EXPECT_EQ(readFile(c / "OLD.TXT"), "");
 
     // Only what reaches the system is counted: removing a missing file is not.
-    EXPECT_FALSE(disk.remove("C:\\NONE.TXT"));
+    EXPECT_FALSE(disk.removeIfSame("C:\\NONE.TXT", {}));
     EXPECT_EQ(plan->count(Fault::Remove), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(FailingDisk, AnOpenFailsOnlyForAFileThatExists) {
 }
 
 TEST_F(FailingDisk, FilesOpenedUnderThePlanFailTheirWritesAndTheirClose) {
-    auto file = disk.create("C:\\NEW.TXT");
+    auto file = disk.openWorkFile("C:\\NEW.TXT", true).file;
     ASSERT_TRUE(file);
     plan->fail(Fault::Write, 1);
     EXPECT_FALSE(file->writeAt(0, bytesOf("lost")));
@@ -101,7 +101,7 @@ TEST_F(FailingDisk, FilesOpenedUnderThePlanFailTheirWritesAndTheirClose) {
     EXPECT_EQ(readFile(c / "NEW.TXT"), "kept");
 
     std::array<std::byte, 4> out{};
-    auto again = disk.openReadWrite("C:\\NEW.TXT");
+    auto again = disk.openWorkFile("C:\\NEW.TXT", false).file;
     plan->fail(Fault::Read, 1);
     EXPECT_FALSE(again->readAt(0, out));
     EXPECT_TRUE(again->readAt(0, out));
@@ -109,7 +109,7 @@ TEST_F(FailingDisk, FilesOpenedUnderThePlanFailTheirWritesAndTheirClose) {
 
 TEST_F(FailingDisk, AFileOpenedWithoutAPlanKeepsWorking) {
     disk.setFaultPlan(nullptr);
-    auto file = disk.create("C:\\NEW.TXT");
+    auto file = disk.openWorkFile("C:\\NEW.TXT", true).file;
     disk.setFaultPlan(plan);
     plan->fail(Fault::Write, 1, true);
     EXPECT_TRUE(file->append(bytesOf("kept")));

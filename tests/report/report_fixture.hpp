@@ -92,7 +92,7 @@ struct ReportFixture : ::testing::Test {
 
     // TEMP.DAT with these records in this order, open on EventFile.
     void writeEvents(const std::vector<gather::EventRecord>& events) {
-        context.EventFile = fake.disk.openReadWrite(dataDirectory + "TEMP.DAT");
+        context.EventFile = fake.disk.openWorkFile(dataDirectory + "TEMP.DAT", false).file;
         ASSERT_TRUE(context.EventFile);
         for (std::size_t i = 0; i < events.size(); ++i) {
             const gather::EventBytes bytes = gather::encodeEvent(events[i]);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "report/line_forms.hpp"
 #include "report_fixture.hpp"
 
@@ -264,14 +268,15 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     const auto messageOfPass = [&] {
         EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);
         const std::string message = shownMessage();
-        EXPECT_EQ(screenRow(3), "Hit any key to continue.");
+        const std::vector<std::string> below = {screenRow(3), screenRow(5)};
+        EXPECT_NE(std::find(below.begin(), below.end(), "Hit any key to continue."), below.end());
         fake.keyboard.press(' ');
         EXPECT_FALSE(buildReportLines(run));
         return message;
     };
 
     std::filesystem::create_directory(dataFolder() / "TV.IDX");
-    EXPECT_EQ(messageOfPass(), "The index file C:\\DATA\\TV.IDX could not be created.");
+    EXPECT_EQ(messageOfPass(), "The work file TV.IDX in the data directory is a folder, not a file.");
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "TV.IDX"));
     std::filesystem::remove(dataFolder() / "TV.IDX");
 

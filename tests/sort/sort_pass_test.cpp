@@ -260,14 +260,14 @@ TEST(SortEvents, EndsTheProgramWhenTheStoreCannotBeCreated) {
     EXPECT_EQ(h.row(1), "") << "the screen is left clear";
 }
 
-TEST(SortEvents, ReportsATempDatThatCannotBeCreated) {
+TEST(SortEvents, ReportsATempDatThatIsNotAFile) {
     RunHarness h;
     gather(h, threePeople());
     fs::create_directory(h.folder() / "TEMP.DAT");
     EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
-              (std::vector<std::string>{"The work file TEMP.DAT cannot be created in the data directory", "C:\\PAF\\",
-                                        "Check that the directory can be written to.", "",
+              (std::vector<std::string>{"The work file TEMP.DAT in the data directory is a folder, not a file.",
+                                        "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                         "Hit any key to continue."}));
     h.store.storeRelease(h.run.handle);
 

@@ -1,0 +1,27 @@
+#include "run/run.hpp"
+
+#include <algorithm>
+
+namespace talverine::run {
+
+platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
+    const platform::Disk& disk = platform.disk;
+    std::vector<platform::FileIdentity> database;
+    for (std::string_view file : kDatabaseFiles)
+        if (const auto identity = disk.identityOf(databaseFile(file))) database.push_back(*identity);
+    platform::WorkFileResult opened = disk.openWorkFile(workFile(name), empty, database);
+    if (opened.file) {
+        std::erase_if(ownFiles_, [&](const auto& own) { return own.first == name; });
+        ownFiles_.emplace_back(std::string(name), opened.identity);
+    }
+    return opened;
+}
+
+void Run::removeWorkFile(std::string_view name) {
+    const auto own = std::find_if(ownFiles_.begin(), ownFiles_.end(), [&](const auto& file) { return file.first == name; });
+    if (own == ownFiles_.end()) return;
+    platform.disk.removeIfSame(workFile(name), own->second);
+    ownFiles_.erase(own);
+}
+
+}  // namespace talverine::run
