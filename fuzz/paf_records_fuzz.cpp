@@ -60,7 +60,9 @@ void addNames(std::set<paf::RecordNumber>& names, const std::array<paf::RecordNu
 void checkHeader(const platform::Disk& disk, std::string_view path, std::size_t fileSize) {
     const paf::HeaderResult header = paf::readFileHeader(disk, path);
     const bool whole = fileSize >= paf::kHeaderSize;
-    if (header.status != (whole ? paf::HeaderStatus::Ok : paf::HeaderStatus::TooShort)) std::abort();
+    const bool told = whole ? header.status == paf::HeaderStatus::Ok || header.status == paf::HeaderStatus::Damaged
+                            : header.status == paf::HeaderStatus::TooShort;
+    if (!told || (header.status == paf::HeaderStatus::Ok && header.header.highestNumber < 0)) std::abort();
 }
 
 paf::RecordNumber highest(const platform::Disk& disk, std::string_view path) {

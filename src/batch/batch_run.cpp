@@ -64,6 +64,30 @@ std::optional<std::string> startingIndividualProblem(const platform::Disk& disk,
     return std::nullopt;
 }
 
+// A PAF file whose header the run could not use, told in one line that
+// names the file as the host does; nothing when both headers are sound.
+std::optional<std::string> headerProblem(const platform::Disk& disk, const std::string& dataDirectory,
+                                         const std::string& typedDirectory) {
+    for (std::string_view name : {"INDIV2.DAT", "MARR2.DAT"}) {
+        const std::string file = dataDirectory + std::string(name);
+        const paf::HeaderResult header = paf::readFileHeader(disk, file);
+        const auto host = disk.resolveExisting(file);
+        // Problems are told in the PC character set, like the rest.
+        const std::string shown =
+            host ? platform::fromUtf8(host->string()).value_or(std::string(name)) : std::string(name);
+        switch (header.status) {
+            case paf::HeaderStatus::Ok: break;
+            case paf::HeaderStatus::Missing:
+                return "the data directory " + typedDirectory + " does not contain " + std::string(name);
+            case paf::HeaderStatus::Unreadable: return shown + " cannot be read";
+            case paf::HeaderStatus::TooShort:
+            case paf::HeaderStatus::Damaged:
+                return shown + " is damaged: " + std::string(paf::headerDamage(header.status));
+        }
+    }
+    return std::nullopt;
+}
+
 // A short text that names the database in the calendar's UIDs: FNV-1a of
 // the data directory as the program spells it.
 std::string databaseTag(std::string_view dataDirectory) {
@@ -114,6 +138,8 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
         return failed(exit_status::Usage,
                       "the data directory " + options.dataDirectory + " does not contain a PAF database (no NAME2.DAT)");
+    if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
+        return failed(exit_status::DataProblem, *problem);
     if (options.startingRin > 0) {
         if (const auto problem = startingIndividualProblem(disk, dataDirectory, options.startingRin))
             return failed(exit_status::DataProblem, *problem);

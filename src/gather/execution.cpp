@@ -34,17 +34,18 @@ void showHeaderProblem(run::Run& run, paf::HeaderStatus status, std::string_view
             problem = name + " in the data directory cannot be read.";
             break;
         case paf::HeaderStatus::TooShort:
-            problem = name + " in the data directory is damaged: its header is too short.";
+        case paf::HeaderStatus::Damaged:
+            problem = name + " in the data directory is damaged: " + std::string(paf::headerDamage(status)) + ".";
             break;
     }
     ui::showProblem(run.platform, run.context, {problem, run.dataDirectory});
 }
 
-// A header that claims more records than a record number can name, or a
-// negative number of them, is held to what a record number can name; every
-// loop and every link test of the run then stays within it.
+// A header that claims more records than a record number can name is held
+// to what a record number can name; every loop and every link test of the
+// run then stays within it.
 paf::FileHeader withinAddressableRange(paf::FileHeader header) {
-    header.highestNumber = std::clamp(header.highestNumber, 0, kHighestAddressable);
+    header.highestNumber = std::min(header.highestNumber, kHighestAddressable);
     return header;
 }
 

@@ -75,6 +75,17 @@ std::int32_t headerNumber(std::string_view field) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// A field of blanks only, or one whose blanks are followed by a number:
+// an optional sign, then a digit. All NULs or all 0xFF bytes, as a
+// damaged or foreign file holds, are not.
+bool startsAsNumber(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    if (i == field.size()) return true;
+    if (field[i] == '+' || field[i] == '-') ++i;
+    return i < field.size() && field[i] >= '0' && field[i] <= '9';
+}
+
 std::string_view headerField(std::string_view header, std::size_t first, std::size_t width) {
     if (first >= header.size()) return {};
     return header.substr(first, width);
@@ -182,7 +193,16 @@ HeaderResult readFileHeader(const platform::Disk& disk, std::string_view dosPath
     const std::size_t got = file->readAt(0, std::as_writable_bytes(std::span(header)));
     if (file->failed()) return {HeaderStatus::Unreadable, {}};
     if (got < kHeaderSize) return {HeaderStatus::TooShort, {}};
-    return {HeaderStatus::Ok, decodeFileHeader(std::string_view(header.data(), header.size()))};
+    const std::string_view text(header.data(), header.size());
+    const FileHeader numbers = decodeFileHeader(text);
+    if (!startsAsNumber(headerField(text, 1, 10)) || !startsAsNumber(headerField(text, 11, 10)) ||
+        numbers.highestNumber < 0)
+        return {HeaderStatus::Damaged, {}};
+    return {HeaderStatus::Ok, numbers};
+}
+
+std::string_view headerDamage(HeaderStatus status) {
+    return status == HeaderStatus::TooShort ? "its header is too short" : "its header is not valid";
 }
 
 IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {

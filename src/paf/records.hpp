@@ -91,7 +91,7 @@ IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> by
 MarriageRecord decodeMarriage(std::span<const std::byte, kMarriageSize> bytes);
 NameRecord decodeName(std::span<const std::byte, kNameSize> bytes);
 
-enum class HeaderStatus { Ok, Missing, Unreadable, TooShort };
+enum class HeaderStatus { Ok, Missing, Unreadable, TooShort, Damaged };
 
 struct HeaderResult {
     HeaderStatus status = HeaderStatus::Missing;
@@ -101,8 +101,15 @@ struct HeaderResult {
 // Opens the file read-only, reads its first 21 bytes and closes it again.
 // Missing: no such file; Unreadable: it exists but cannot be opened for
 // reading (a folder, no permission) or its header cannot be read (a
-// failing disk); TooShort: fewer than 21 bytes.
+// failing disk); TooShort: fewer than 21 bytes; Damaged: a number field
+// that holds something other than blanks and does not start as a number
+// (after its blanks, a sign or a digit, then a digit), or a negative
+// highest number.
 HeaderResult readFileHeader(const platform::Disk& disk, std::string_view dosPath);
+
+// What is wrong with the header of a TooShort or Damaged file, as the end
+// of "INDIV2.DAT is damaged: ...": "its header is too short".
+std::string_view headerDamage(HeaderStatus status);
 
 // One positioned read of record rin + 1 of the open INDIV2.DAT; missing
 // bytes of a short file read as zeros.

@@ -213,9 +213,12 @@ TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
          "RIN 4 is a deleted record of the database"},
         {"short INDIV2.DAT",
          [](FakePlatform& f) { fs::resize_file(f.driveC() / "PAF" / "DATA" / "INDIV2.DAT", 10); }, {},
-         batch::exit_status::DataProblem, ""},
+         batch::exit_status::DataProblem, "@/INDIV2.DAT is damaged: its header is too short"},
+        {"MARR2.DAT of 0xFF bytes",
+         [](FakePlatform& f) { writeFile(f.driveC() / "PAF" / "DATA" / "MARR2.DAT", std::string(56, '\xFF')); }, {},
+         batch::exit_status::DataProblem, "@/MARR2.DAT is damaged: its header is not valid"},
         {"missing MARR2.DAT", [](FakePlatform& f) { fs::remove(f.driveC() / "PAF" / "DATA" / "MARR2.DAT"); }, {},
-         batch::exit_status::DataProblem, ""},
+         batch::exit_status::DataProblem, "the data directory C:\\PAF\\DATA does not contain MARR2.DAT"},
         {"output over the database", [](FakePlatform&) {}, {"--output", "@NAME2"}, batch::exit_status::DataProblem,
          ""},
         {"output is a folder", [](FakePlatform&) {}, {"--output", "@folder"}, batch::exit_status::DataProblem, ""},
@@ -238,7 +241,9 @@ TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
         CapturedOutput out;
         const batch::BatchResult result = runBatch(fake, arguments, out.fd.get());
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.problem;
-        EXPECT_TRUE(result.problem.starts_with(c.problem)) << c.name << ": " << result.problem;
+        const std::string problem = c.problem.starts_with('@') ? data.string() + c.problem.substr(1) : c.problem;
+        EXPECT_TRUE(result.problem.starts_with(problem)) << c.name << ": " << result.problem;
+        EXPECT_FALSE(result.problem.ends_with('\\')) << c.name << ": " << result.problem;
         EXPECT_FALSE(result.problem.empty()) << c.name;
         EXPECT_EQ(result.problem.find('\n'), std::string::npos) << c.name;
         EXPECT_EQ(out.text(), "") << c.name;

@@ -171,7 +171,7 @@ TEST(RunExecution, HoldsALyingHeaderToWhatARecordNumberCanName) {
         std::int32_t held;
         std::vector<paf::RecordNumber> qualified;
     };
-    const Case cases[] = {{2147483647, 32767, {1, 2}}, {40000, 32767, {1, 2}}, {-5, 0, {}}, {2, 2, {1, 2}}};
+    const Case cases[] = {{2147483647, 32767, {1, 2}}, {40000, 32767, {1, 2}}, {2, 2, {1, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.highest);
         PafFixture db = people(2);
@@ -204,9 +204,11 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
     struct Case {
         const char* what;
         PafFile file;
-        std::optional<std::uint64_t> size;  // nothing: the file is removed
+        std::optional<std::uint64_t> size;  // nothing: the file is removed, unless...
         const char* message;
+        std::string header = {};  // ...its header's 20 bytes of numbers are these
     };
+    constexpr const char* kNoNumbers = "MARR2.DAT in the data directory is damaged: its header is not valid.";
     const Case cases[] = {
         {"no INDIV2.DAT", PafFile::Individuals, std::nullopt, "The data directory does not contain INDIV2.DAT."},
         {"no MARR2.DAT", PafFile::Marriages, std::nullopt, "The data directory does not contain MARR2.DAT."},
@@ -214,18 +216,28 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
          "INDIV2.DAT in the data directory is damaged: its header is too short."},
         {"an empty file", PafFile::Marriages, 0,
          "MARR2.DAT in the data directory is damaged: its header is too short."},
+        {"bytes 0xFF", PafFile::Marriages, std::nullopt, kNoNumbers, std::string(20, '\xFF')},
+        {"NUL bytes", PafFile::Marriages, std::nullopt, kNoNumbers, std::string(20, '\0')},
+        {"random bytes", PafFile::Marriages, std::nullopt, kNoNumbers, "\x93q\x07Z\xE1\x1C!k\x80\x05 R\xFEw\x12\xC4\x9A\x01x#"},
+        {"a negative highest number", PafFile::Marriages, std::nullopt, kNoNumbers, "        -3         0"},
+        {"a first deleted that is no number", PafFile::Marriages, std::nullopt, kNoNumbers, "         2    \xFF\xFF\xFF\xFF\xFF\xFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PafFixture db = people(2);
-        if (c.size) db.truncate(c.file, *c.size);
+        if (!c.header.empty()) {
+            db.patch(c.file, 0, 2, c.header);
+        } else if (c.size) {
+            db.truncate(c.file, *c.size);
+        }
         RunHarness h;
         h.write(db);
-        if (!c.size) fs::remove(h.folder() / testing::fileName(c.file));
+        const bool removed = !c.size && c.header.empty();
+        if (removed) fs::remove(h.folder() / testing::fileName(c.file));
         const Message shown = runPastMessage(h);
         EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
         EXPECT_EQ(shown.rows, (std::vector<std::string>{c.message, "C:\\PAF\\", "", "Hit any key to continue.", ""}));
-        EXPECT_EQ(h.exists(testing::fileName(c.file)), c.size.has_value()) << "never created";
+        EXPECT_EQ(h.exists(testing::fileName(c.file)), !removed) << "never created";
         EXPECT_FALSE(h.exists("TEMP.FIL"));
     }
 }
