@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -180,9 +181,20 @@ int main(int argc, char** argv) {
         platform::Screen screen;
         platform::SystemClock clock;
         const platform::Disk disk = hostDisk();
-        platform::SystemPrinter printer = hostPrinter(platform::Terminal::endingSignalArrived);
         platform::Memory memory;
         platform::Terminal terminal(screen);
+        platform::SystemPrinter printer = hostPrinter(platform::Terminal::endingSignalArrived);
+        // Esc gives up an output that the printer does not take; other keys
+        // pressed while it waits are passed over. An ending signal or a lost
+        // terminal gives it up too, and is thrown at the next key wait, not
+        // from inside the printer.
+        printer.cancelWhen([&terminal] {
+            try {
+                return terminal.poll(std::chrono::milliseconds(0)) == platform::key::Esc;
+            } catch (const platform::TerminalSignal&) {
+                return true;
+            }
+        });
         platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};
         shell::runProgram(services, *commandTail);
     } catch (const platform::ProgramEnd&) {

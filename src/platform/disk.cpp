@@ -688,6 +688,44 @@ bool Disk::sameFile(std::string_view a, std::string_view b) const {
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+namespace {
+
+// Links end after this many in a row, as the system ends them.
+constexpr int kMostLinks = 40;
+
+// Where a write to the path lands: its links followed to the end, which
+// may be a name that nothing has yet.
+fs::path whereWritesLand(fs::path path) {
+    for (int link = 0; link < kMostLinks; ++link) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+std::optional<FileIdentity> identityAt(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.empty() ? "." : path.c_str(), &info) != 0) return std::nullopt;
+    return identityFrom(info);
+}
+
+}  // namespace
+
+bool Disk::writesReach(const fs::path& hostPath, std::string_view dosPath) const {
+    const auto named = resolveForCreate(dosPath);
+    if (!named) return false;
+    const fs::path landing = whereWritesLand(hostPath);
+    if (const auto written = identityAt(landing)) return written == identityAt(*named);
+    const auto landingName = programName(landing.filename().string());
+    const auto namedName = programName(named->filename().string());
+    const auto folder = identityAt(landing.parent_path());
+    return landingName && namedName && sameName(*landingName, *namedName) && folder &&
+           folder == identityAt(named->parent_path());
+}
+
 bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
     const auto path = resolveExisting(dosFolder);
     return path && isDirectory(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;

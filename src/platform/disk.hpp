@@ -165,6 +165,10 @@ public:
     // True when both names reach one existing file: the same entry spelled
     // another way, or links to it.
     bool sameFile(std::string_view a, std::string_view b) const;
+    // True when writing to the host path would reach the file of that
+    // name: the same file, links followed, or, where the links lead to no
+    // file yet, the same name but for letter case in the same folder.
+    bool writesReach(const std::filesystem::path& hostPath, std::string_view dosPath) const;
     // Gives the existing file `from` the name `to`, replacing an ordinary
     // file of that name at once; false when either is not an ordinary file
     // or the system refuses (as across drives).

@@ -3,6 +3,7 @@
 // printed output at a time (plain text, CR LF line ends and the control
 // bytes 15, 18 and 12).
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ public:
     // What went wrong last, in plain words for the user ("lp ended with
     // status 1"); empty when nothing did.
     virtual std::string problem() const = 0;
+    // True when the last output was given up at the user's wish while the
+    // printer would not take it.
+    virtual bool cancelled() const { return false; }
+    // The file or device the outputs are written to; empty when they go to
+    // a print command.
+    virtual std::filesystem::path file() const { return {}; }
 };
 
 }  // namespace talverine::platform

@@ -1,6 +1,7 @@
 #include "platform/system_printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -37,6 +38,10 @@ fs::path findProgram(std::string_view name, std::string_view searchPath) {
     }
     return {};
 }
+
+// How long one wait for a print command lasts before the user is asked
+// again whether to give the output up.
+constexpr int kWaitStepMs = 20;
 
 std::string systemError(std::string_view what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -171,6 +176,7 @@ bool SystemPrinter::begin() {
     // An output left unended is ended first, so no command is left behind.
     finish();
     failed_ = false;
+    cancelled_ = false;
     problem_.clear();
     if (kind_ != Kind::File) return startCommand();
     const int fd = openDevice(path_);
@@ -186,6 +192,11 @@ bool SystemPrinter::startCommand() {
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return fail(systemError("cannot start " + commandName(), errno));
     FileDescriptor readEnd(pipeEnds[0]);
     FileDescriptor writeEnd(pipeEnds[1]);
+    // The program's end of the pipe does not wait for the command, so that
+    // an output it does not take can be given up (see send).
+    const int flags = ::fcntl(writeEnd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(writeEnd.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        return fail(systemError("cannot start " + commandName(), errno));
     // What the command says on failure is kept for the problem text.
     errors_ = FileDescriptor(::memfd_create("talverine-print-errors", MFD_CLOEXEC));
     SpawnSetup setup;
@@ -218,6 +229,10 @@ bool SystemPrinter::send(std::string_view bytes) {
         if (ending()) return fail("printing was stopped");
         const ssize_t n = ::write(out_.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!waitWhileFull()) return false;
+            continue;
+        }
         if (n < 0) return fail(systemError(commandName() + " takes no more", errno));
         if (n == 0) return fail(commandName() + " takes no more");
         done += static_cast<std::size_t>(n);
@@ -228,6 +243,24 @@ bool SystemPrinter::send(std::string_view bytes) {
 bool SystemPrinter::end() {
     finish();
     return !failed_;
+}
+
+bool SystemPrinter::waitWhileFull() {
+    pollfd out{out_.get(), POLLOUT, 0};
+    return ::poll(&out, 1, kWaitStepMs) != 0 || !checkCancel();
+}
+
+bool SystemPrinter::checkCancel() {
+    if (!cancelWanted_ || !cancelWanted_()) return cancelled_;
+    if (!cancelled_) {
+        fail("printing was cancelled");
+        cancelled_ = true;
+        stopCommand();
+    } else if (child_ > 0) {
+        // Asked again: the command did not stop when told.
+        ::kill(-child_, SIGKILL);
+    }
+    return true;
 }
 
 void SystemPrinter::stopCommand() {
@@ -252,11 +285,17 @@ void SystemPrinter::finishCommand() {
     int status = 0;
     pid_t done;
     for (;;) {
-        done = ::waitpid(child_, &status, 0);
-        if (done >= 0 || errno != EINTR) break;
+        // Without a way to give up, the wait lasts as long as the command.
+        done = ::waitpid(child_, &status, cancelWanted_ ? WNOHANG : 0);
+        if (done > 0 || (done < 0 && errno != EINTR)) break;
+        if (done == 0) {
+            checkCancel();
+            ::poll(nullptr, 0, kWaitStepMs);
+        }
         if (ending()) stopCommand();
     }
     child_ = -1;
+    if (cancelled_) return;
     // What the command says about itself outweighs a write it refused.
     if (done < 0) {
         if (!failed_) fail(systemError(commandName(), errno));

@@ -34,6 +34,15 @@ public:
     bool send(std::string_view bytes) override;
     bool end() override;
     std::string problem() const override { return problem_; }
+    bool cancelled() const override { return cancelled_; }
+    std::filesystem::path file() const override { return kind_ == Kind::File ? path_ : std::filesystem::path(); }
+
+    // Asked again and again, a few times a second, while an output waits
+    // for a print command that takes nothing or has not ended: true gives
+    // the output up. The command is then stopped (killed when asked once
+    // more), and the output fails as cancelled. Without it the printer
+    // waits as long as it takes.
+    void cancelWhen(std::function<bool()> wanted) { cancelWanted_ = std::move(wanted); }
 
     // Where the output goes, for the help text and messages: a path, or a
     // command line.
@@ -43,6 +52,11 @@ private:
     enum class Kind { File, Command, Lp };
     bool startCommand();
     bool ending() const { return endWanted_ && endWanted_(); }
+    // One look at whether the user gives the output up; stops the command
+    // when so. True once the output is given up.
+    bool checkCancel();
+    // Waits a moment for the command to take more bytes.
+    bool waitWhileFull();
     // Stops the print command and whatever it started, before it takes
     // what it was sent as a whole output.
     void stopCommand();
@@ -61,6 +75,8 @@ private:
     pid_t child_ = -1;  // also the number of its process group
     bool childStopped_ = false;
     std::function<bool()> endWanted_;
+    std::function<bool()> cancelWanted_;
+    bool cancelled_ = false;
     bool failed_ = false;
     std::string problem_;
 };

@@ -1,8 +1,11 @@
 #include "report/destinations.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.hpp"
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
 #include "report/printer_stream.hpp"
@@ -104,11 +107,27 @@ bool printLines(run::Run& run, PrinterStream& out) {
     return indexRead;
 }
 
+// A printer that appends to a file must not append to the database or to
+// a work file of the run, whatever links lead there.
+bool printsOverRunFile(const run::Run& run) {
+    const std::filesystem::path file = run.platform.printer.file();
+    if (file.empty()) return false;
+    const std::vector<std::string> files = run.filesNotToOverwrite();
+    return std::any_of(files.begin(), files.end(),
+                       [&](const std::string& name) { return run.platform.disk.writesReach(file, name); });
+}
+
 }  // namespace
 
 void printReport(run::Run& run) {
     platform::Platform& platform = run.platform;
     platform::Printer& printer = platform.printer;
+    if (printsOverRunFile(run)) {
+        const std::string file = printer.file().string();
+        ui::showProblem(platform, run.context,
+                        "Not printed: " + platform::fromUtf8(file).value_or(file) + " is a PAF or work file.");
+        return;
+    }
     if (!printer.begin()) {
         const std::string problem = printer.problem();
         printer.end();
@@ -119,12 +138,18 @@ void printReport(run::Run& run) {
     PrintJob job(printer);
     ui::beginStage(platform, run.context, ui::stage::Printing);
     ui::showProgressScale(platform, run.context);
+    // The printer may keep the program waiting: the label is seen first.
+    platform.display.present();
 
     PrinterStream out(printer);
     const bool indexRead = printLines(run, out);
     // Asked only once the job has ended: a command that stopped reading
     // gives its own reason with its status, not the broken pipe it left.
     const bool ended = job.end();
+    if (printer.cancelled()) {
+        ui::showProblem(platform, run.context, "Printing was cancelled.");
+        return;
+    }
     if (out.failed() || !ended) {
         ui::showProblem(platform, run.context, withProblem("Printing failed", printer.problem()));
         return;

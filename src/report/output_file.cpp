@@ -1,9 +1,10 @@
 #include "report/output_file.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ascii.hpp"
 #include "ui/existence.hpp"
@@ -12,11 +13,6 @@
 namespace talverine::report {
 
 namespace {
-
-// Beside the database's files, a report is never written over the run's
-// own work files.
-constexpr std::array<std::string_view, 3> kWorkFiles = {run::kEventWorkFile, run::kSortedEventFile,
-                                                        run::kIndexFileName};
 
 // Tries of a free temporary name before the folder counts as unusable.
 constexpr int kTemporaryNames = 1000;
@@ -47,14 +43,9 @@ bool sameFileName(const platform::Disk& disk, std::string_view a, std::string_vi
 }
 
 bool namesRunFile(const run::Run& run) {
-    const auto names = [&](const std::string& file) { return sameFileName(run.platform.disk, run.outputFile, file); };
-    // The work names of the data directory stay refused when the run keeps
-    // its work files elsewhere: another run may be using them.
-    return std::any_of(run::kDatabaseFiles.begin(), run::kDatabaseFiles.end(),
-                       [&](std::string_view file) { return names(run.databaseFile(file)); }) ||
-           std::any_of(kWorkFiles.begin(), kWorkFiles.end(), [&](std::string_view file) {
-               return names(run.workFile(file)) || names(run.databaseFile(file));
-           });
+    const std::vector<std::string> files = run.filesNotToOverwrite();
+    return std::any_of(files.begin(), files.end(),
+                       [&](const std::string& file) { return sameFileName(run.platform.disk, run.outputFile, file); });
 }
 
 // The overwrite question of the file-name prompt, asked once more.

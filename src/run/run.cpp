@@ -4,6 +4,16 @@
 
 namespace talverine::run {
 
+std::vector<std::string> Run::filesNotToOverwrite() const {
+    std::vector<std::string> files;
+    for (std::string_view file : kDatabaseFiles) files.push_back(databaseFile(file));
+    for (std::string_view file : kWorkFiles) {
+        files.push_back(workFile(file));
+        if (workDirectory != dataDirectory) files.push_back(databaseFile(file));
+    }
+    return files;
+}
+
 platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
     const platform::Disk& disk = platform.disk;
     std::vector<platform::FileIdentity> database;

@@ -23,6 +23,7 @@ inline constexpr std::array<std::string_view, 3> kDatabaseFiles = {"INDIV2.DAT",
 inline constexpr std::string_view kEventWorkFile = "TEMP.FIL";
 inline constexpr std::string_view kSortedEventFile = "TEMP.DAT";
 inline constexpr std::string_view kIndexFileName = "TV.IDX";
+inline constexpr std::array<std::string_view, 3> kWorkFiles = {kEventWorkFile, kSortedEventFile, kIndexFileName};
 
 // How a stage ends: the run goes on, or it is over and the main menu
 // follows (the stage has told the user why).
@@ -59,6 +60,11 @@ struct Run {
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
+
+    // The files that no report or printed output may be written over: the
+    // database's, and the work files of this run and of the data directory
+    // (where another run may be using them).
+    std::vector<std::string> filesNotToOverwrite() const;
 
     // Opens the work file `name` for this run (see Disk::openWorkFile; the
     // database files are never taken for one) and remembers which file it

@@ -186,6 +186,27 @@ TEST_F(SystemPrinterTest, AnEndingProgramStopsACommandThatTakesNothing) {
     EXPECT_FALSE(processExists(pidFile)) << "the command is stopped and waited for";
 }
 
+TEST_F(SystemPrinterTest, TheUserCanGiveUpAnOutputThatACommandDoesNotTake) {
+    // One that never reads, one that reads but never ends, and one that
+    // will not stop when told.
+    for (const char* command : {"exec sleep 30", "cat > /dev/null; exec sleep 30", "trap '' TERM; sleep 30"}) {
+        SCOPED_TRACE(command);
+        const fs::path pidFile = folder_ / "pid";
+        fs::remove(pidFile);
+        SystemPrinter printer("|echo $$ > " + quoted(pidFile) + "; " + command, "", folder_);
+        int asked = 0;
+        printer.cancelWhen([&] { return ++asked % 10 == 0; });
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(printer.begin());
+        printer.send(std::string(1 << 20, 'x'));
+        EXPECT_FALSE(printer.end());
+        EXPECT_TRUE(printer.cancelled());
+        EXPECT_EQ(printer.problem(), "printing was cancelled");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(processExists(pidFile)) << "the command is stopped and waited for";
+    }
+}
+
 TEST_F(SystemPrinterTest, ASignalThatDoesNotEndTheProgramLeavesTheOutputWhole) {
     const fs::path out = folder_ / "printed";
     SystemPrinter printer("|sleep 0.3; cat > " + quoted(out), "", folder_, [] { return false; });

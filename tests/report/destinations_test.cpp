@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/system_printer.hpp"
 #include "report/line_forms.hpp"
 #include "report/report_lines.hpp"
 #include "report_fixture.hpp"
@@ -230,6 +231,53 @@ TEST_F(Printer, APrinterThatFailsIsToldAndTheRunGoesOn) {
         fake.keyboard.press(' ');
         sendReport(run);
         EXPECT_EQ(fake.keyboard.pending(), 0u);
+    }
+}
+
+TEST_F(Printer, AFileOfTheDatabaseOrOfTheRunIsNeverPrintedTo) {
+    storeLines(numberedLines(3));
+    const fs::path c = fake.driveC();
+    testing::writeFile(dataFolder() / "INDIV2.DAT", "individuals");
+    testing::writeFile(dataFolder() / "TEMP.DAT", "sorted");
+    fs::create_symlink(dataFolder() / "INDIV2.DAT", c / "to-indiv");
+    fs::create_symlink(dataFolder() / "TEMP.FIL", c / "to-temp-fil");
+    fs::create_symlink(c / "to-indiv", c / "to-link");
+    fs::create_hard_link(dataFolder() / "TEMP.DAT", c / "hard");
+    const struct {
+        fs::path file;
+        bool refused;
+    } cases[] = {
+        {dataFolder() / "INDIV2.DAT", true}, {dataFolder() / "indiv2.dat", true}, {dataFolder() / "TV.IDX", true},
+        {c / "to-indiv", true},                {c / "to-link", true},               {c / "to-temp-fil", true},
+        {c / "hard", true},                    {c / "printed.prn", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        platform::SystemPrinter printer(k.file.string(), "", c);
+        platform::Platform withPrinter{platform.screen, platform.keyboard, platform.display, platform.clock,
+                                       platform.disk,   platform.speaker,  printer,          platform.memory};
+        run::Run printing{withPrinter, context, dataDirectory, store, request, outputFile, outputDeclined};
+        printing.eventCount = run.eventCount;
+        printing.handle = run.handle;
+        printing.eventTitle = title;
+        printing.columnHeader = header;
+        if (k.refused) {
+            EXPECT_THROW(sendReport(printing), testing::ScriptExhausted);
+            // Broken over two rows where it is long.
+            const std::string second = screenRow(2);
+            EXPECT_EQ(shownMessage() + (second.empty() ? "" : " " + second),
+                      "Not printed: " + k.file.string() + " is a PAF or work file.");
+            fake.keyboard.press(' ');
+            sendReport(printing);
+        } else {
+            sendReport(printing);
+            EXPECT_NE(testing::readFile(k.file).find("Line 03"), std::string::npos);
+        }
+        EXPECT_EQ(testing::readFile(dataFolder() / "INDIV2.DAT"), "individuals");
+        EXPECT_EQ(testing::readFile(dataFolder() / "TEMP.DAT"), "sorted");
+        EXPECT_FALSE(fs::exists(dataFolder() / "TEMP.FIL"));
+        EXPECT_FALSE(fs::exists(dataFolder() / "TV.IDX"));
+        EXPECT_FALSE(fs::exists(dataFolder() / "indiv2.dat"));
     }
 }
 

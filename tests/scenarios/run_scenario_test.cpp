@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/system_printer.hpp"
 #include "scenarios/session.hpp"
+#include "support/hang_guard.hpp"
 #include "support/paf_fixture.hpp"
 
 namespace talverine::testing {
@@ -169,6 +173,33 @@ TEST_F(WholeRuns, APrinterThatCannotBeReachedIsToldAndTheScreenStillServes) {
     fake.keyboard.press({'C', 'B', 'E', ' ', 'A', 'A', 'C'});
     EXPECT_EQ(run(), SessionEnd::WaitingForKey);
     EXPECT_EQ(trimmedRow(fake.screen, 2), kBirthdayLines[0]);
+}
+
+TEST_F(WholeRuns, EscGivesUpAPrintCommandThatNeverReadsAndTheEventsStay) {
+    const HangGuard guard;
+    // The keys of the first session, then those of a second one that goes
+    // on past the message to the screen.
+    for (const std::vector<platform::KeyCode> afterEsc : {std::vector<platform::KeyCode>{},
+                                                          std::vector<platform::KeyCode>{' ', 'A', 'A', 'C'}}) {
+        platform::SystemPrinter printer("|sleep 1000", "", fake.driveC());
+        std::string shownWhileWaiting;
+        printer.cancelWhen([&] {
+            shownWhileWaiting = trimmedRow(fake.screen, 22);
+            return fake.keyboard.poll(std::chrono::milliseconds(0)) == Esc;
+        });
+        fake.keyboard.press({'C', 'B', 'E', Esc});
+        for (platform::KeyCode key : afterEsc) fake.keyboard.press(key);
+        auto services = fake.services();
+        platform::Platform withPrinter{services.screen, services.keyboard, services.display, services.clock,
+                                       services.disk,   services.speaker,  printer,          services.memory};
+        EXPECT_THROW(shell::runProgram(withPrinter, "C:\\PAF\\DATA"), ScriptExhausted);
+        EXPECT_EQ(shownWhileWaiting, spaces(35) + "Printing");
+        if (afterEsc.empty()) {
+            EXPECT_EQ(messageRow(fake.screen), "Printing was cancelled.");
+        } else {
+            EXPECT_EQ(trimmedRow(fake.screen, 2), kBirthdayLines[0]) << "the sorted events are still there";
+        }
+    }
 }
 
 TEST_F(WholeRuns, AStoreThatCannotBeHadEndsTheProgramWithoutWorkFiles) {

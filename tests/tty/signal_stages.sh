@@ -12,7 +12,7 @@
 # which files the program holds open and stopping it (SIGSTOP) as soon as
 # they show the stage; the signal is sent while it stands still, then
 # SIGCONT. The print stage holds by itself: the print command never reads,
-# so the program waits in its write. The viewer waits for keys. Every
+# so the program waits for it. The viewer waits for keys. Every
 # attempt is checked in full, whatever stage it caught; a stage not caught
 # within a few attempts fails the test. Exits 77 (skipped) when tmux is not
 # installed.
@@ -217,7 +217,7 @@ stage_now() {
         else
             echo gather
         fi
-    elif [[ -n $child ]] && waits_in_write; then
+    elif waits_on_printer; then
         echo print
     elif screen_text | grep -qF "Select:  <Home>"; then
         echo viewer
@@ -245,27 +245,19 @@ in_file_output() {
     temporary=$(report_temporary) && holds "$temporary"
 }
 
-# The number of the write system call here, for /proc/PID/syscall.
-case $(uname -m) in
-x86_64) write_call=1 ;;
-aarch64 | riscv64) write_call=64 ;;
-*) write_call= ;;
-esac
-
-waits_in_write() {
-    local call='' wchan=''
-    read -r call _ <"/proc/$pid/syscall" 2>/dev/null
-    read -r wchan <"/proc/$pid/wchan" 2>/dev/null
-    [[ (-n $write_call && $call == "$write_call") || $wchan == *pipe_write* ]]
+# The program waits on its print command: the command runs, and the screen
+# says that the program is printing.
+waits_on_printer() {
+    [[ -n $child ]] && screen_text | grep -qF "Printing"
 }
 
-# Waits until the print command has started and the program waits in its
-# write to it.
+# Waits until the print command has started and the program waits for it
+# to take the output (it never does).
 blocked_in_print() {
     local deadline=$((SECONDS + 10))
     while ((SECONDS < deadline)); do
         child=$(children_of "$pid")
-        [[ -n $child ]] && waits_in_write && return 0
+        waits_on_printer && return 0
         sleep 0.02
     done
     fail "the program never waited on the print command"
