@@ -146,9 +146,9 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     }
 
     auto folder = disk.makePrivateFolder();
-    if (!folder)
+    if (const std::string base = platform::Disk::defaultTemporaryBase().string(); !folder)
         return failed(exit_status::DataProblem, "no private folder for the work files could be made in " +
-                                                    platform::Disk::defaultTemporaryBase().string());
+                                                    (base == "/tmp" ? base : base + " or /tmp"));
     const bool toPrinter = isPrinterForm(options.form);
     const bool printerToFile = toPrinter && !options.output.empty();
     const std::filesystem::path finished =

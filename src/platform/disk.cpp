@@ -24,6 +24,9 @@ namespace {
 
 constexpr char kCurrentDrive = 'C';
 
+// Where temporary folders go when $TMPDIR is unset or of no use.
+constexpr const char* kSystemTemporaryBase = "/tmp";
+
 std::optional<std::size_t> driveIndex(char letter) {
     const auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
     if (c < 'A' || c > 'Z') return std::nullopt;
@@ -334,7 +337,7 @@ std::optional<fs::path> DriveMap::root(char letter) const {
 fs::path Disk::defaultTemporaryBase() {
     std::error_code unset;
     fs::path base = fs::temp_directory_path(unset);
-    return unset ? fs::path("/tmp") : base;
+    return unset ? fs::path(kSystemTemporaryBase) : base;
 }
 
 Disk::Disk(DriveMap drives, fs::path workingFolder, fs::path temporaryBase)
@@ -733,6 +736,9 @@ bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
 
 std::optional<PrivateFolder> Disk::makePrivateFolder() const {
     auto folder = PrivateFolder::create(temporaryBase_);
+    // A $TMPDIR that cannot take a folder (read-only, not the user's) is
+    // passed over for the system's own.
+    if (!folder && temporaryBase_ != kSystemTemporaryBase) folder = PrivateFolder::create(kSystemTemporaryBase);
     if (!folder) return std::nullopt;
     const fs::path host = normalised(folder->hostPath());
     // The drive whose root lies closest above the folder names it; every

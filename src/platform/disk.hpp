@@ -109,7 +109,8 @@ public:
     Disk(DriveMap drives, std::filesystem::path workingFolder,
          std::filesystem::path temporaryBase = defaultTemporaryBase());
 
-    // The host's folder for temporary files ($TMPDIR, else /tmp).
+    // The host's folder for temporary files: $TMPDIR when it names a
+    // folder, else /tmp.
     static std::filesystem::path defaultTemporaryBase();
 
     // The host path of an existing file or folder, or nothing.
@@ -177,9 +178,9 @@ public:
     // True when the folder exists and files can be created in it now (not
     // on read-only media, nor one the user may not write to).
     bool canCreateFilesIn(std::string_view dosFolder) const;
-    // A new folder of this process alone under the temporary base, named
-    // by a drive letter that reaches it; nothing when it cannot be made or
-    // no drive reaches it.
+    // A new folder of this process alone under the temporary base (under
+    // /tmp when none can be made there), named by a drive letter that
+    // reaches it; nothing when it cannot be made or no drive reaches it.
     std::optional<PrivateFolder> makePrivateFolder() const;
 
     // Tests only: the operations of the plan fail as it says, here and in

@@ -73,6 +73,17 @@ if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -
     rm -rf "$other"
 fi
 
+# A TMPDIR that names no folder, or one that cannot take a folder, leaves
+# the work files to /tmp.
+touch "$scratch/not-a-folder"
+mkdir -p "$scratch/read-only" && chmod a-w "$scratch/read-only"
+for unusable in "$scratch/missing" "$scratch/not-a-folder" "$scratch/read-only"; do
+    TMPDIR=$unusable "$program" --output "$scratch/elsewhere.txt" "$db" 2>"$scratch/err" ||
+        fail "TMPDIR=$unusable stopped the run: $(cat "$scratch/err")"
+    cmp -s "$scratch/elsewhere.txt" <("$program" --format plain "$db") || fail "TMPDIR=$unusable gave another report"
+done
+[ "$(ls -A "$scratch/read-only")" = "" ] || fail "a read-only TMPDIR got $(ls -A "$scratch/read-only")"
+
 # A file that is already there is replaced only by a whole report.
 echo "earlier" >"$scratch/kept.txt"
 run 2 --format nonsense --output "$scratch/kept.txt" "$db"

@@ -179,7 +179,7 @@ TEST_F(WholeRuns, EscGivesUpAPrintCommandThatNeverReadsAndTheEventsStay) {
     const HangGuard guard;
     // The keys of the first session, then those of a second one that goes
     // on past the message to the screen.
-    for (const std::vector<platform::KeyCode> afterEsc : {std::vector<platform::KeyCode>{},
+    for (const std::vector<platform::KeyCode>& afterEsc : {std::vector<platform::KeyCode>{},
                                                           std::vector<platform::KeyCode>{' ', 'A', 'A', 'C'}}) {
         platform::SystemPrinter printer("|sleep 1000", "", fake.driveC());
         std::string shownWhileWaiting;
