@@ -182,8 +182,8 @@ std::optional<platform::File> openWorkFile(run::Run& run, std::string_view fileN
         showWorkFileProblem(run, fileName, WorkFileProblem::CannotCreate);
     } else {
         ui::showProblem(run.platform, run.context,
-                        {"The work file " + std::string(fileName) + " in " + workPlace(run) + " is " +
-                             opened.occupant + ", not a file.",
+                        {std::string(fileName) + " in " + workPlace(run) + " is " + opened.occupant +
+                             ", not a work file.",
                          run.workDirectory, "Move it out of the way, then run again."});
     }
     return std::nullopt;

@@ -275,7 +275,7 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
     fs::create_directory(h.folder() / "TEMP.FIL");
     const Message shown = runPastMessage(h);
     EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
-    EXPECT_EQ(shown.rows, (std::vector<std::string>{"The work file TEMP.FIL in the data directory is a folder, not a file.",
+    EXPECT_EQ(shown.rows, (std::vector<std::string>{"TEMP.FIL in the data directory is a folder, not a work file.",
                                                     "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                                     "Hit any key to continue."}));
     EXPECT_TRUE(fs::is_directory(h.folder() / "TEMP.FIL"));

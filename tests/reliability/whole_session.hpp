@@ -78,6 +78,8 @@ inline Outcome runWholeSession(FakePlatform& fake, std::vector<platform::KeyCode
         const std::string name = entry.path().filename().string();
         if (entry.is_directory())
             outcome.folders.insert(path);
+        else if (!entry.is_regular_file())
+            continue;  // a pipe would hold the read up; a link that leads nowhere holds nothing
         else if (entry.path().parent_path() == fake.driveC() / kDataFolder &&
                  (name == "INDIV2.DAT" || name == "MARR2.DAT" || name == "NAME2.DAT"))
             outcome.database[path] = readFile(entry.path());

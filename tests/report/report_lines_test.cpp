@@ -276,7 +276,7 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     };
 
     std::filesystem::create_directory(dataFolder() / "TV.IDX");
-    EXPECT_EQ(messageOfPass(), "The work file TV.IDX in the data directory is a folder, not a file.");
+    EXPECT_EQ(messageOfPass(), "TV.IDX in the data directory is a folder, not a work file.");
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "TV.IDX"));
     std::filesystem::remove(dataFolder() / "TV.IDX");
 

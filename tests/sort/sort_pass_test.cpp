@@ -266,7 +266,7 @@ TEST(SortEvents, ReportsATempDatThatIsNotAFile) {
     fs::create_directory(h.folder() / "TEMP.DAT");
     EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
-              (std::vector<std::string>{"The work file TEMP.DAT in the data directory is a folder, not a file.",
+              (std::vector<std::string>{"TEMP.DAT in the data directory is a folder, not a work file.",
                                         "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                         "Hit any key to continue."}));
     h.store.storeRelease(h.run.handle);
