@@ -574,17 +574,17 @@ void clearNonBlocking(int fd) {
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 }
 
+// What createExclusive tells of a name that something has already.
+constexpr std::string_view kTaken = "an entry of that name";
+
 // Makes the file under a name nothing has, never through a link left
-// there. errno tells why not: EEXIST when the name is taken.
+// there; the occupant is kTaken when the name is in use.
 WorkFileResult createExclusive(const fs::path& path, const std::shared_ptr<FaultPlan>& faults) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return {};
+    if (fd < 0) return {std::nullopt, {}, errno == EEXIST ? std::string(kTaken) : std::string()};
     File file(fd, faults);
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        errno = EEXIST;
-        return {};
-    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
     return {std::move(file), identityFrom(info), {}};
 }
 
@@ -602,7 +602,8 @@ WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
         if (::lstat(path->c_str(), &found) != 0) {
             if (errno != ENOENT) return {};
             WorkFileResult made = createExclusive(*path, faults_);
-            if (!made.file && errno == EEXIST) continue;
+            // Something took the name since it was looked at.
+            if (!made.file && !made.occupant.empty()) continue;
             return made;
         }
         if (isLink(found)) {

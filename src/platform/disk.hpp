@@ -148,8 +148,8 @@ public:
     WorkFileResult openWorkFile(std::string_view dosPath, bool empty,
                                 std::span<const FileIdentity> untouchable = {}) const;
     // Makes a file under a name that no entry has yet, never through a
-    // link; nothing opened when the name is taken or the file cannot be
-    // made.
+    // link; nothing opened when the name is taken (then the occupant says
+    // so) or the file cannot be made.
     WorkFileResult createNew(std::string_view dosPath) const;
     // Deletes the file of that name when it is still `identity` (an
     // ordinary file, not a link to one); false otherwise.

@@ -88,6 +88,8 @@ public:
                 path_ = candidate;
                 return true;
             }
+            // Not a name in use: the folder takes no file.
+            if (made_.occupant.empty()) return false;
         }
         return false;
     }

@@ -411,8 +411,12 @@ TEST_F(DiskTest, CreateNewMakesOnlyFilesThatAreNotThere) {
     fs::create_symlink(c_ / "nowhere", c_ / "DANGLING");
     ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
     const testing::HangGuard guard;
-    for (const char* taken : {"C:\\NEW.TXT", "c:\\notes.txt", "C:\\DANGLING", "C:\\PIPE", "C:\\PAF\\DATA"})
-        EXPECT_FALSE(d.createNew(taken).file) << taken;
+    for (const char* taken : {"C:\\NEW.TXT", "c:\\notes.txt", "C:\\DANGLING", "C:\\PIPE", "C:\\PAF\\DATA"}) {
+        const WorkFileResult refused = d.createNew(taken);
+        EXPECT_FALSE(refused.file) << taken;
+        EXPECT_NE(refused.occupant, "") << taken << " is told as taken";
+    }
+    EXPECT_EQ(d.createNew("C:\\NOPE\\NEW.TXT").occupant, "") << "a missing folder is no name taken";
     EXPECT_FALSE(fs::exists(c_ / "nowhere"));
     EXPECT_EQ(testing::readFile(c_ / "notes.txt"), "notes");
 }
