@@ -2,14 +2,16 @@
 # Drives the built program in a real terminal: a detached tmux session whose
 # screen is read back with capture-pane.
 #
-#   tmux_session.sh PROGRAM CASE
+#   tmux_session.sh PROGRAM CASE [SAMPLE-DATABASE]
 #
-# CASE is main_menu, small_window, terminate or interrupt. Exits 77 (skipped) when tmux
-# is not installed.
+# CASE is main_menu, small_window, terminate, interrupt or print_cancel (which
+# runs over the sample database). Exits 77 (skipped) when tmux is not
+# installed.
 set -u
 
 program=$1
 case_name=$2
+sample=${3-}
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
@@ -29,14 +31,18 @@ fail() {
     exit 1
 }
 
-# Drive C: is a folder holding an empty database name file in C:\PAF\DATA.
+# Drive C: is a folder holding an empty database name file in C:\PAF\DATA,
+# or the sample database.
 mkdir -p "$work/drive_c/paf/data"
 : >"$work/drive_c/paf/data/NAME2.DAT"
+[[ $case_name == print_cancel ]] && cp "$sample"/*.DAT "$work/drive_c/paf/data/"
 
 # The program runs from a shell, which records the terminal's modes before
 # and after it and then keeps the pane open for inspection.
 cat >"$work/run.sh" <<SCRIPT
 export TERM=xterm-256color LANG=C.UTF-8 TALVERINE_DRIVES='C=$work/drive_c'
+# A print command that never reads what it is given.
+export TALVERINE_PRINTER='|echo \$\$ >"$work/printer.pid"; exec sleep 600'
 cd "$work"
 # Ctrl+C reaches the whole foreground group; the shell only notes it.
 trap true INT
@@ -141,6 +147,32 @@ interrupt)
     wait_for_file "$work/exit.txt"
     [[ $(cat "$work/exit.txt") == 130 ]] || fail "Ctrl+C gave status $(cat "$work/exit.txt"), not 130"
     expect_terminal_restored
+    ;;
+print_cancel)
+    start_session 80 25
+    wait_for_text "Data Directory Selection"
+    tmx send-keys -t tty C
+    wait_for_text "Main Menu"
+    tmx send-keys -t tty C B E
+    wait_for_text "Printing"
+    wait_for_file "$work/printer.pid"
+    printer=$(cat "$work/printer.pid")
+    kill -0 "$printer" 2>/dev/null || fail "the print command is not running"
+    tmx send-keys -t tty Escape
+    wait_for_text "Printing was cancelled."
+    ! kill -0 "$printer" 2>/dev/null || fail "the print command still runs"
+    tmx send-keys -t tty Space
+    wait_for_text "Run Again Options"
+    # The sorted events are still there for the screen.
+    tmx send-keys -t tty A A C
+    wait_for_text "Select:  <Home>"
+    tmx send-keys -t tty Escape
+    wait_for_text "Run Again Options"
+    tmx send-keys -t tty D 0
+    wait_for_file "$work/exit.txt"
+    [[ $(cat "$work/exit.txt") == 0 ]] || fail "the program ended with status $(cat "$work/exit.txt")"
+    expect_terminal_restored
+    ls "$work/drive_c/paf/data" | grep -qi '^temp\.' && fail "work files were left behind"
     ;;
 *)
     echo "unknown case $case_name"
