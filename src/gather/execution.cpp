@@ -165,10 +165,6 @@ bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 std::string workPlace(const run::Run& run) {
     return run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
 }

@@ -28,7 +28,8 @@ platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
 }
 
 void Run::removeWorkFile(std::string_view name) {
-    const auto own = std::find_if(ownFiles_.begin(), ownFiles_.end(), [&](const auto& file) { return file.first == name; });
+    const auto own =
+        std::find_if(ownFiles_.begin(), ownFiles_.end(), [&](const auto& file) { return file.first == name; });
     if (own == ownFiles_.end()) return;
     platform.disk.removeIfSame(workFile(name), own->second);
     ownFiles_.erase(own);

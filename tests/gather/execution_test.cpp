@@ -218,9 +218,11 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
          "MARR2.DAT in the data directory is damaged: its header is too short."},
         {"bytes 0xFF", PafFile::Marriages, std::nullopt, kNoNumbers, std::string(20, '\xFF')},
         {"NUL bytes", PafFile::Marriages, std::nullopt, kNoNumbers, std::string(20, '\0')},
-        {"random bytes", PafFile::Marriages, std::nullopt, kNoNumbers, "\x93q\x07Z\xE1\x1C!k\x80\x05 R\xFEw\x12\xC4\x9A\x01x#"},
+        {"random bytes", PafFile::Marriages, std::nullopt, kNoNumbers,
+         "\x93q\x07Z\xE1\x1C!k\x80\x05 R\xFEw\x12\xC4\x9A\x01x#"},
         {"a negative highest number", PafFile::Marriages, std::nullopt, kNoNumbers, "        -3         0"},
-        {"a first deleted that is no number", PafFile::Marriages, std::nullopt, kNoNumbers, "         2    \xFF\xFF\xFF\xFF\xFF\xFF"},
+        {"a first deleted that is no number", PafFile::Marriages, std::nullopt, kNoNumbers,
+         "         2    \xFF\xFF\xFF\xFF\xFF\xFF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,17 +26,18 @@ enum class Kind { LinkToDatabase, LinkOutside, DanglingLink, HardLinkToDatabase,
 struct Planted {
     const char* what;
     Kind kind;
-    bool isLink;           // removed in a work file's place, never followed
-    const char* occupant;  // how the run names what is not a link
+    // How the run names what is not a link; empty for a link, which is
+    // removed in a work file's place and never followed.
+    const char* occupant;
 };
 
 const Planted kPlanted[] = {
-    {"a symbolic link to INDIV2.DAT", Kind::LinkToDatabase, true, ""},
-    {"a symbolic link to a file outside", Kind::LinkOutside, true, ""},
-    {"a dangling symbolic link", Kind::DanglingLink, true, ""},
-    {"a hard link to MARR2.DAT", Kind::HardLinkToDatabase, true, ""},
-    {"a named pipe", Kind::Pipe, false, "a named pipe"},
-    {"a folder", Kind::Folder, false, "a folder"},
+    {"a symbolic link to INDIV2.DAT", Kind::LinkToDatabase, ""},
+    {"a symbolic link to a file outside", Kind::LinkOutside, ""},
+    {"a dangling symbolic link", Kind::DanglingLink, ""},
+    {"a hard link to MARR2.DAT", Kind::HardLinkToDatabase, ""},
+    {"a named pipe", Kind::Pipe, "a named pipe"},
+    {"a folder", Kind::Folder, "a folder"},
 };
 
 struct Place {
@@ -101,7 +102,8 @@ batch::BatchResult runBatch(FakePlatform& fake, const fs::path& output) {
     const std::vector<std::string_view> arguments = {"--index", "--output", target, "C:\\PAF\\DATA"};
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     EXPECT_TRUE(parsed.options) << parsed.problem;
-    const batch::BatchServices services{fake.clock, fake.disk, fake.memory, fake.printer, -1, false, "20260305T130709Z"};
+    const batch::BatchServices services{fake.clock,   fake.disk, fake.memory,       fake.printer,
+                                        -1,           false,     "20260305T130709Z"};
     const HangGuard guard;
     return batch::runBatch(*parsed.options, services);
 }
@@ -126,7 +128,7 @@ TEST(PlantedFiles, NothingIsWrittenThroughThemNorRemovedButALink) {
                     // Passed over for the next free name.
                     EXPECT_EQ(after, before);
                     EXPECT_TRUE(scene.reportWritten());
-                } else if (planted.isLink) {
+                } else if (std::string_view(planted.occupant).empty()) {
                     // Removed, and the work file made afresh in its place;
                     // the index stays after the run, the others go.
                     EXPECT_EQ(after, std::string_view(place.name) == "TV.IDX" ? "file" : "nothing");
