@@ -2,8 +2,10 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/ascii.hpp"
@@ -214,58 +216,115 @@ std::u32string decodeText(std::string_view bytes, Charset charset) {
     return decodeUtf8(bytes);
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const platform::Utf8Step step = platform::decodeUtf8(bytes.substr(i));
-        if (step.kind != platform::Utf8Step::Kind::Character) return false;
-        i += step.length;
+void TextSource::start() {
+    carry_.clear();
+    out_.clear();
+    outStart_ = 0;
+    rawEnded_ = false;
+    char head[3];
+    std::size_t n = 0;
+    while (n < sizeof head) {
+        const std::size_t got = raw_.read(std::span(head + n, sizeof head - n));
+        if (got == 0) break;
+        n += got;
     }
+    const std::string_view h(head, n);
+    std::size_t skip = 0;
+    form_ = Form::Bytes;
+    if (h.starts_with("\xFF\xFE")) {
+        form_ = Form::Utf16Little;
+        skip = 2;
+    } else if (h.starts_with("\xFE\xFF")) {
+        form_ = Form::Utf16Big;
+        skip = 2;
+    } else if (h.starts_with(std::string_view("0\0", 2))) {
+        form_ = Form::Utf16Little;
+    } else if (h.starts_with(std::string_view("\0" "0", 2))) {
+        form_ = Form::Utf16Big;
+    } else if (h.starts_with("\xEF\xBB\xBF")) {
+        form_ = Form::Utf8Marked;
+        skip = 3;
+    }
+    carry_.assign(h.substr(skip));
+}
+
+bool TextSource::rewind() {
+    if (!raw_.rewind()) return false;
+    start();
     return true;
 }
 
-std::optional<std::string> utf16ToUtf8(std::string_view bytes) {
-    bool bigEndian = false;
-    std::size_t start = 0;
-    const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
-        start = 2;
-    } else if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
-        bigEndian = true;
-        start = 2;
-    } else if (bytes.size() >= 2 && at(0) == '0' && at(1) == 0) {
-    } else if (bytes.size() >= 2 && at(0) == 0 && at(1) == '0') {
-        bigEndian = true;
-    } else {
-        return std::nullopt;
-    }
-    std::string out;
-    out.reserve(bytes.size() / 2);
+// The UTF-16 units of carry_ that are complete, as UTF-8 into out_; a
+// surrogate pair or a unit split across reads waits for the next read.
+void TextSource::decodeUtf16() {
+    const bool bigEndian = form_ == Form::Utf16Big;
+    const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(carry_[i]); };
     const auto unit = [&](std::size_t i) -> char32_t {
         return bigEndian ? (at(i) << 8) | at(i + 1) : (at(i + 1) << 8) | at(i);
     };
-    for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+    std::size_t i = 0;
+    for (; i + 1 < carry_.size(); i += 2) {
         char32_t c = unit(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= carry_.size() && !rawEnded_) break;
+            if (i + 3 < carry_.size()) {
+                const char32_t low = unit(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
             }
         }
         if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-        platform::appendUtf8(out, c);
+        platform::appendUtf8(out_, c);
     }
-    return out;
+    // An odd byte at the very end is no character.
+    carry_.erase(0, rawEnded_ ? carry_.size() : i);
 }
 
-std::string_view withoutUtf8Mark(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return bytes;
+std::size_t TextSource::read(std::span<char> buffer) {
+    if (form_ == Form::Bytes || form_ == Form::Utf8Marked) {
+        if (carry_.empty()) return raw_.read(buffer);
+        const std::size_t n = std::min(buffer.size(), carry_.size());
+        std::memcpy(buffer.data(), carry_.data(), n);
+        carry_.erase(0, n);
+        return n;
+    }
+    while (outStart_ == out_.size()) {
+        if (rawEnded_) return 0;
+        out_.clear();
+        outStart_ = 0;
+        char chunk[16384];
+        const std::size_t got = raw_.read(chunk);
+        rawEnded_ = got == 0;
+        carry_.append(chunk, got);
+        decodeUtf16();
+    }
+    const std::size_t n = std::min(buffer.size(), out_.size() - outStart_);
+    std::memcpy(buffer.data(), out_.data() + outStart_, n);
+    outStart_ += n;
+    return n;
+}
+
+bool isValidUtf8(ByteSource& source) {
+    std::string bytes;  // a character split across reads waits in front
+    char chunk[16384];
+    while (const std::size_t got = source.read(chunk)) {
+        bytes.append(chunk, got);
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            const platform::Utf8Step step = platform::decodeUtf8(std::string_view(bytes).substr(i));
+            if (step.kind == platform::Utf8Step::Kind::Incomplete) break;
+            if (step.kind == platform::Utf8Step::Kind::Invalid) return false;
+            i += step.length;
+        }
+        bytes.erase(0, i);
+    }
+    return bytes.empty();
 }
 
 }  // namespace talverine::gedcom

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gedcom/charset.hpp"
 #include "gedcom/dates.hpp"
 #include "gedcom/lines.hpp"
+#include "gedcom/names.hpp"
 #include "gedcom/pc_text.hpp"
 #include "pafwrite/name_table.hpp"
 #include "platform/cp437.hpp"
@@ -28,36 +32,6 @@ using pafwrite::Place;
 
 constexpr std::size_t kIdNumberSize = 10;
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Words split at blanks, and at commas too when `commas` (given names).
-std::vector<std::u32string_view> wordsOf(std::u32string_view text, bool commas = false) {
-    const auto separates = [commas](char32_t c) { return isSpace(c) || (commas && c == U','); };
-    std::vector<std::u32string_view> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && separates(text[i])) ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !separates(text[i])) ++i;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
-std::u32string_view trimmed(std::u32string_view text, std::u32string_view also = U"") {
-    const auto drop = [also](char32_t c) { return isSpace(c) || also.find(c) != std::u32string_view::npos; };
-    while (!text.empty() && drop(text.front())) text.remove_prefix(1);
-    while (!text.empty() && drop(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool sameWord(std::u32string_view a, std::u32string_view b) {
-    const auto upper = [](char32_t c) { return c >= U'a' && c <= U'z' ? c - U'a' + U'A' : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char32_t x, char32_t y) {
-               return upper(x) == upper(y);
-           });
-}
-
 bool isEmpty(const paf::PafDate& date) { return date == paf::PafDate{}; }
 
 void noteExample(std::vector<std::string>& examples, std::string example) {
@@ -72,47 +46,90 @@ std::string utf8Of(std::u32string_view text) {
 
 std::string shownId(const Node& record) { return record.xref.empty() ? record.tag : "@" + record.xref + "@"; }
 
+bool isEventTag(std::string_view tag) {
+    return tag == "BIRT" || tag == "CHR" || tag == "BAPM" || tag == "DEAT" || tag == "BURI" || tag == "MARR";
+}
+
+// The lines the conversion reads; the rest (notes, sources, media, which
+// are most of many files) are passed over as they are read.
+bool keepLine(std::string_view parent, std::string_view tag) {
+    const auto oneOf = [tag](std::initializer_list<std::string_view> tags) {
+        return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    };
+    if (parent.empty()) return oneOf({"HEAD", "INDI", "FAM"});
+    if (parent == "HEAD") return tag == "CHAR";
+    if (parent == "INDI") return isEventTag(tag) || oneOf({"NAME", "SEX", "REFN", "FAMS", "TITL"});
+    if (parent == "FAM") return isEventTag(tag) || oneOf({"HUSB", "WIFE", "CHIL", "DIV"});
+    if (parent == "NAME") return oneOf({"GIVN", "SURN", "NPFX", "NSFX", "SPFX"});
+    if (isEventTag(parent)) return tag == "DATE" || tag == "PLAC";
+    if (parent == "DATE") return tag == "PHRASE";
+    return false;
+}
+
+std::string trimmedBlanks(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    return std::string(value);
+}
+
+// A file on disk read in pieces.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+    bool isOpen() const { return in_.is_open(); }
+    std::size_t read(std::span<char> buffer) override {
+        in_.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        return static_cast<std::size_t>(in_.gcount());
+    }
+    bool rewind() override {
+        in_.clear();
+        in_.seekg(0);
+        return in_.good();
+    }
+    bool failed() const override { return in_.bad(); }
+
+private:
+    std::ifstream in_;
+};
+
+// The pointers of a record, kept as read until every record is known.
+struct FamilyLinks {
+    std::vector<std::pair<bool, std::string>> spouses;  // husband?, pointer
+    std::vector<std::string> children;
+};
+
 class Converter {
 public:
     Converter(Charset charset, const ConversionOptions& options, ConversionStats& stats)
         : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, stats_(stats) {}
 
-    void indexRecords(const std::vector<Node>& records) {
-        for (const Node& record : records) {
-            if (record.tag == "INDI") {
-                noteId(record, people_.emplace(record.xref, database_.people.size()).second);
-                database_.people.emplace_back();
-            } else if (record.tag == "FAM") {
-                noteId(record, families_.emplace(record.xref, database_.families.size()).second);
-                database_.families.emplace_back();
-            }
+    void add(const Node& record) {
+        if (record.tag == "INDI") {
+            noteId(record, people_.emplace(record.xref, database_.people.size()).second);
+            convertIndividual(record, database_.people.emplace_back(), fams_.emplace_back());
+        } else if (record.tag == "FAM") {
+            noteId(record, families_.emplace(record.xref, database_.families.size()).second);
+            convertFamily(record, database_.families.emplace_back(), links_.emplace_back());
         }
     }
 
-    void convertRecords(const std::vector<Node>& records) {
-        std::size_t person = 0, family = 0;
-        fams_.resize(database_.people.size());
-        for (const Node& record : records) {
-            if (record.tag == "INDI") convertIndividual(record, person++);
-            if (record.tag == "FAM") convertFamily(record, family++);
-        }
+    Database finish() {
+        for (std::size_t f = 0; f < database_.families.size(); ++f) linkFamily(database_.families[f], links_[f]);
         linkSpouses();
-    }
-
-    Database takeDatabase() {
         stats_.individuals = database_.people.size();
         stats_.families = database_.families.size();
-        stats_.textsCut += text_.textsCut;
-        stats_.charactersTransliterated += text_.charactersTransliterated;
-        stats_.charactersDropped += text_.charactersDropped;
-        stats_.textsTransliterated += text_.textsTransliterated;
-        stats_.examples.transliterated = text_.transliterated;
+        stats_.textsCut += text_.stats.textsCut;
+        stats_.charactersTransliterated += text_.stats.charactersTransliterated;
+        stats_.charactersDropped += text_.stats.charactersDropped;
+        stats_.textsTransliterated += text_.stats.textsTransliterated;
+        stats_.examples.transliterated = text_.stats.transliterated;
         return std::move(database_);
     }
 
 private:
-    std::string pcText(std::u32string_view text) { return toPcText(text, pafwrite::kMaxNameText, text_); }
-    std::string pcText(std::string_view bytes) { return pcText(decodeText(bytes, charset_)); }
+    std::u32string decoded(std::string_view bytes) const { return decodeText(bytes, charset_); }
+    std::string pcText(std::u32string_view text) { return text_.convert(text, pafwrite::kMaxNameText); }
+    std::string pcText(std::string_view bytes) { return pcText(decoded(bytes)); }
 
     // A record whose ID an earlier record has: links to the ID go to the first.
     void noteId(const Node& record, bool first) {
@@ -121,40 +138,57 @@ private:
         noteExample(stats_.examples.duplicateIds, shownId(record));
     }
 
-    // The first event of each kind is kept; later ones are counted.
-    void firstOnly(const Node*& kept, const Node& node, const Node& record) {
-        if (kept == nullptr) {
-            kept = &node;
-            return;
-        }
-        ++stats_.eventsLeftOut;
-        noteExample(stats_.examples.eventsLeftOut, shownId(record) + " " + node.tag);
+    // The date of an event as it reads. A GEDCOM 7 PHRASE beside a date
+    // only says it in words; a PHRASE alone is a date in words.
+    DateReading dateOf(const Node& event) const {
+        const Node* date = event.child("DATE");
+        if (!date) return {};
+        const std::string ascii = asciiOf(decoded(date->value));
+        const bool blank = ascii.find_first_not_of(" \t\r\n") == std::string::npos;
+        if (blank && date->child("PHRASE")) return {DateOutcome::NotUnderstood, {}};
+        return readDate(ascii, dateOptions_);
     }
 
-    void convertIndividual(const Node& record, std::size_t index) {
-        Person& person = database_.people[index];
-        const Node *birth = nullptr, *christening = nullptr, *death = nullptr, *burial = nullptr;
+    // Of the events of one kind, the first whose date reads is kept, else
+    // the first; the others are counted.
+    const Node* chosen(const Node& record, std::initializer_list<std::string_view> tags) {
+        const Node* first = nullptr;
+        const Node* dated = nullptr;
+        std::size_t count = 0;
+        for (const Node& node : record.children) {
+            if (std::find(tags.begin(), tags.end(), node.tag) == tags.end()) continue;
+            ++count;
+            if (!first) first = &node;
+            if (!dated && dateOf(node).outcome == DateOutcome::Read) dated = &node;
+        }
+        const Node* kept = dated ? dated : first;
+        if (count > 1) {
+            stats_.eventsLeftOut += count - 1;
+            for (const Node& node : record.children) {
+                if (&node != kept && std::find(tags.begin(), tags.end(), node.tag) != tags.end())
+                    noteExample(stats_.examples.eventsLeftOut, shownId(record) + " " + node.tag);
+            }
+        }
+        return kept;
+    }
+
+    void convertIndividual(const Node& record, Person& person, std::vector<std::string>& fams) {
         const Node *name = nullptr, *sex = nullptr, *refn = nullptr;
         for (const Node& node : record.children) {
-            if (node.tag == "BIRT") firstOnly(birth, node, record);
-            if (node.tag == "CHR" || node.tag == "BAPM") firstOnly(christening, node, record);
-            if (node.tag == "DEAT") firstOnly(death, node, record);
-            if (node.tag == "BURI") firstOnly(burial, node, record);
             if (node.tag == "NAME" && !name) name = &node;
             if (node.tag == "SEX" && !sex) sex = &node;
             if (node.tag == "REFN" && !refn) refn = &node;
-            if (node.tag == "FAMS") {
-                if (const auto family = resolve(families_, node.value)) fams_[index].push_back(*family);
-            }
+            if (node.tag == "FAMS") fams.push_back(node.value);
         }
-        convertEvent(birth, person.birth);
-        convertEvent(christening, person.christening);
+        const Node* death = chosen(record, {"DEAT"});
+        convertEvent(chosen(record, {"BIRT"}), person.birth);
+        convertEvent(chosen(record, {"CHR", "BAPM"}), person.christening);
         convertEvent(death, person.death);
-        convertEvent(burial, person.burial);
+        convertEvent(chosen(record, {"BURI"}), person.burial);
         if (death && isEmpty(person.death.date)) keepDeathYear(*death, record, person);
         if (name) convertName(*name, record.child("TITL"), person);
         if (sex) {
-            const std::u32string code = decodeText(sex->value, charset_);
+            const std::u32string code = decoded(sex->value);
             const auto words = wordsOf(code);
             if (!words.empty() && words[0].size() == 1) {
                 const char32_t c = words[0][0];
@@ -163,11 +197,10 @@ private:
             }
         }
         if (refn) {
-            TextStats idStats;
-            person.idNumber = toPcText(decodeText(refn->value, charset_), kIdNumberSize, idStats);
-            stats_.idNumbersCut += idStats.textsCut;
-            stats_.charactersTransliterated += idStats.charactersTransliterated;
-            stats_.charactersDropped += idStats.charactersDropped;
+            const std::size_t cutBefore = text_.stats.textsCut;
+            person.idNumber = text_.convert(decoded(refn->value), kIdNumberSize);
+            stats_.idNumbersCut += text_.stats.textsCut - cutBefore;
+            text_.stats.textsCut = cutBefore;
         }
     }
 
@@ -177,8 +210,7 @@ private:
     void keepDeathYear(const Node& death, const Node& record, Person& person) {
         std::optional<int> year;
         if (const Node* date = death.child("DATE")) {
-            const std::u32string text = decodeText(date->value, charset_);
-            const std::string ascii = asciiOf(text);
+            const std::string ascii = asciiOf(decoded(date->value));
             if (readDate(ascii, dateOptions_).outcome != DateOutcome::BeforeChrist) year = yearIn(ascii);
         }
         if (!year && paf::decodeDate(person.burial.date).year > 0) year = paf::decodeDate(person.burial.date).year;
@@ -192,37 +224,22 @@ private:
     }
 
     void convertName(const Node& name, const Node* individualTitle, Person& person) {
-        const std::u32string text = decodeText(name.value, charset_);
-        std::u32string_view given = text, surname, suffix;
-        if (const std::size_t open = text.find(U'/'); open != std::u32string::npos) {
-            given = std::u32string_view(text).substr(0, open);
-            surname = std::u32string_view(text).substr(open + 1);
-            if (const std::size_t close = surname.find(U'/'); close != std::u32string_view::npos) {
-                suffix = surname.substr(close + 1);
-                surname = surname.substr(0, close);
-            }
-        }
-        // The pieces, where given, decide.
+        NamePieces pieces{decoded(name.value), {}, {}, {}, {}, {}};
         const auto piece = [&](std::string_view tag) -> std::optional<std::u32string> {
             const Node* node = name.child(tag);
             if (!node) return std::nullopt;
-            std::u32string value = decodeText(node->value, charset_);
-            if (wordsOf(value).empty()) return std::nullopt;
+            std::u32string value = decoded(node->value);
+            if (wordsOf(value, true).empty()) return std::nullopt;
             return value;
         };
-        const auto givn = piece("GIVN"), surn = piece("SURN"), npfx = piece("NPFX"), nsfx = piece("NSFX");
-        if (givn) given = *givn;
-        if (surn) surname = *surn;
-        if (nsfx) suffix = *nsfx;
+        pieces.givn = piece("GIVN");
+        pieces.surn = piece("SURN");
+        pieces.npfx = piece("NPFX");
+        pieces.nsfx = piece("NSFX");
+        pieces.spfx = piece("SPFX");
+        const NameParts parts = splitName(pieces);
 
-        auto words = wordsOf(given, true);
-        if (npfx && !givn) {
-            // "Sir John": the prefix NPFX names is no given name.
-            const auto prefix = wordsOf(*npfx, true);
-            std::size_t n = 0;
-            while (n < prefix.size() && n < words.size() && sameWord(prefix[n], words[n])) ++n;
-            if (n == prefix.size()) words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
-        }
+        const auto& words = parts.given;
         if (!words.empty()) person.given1 = pcText(words[0]);
         if (words.size() > 1) person.given2 = pcText(words[1]);
         if (words.size() > 2) {
@@ -233,10 +250,9 @@ private:
             }
             person.given3 = pcText(rest);
         }
-        person.surname = pcText(surname);
-        // ", 5th Baronet": the comma only joins the suffix to the name.
-        person.title = pcText(trimmed(suffix, U","));
-        if (person.title.empty() && npfx) person.title = pcText(*npfx);
+        person.surname = pcText(parts.surname);
+        person.title = pcText(parts.suffix);
+        if (person.title.empty() && pieces.npfx) person.title = pcText(*pieces.npfx);
         if (person.title.empty() && individualTitle) person.title = pcText(individualTitle->value);
     }
 
@@ -249,11 +265,12 @@ private:
     void convertEvent(const Node* node, Event& event) {
         if (!node) return;
         if (const Node* date = node->child("DATE")) {
-            const std::string ascii = asciiOf(decodeText(date->value, charset_));
-            const DateReading reading = readDate(ascii, dateOptions_);
+            const DateReading reading = dateOf(*node);
             if (reading.outcome == DateOutcome::NotUnderstood) {
                 ++stats_.datesNotUnderstood;
-                noteExample(stats_.examples.datesNotUnderstood, utf8Of(trimmed(decodeText(date->value, charset_))));
+                const Node* phrase = date->child("PHRASE");
+                const std::string_view shown = trimmedBlanks(date->value).empty() && phrase ? phrase->value : date->value;
+                noteExample(stats_.examples.datesNotUnderstood, utf8Of(trimmed(decoded(shown))));
             }
             if (reading.outcome == DateOutcome::BeforeChrist) ++stats_.datesBeforeChrist;
             if (reading.calendarConverted && reading.outcome == DateOutcome::Read) ++stats_.calendarsConverted;
@@ -263,7 +280,7 @@ private:
     }
 
     Place convertPlace(std::string_view bytes) {
-        const std::u32string text = decodeText(bytes, charset_);
+        const std::u32string text = decoded(bytes);
         std::vector<std::u32string_view> levels;
         std::size_t start = 0;
         while (true) {
@@ -290,48 +307,57 @@ private:
         return place;
     }
 
-    void convertFamily(const Node& record, std::size_t index) {
-        Family& family = database_.families[index];
-        const Node *marriage = nullptr, *divorce = nullptr;
+    void convertFamily(const Node& record, Family& family, FamilyLinks& links) {
+        convertEvent(chosen(record, {"MARR"}), family.marriage);
+        const Node* divorce = nullptr;
         for (const Node& node : record.children) {
             if (node.tag == "HUSB" || node.tag == "WIFE") {
-                const auto spouse = resolve(people_, node.value);
-                std::size_t& slot = node.tag == "HUSB" ? family.husband : family.wife;
-                if (!spouse) continue;
-                if (slot != pafwrite::kNoPerson) {
-                    ++stats_.pointersDropped;  // a second husband or wife
-                } else {
-                    slot = *spouse;
-                }
+                links.spouses.emplace_back(node.tag == "HUSB", node.value);
             } else if (node.tag == "CHIL") {
-                if (const auto child = resolve(people_, node.value)) family.children.push_back(*child);
-            } else if (node.tag == "MARR") {
-                firstOnly(marriage, node, record);
+                links.children.push_back(node.value);
             } else if (node.tag == "DIV") {
-                firstOnly(divorce, node, record);
+                if (divorce) {
+                    ++stats_.eventsLeftOut;
+                    noteExample(stats_.examples.eventsLeftOut, shownId(record) + " DIV");
+                } else {
+                    divorce = &node;
+                }
             }
         }
-        convertEvent(marriage, family.marriage);
         if (divorce) {
-            const std::u32string value = decodeText(divorce->value, charset_);
+            const std::u32string value = decoded(divorce->value);
             const auto words = wordsOf(value);
             family.divorced = !(words.size() == 1 && (words[0] == U"N" || words[0] == U"n"));
+        }
+    }
+
+    // The spouses and children once every record is known.
+    void linkFamily(Family& family, const FamilyLinks& links) {
+        for (const auto& [husband, pointer] : links.spouses) {
+            const auto spouse = resolve(people_, pointer);
+            std::size_t& slot = husband ? family.husband : family.wife;
+            if (!spouse) continue;
+            if (slot != pafwrite::kNoPerson) {
+                ++stats_.pointersDropped;  // a second husband or wife
+            } else {
+                slot = *spouse;
+            }
         }
         if (family.wife != pafwrite::kNoPerson && family.wife == family.husband) {
             family.wife = pafwrite::kNoPerson;
             ++stats_.pointersDropped;
         }
         // A child once, and never a parent of itself.
-        std::vector<std::size_t> children;
-        for (const std::size_t child : family.children) {
-            const bool repeated = std::find(children.begin(), children.end(), child) != children.end();
-            if (repeated || child == family.husband || child == family.wife) {
+        for (const std::string& pointer : links.children) {
+            const auto child = resolve(people_, pointer);
+            if (!child) continue;
+            const bool repeated = std::find(family.children.begin(), family.children.end(), *child) != family.children.end();
+            if (repeated || *child == family.husband || *child == family.wife) {
                 ++stats_.pointersDropped;
             } else {
-                children.push_back(child);
+                family.children.push_back(*child);
             }
         }
-        family.children = std::move(children);
     }
 
     // The families' HUSB and WIFE say who the spouses are; FAMS gives the
@@ -345,11 +371,13 @@ private:
         }
         for (std::size_t p = 0; p < database_.people.size(); ++p) {
             std::vector<std::size_t>& chain = database_.people[p].spouseIn;
-            for (const std::size_t f : fams_[p]) {
-                const bool spouse = std::find(named[p].begin(), named[p].end(), f) != named[p].end();
-                const bool listed = std::find(chain.begin(), chain.end(), f) != chain.end();
+            for (const std::string& pointer : fams_[p]) {
+                const auto f = resolve(families_, pointer);
+                if (!f) continue;
+                const bool spouse = std::find(named[p].begin(), named[p].end(), *f) != named[p].end();
+                const bool listed = std::find(chain.begin(), chain.end(), *f) != chain.end();
                 if (spouse && !listed) {
-                    chain.push_back(f);
+                    chain.push_back(*f);
                 } else {
                     ++stats_.pointersDropped;
                 }
@@ -361,11 +389,13 @@ private:
     }
 
     // The record a pointer value (@I1@) names; counted when there is none.
-    std::optional<std::size_t> resolve(const std::unordered_map<std::string, std::size_t>& index, std::string_view value) {
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        if (value.size() > 2 && value.front() == '@' && value.back() == '@') {
-            const auto found = index.find(std::string(value.substr(1, value.size() - 2)));
+    // GEDCOM 7's @VOID@ says there is none.
+    std::optional<std::size_t> resolve(const std::unordered_map<std::string, std::size_t>& index,
+                                       std::string_view value) {
+        const std::string pointer = trimmedBlanks(value);
+        if (pointer == "@VOID@") return std::nullopt;
+        if (pointer.size() > 2 && pointer.front() == '@' && pointer.back() == '@') {
+            const auto found = index.find(pointer.substr(1, pointer.size() - 2));
             if (found != index.end()) return found->second;
         }
         ++stats_.pointersDropped;
@@ -375,63 +405,79 @@ private:
     Charset charset_;
     DateOptions dateOptions_;
     ConversionStats& stats_;
-    TextStats text_;
+    PcText text_;
     Database database_;
     std::unordered_map<std::string, std::size_t> people_, families_;
-    std::vector<std::vector<std::size_t>> fams_;  // per person: FAMS in file order
+    std::vector<std::vector<std::string>> fams_;  // per person: FAMS in file order
+    std::vector<FamilyLinks> links_;             // per family
 };
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-}  // namespace
+// How often the progress is told: about every this many bytes read.
+constexpr std::size_t kProgressStep = 1 << 20;
 
-ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOptions& options) {
+// Reads the records from the source and converts them, one at a time.
+ConversionResult convertSource(ByteSource& raw, std::size_t totalBytes, const ConversionOptions& options) {
     ConversionResult result;
-    std::optional<Charset> forced;
-    std::string forcedName;
-    std::optional<std::string> fromUtf16 = utf16ToUtf8(gedcomBytes);
-    std::string_view bytes = gedcomBytes;
-    if (fromUtf16) {
-        bytes = *fromUtf16;
-        forced = Charset::Utf8;
-        const bool bigEndian = gedcomBytes[0] == '\xFE' || gedcomBytes[0] == '\0';
-        forcedName = bigEndian ? "UTF-16 big-endian" : "UTF-16 little-endian";
-    } else if (withoutUtf8Mark(bytes).size() != bytes.size()) {
-        bytes = withoutUtf8Mark(bytes);
-        forced = Charset::Utf8;
-    }
+    TextSource source(raw);
+    const bool utf16 = source.form() == TextSource::Form::Utf16Little || source.form() == TextSource::Form::Utf16Big;
+    auto lines = std::make_unique<LineReader>(source);
+    auto records = std::make_unique<RecordReader>(*lines, keepLine);
+    const auto readFailed = [&] {
+        result.error = "the file could not be read to its end";
+        return result;
+    };
 
-    const ParsedLines parsed = parseLines(bytes);
-    result.stats.linesSkipped = parsed.linesSkipped;
-    if (parsed.records.empty() || parsed.records.front().tag != "HEAD") {
+    Node record;
+    if (!records->next(record) || record.tag != "HEAD") {
+        if (raw.failed()) return readFailed();
         result.error = "this is not a GEDCOM file: it does not begin with a HEAD record";
         return result;
     }
     Charset charset = Charset::Utf8;
-    if (forced) {
-        charset = *forced;
-    } else if (const Node* named = parsed.records.front().child("CHAR")) {
-        std::string name = named->value;
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
+    if (source.form() == TextSource::Form::Bytes) {
+        const Node* named = record.child("CHAR");
+        const std::string name = named ? trimmedBlanks(named->value) : std::string{};
         if (const auto known = charsetNamed(name)) {
             charset = *known;
         } else if (!name.empty()) {
-            charset = isValidUtf8(bytes) ? Charset::Utf8 : Charset::Windows;
+            // Whether the bytes are UTF-8 is known from all of them; the
+            // records are read again after.
+            if (!source.rewind()) return readFailed();
+            charset = isValidUtf8(source) ? Charset::Utf8 : Charset::Windows;
+            if (raw.failed() || !source.rewind()) return readFailed();
+            lines = std::make_unique<LineReader>(source);
+            records = std::make_unique<RecordReader>(*lines, keepLine);
+            records->next(record);
             result.charsetNote = "The character set \"" + name + "\" is unknown: the file was read as " +
                                  (charset == Charset::Utf8 ? "UTF-8, which its bytes are."
                                                            : "Windows-1252, as its bytes are not UTF-8.");
         }
     }
-    result.charset = forcedName.empty() ? std::string(charsetName(charset)) : forcedName;
+    result.charset = source.form() == TextSource::Form::Utf16Little ? "UTF-16 little-endian"
+                     : source.form() == TextSource::Form::Utf16Big  ? "UTF-16 big-endian"
+                                                                    : std::string(charsetName(charset));
 
-    std::size_t individuals = 0, families = 0;
-    for (const Node& record : parsed.records) {
+    Converter converter(charset, options, result.stats);
+    std::size_t individuals = 0, families = 0, toldAt = 0;
+    while (records->next(record)) {
         individuals += record.tag == "INDI" ? 1 : 0;
         families += record.tag == "FAM" ? 1 : 0;
+        // Past the limit the records are only counted, for the message.
+        if (individuals <= options.maxRecords && families <= options.maxRecords) converter.add(record);
+        // UTF-16 is read as about half as many UTF-8 bytes.
+        const std::size_t done = utf16 ? lines->bytesRead() * 2 : lines->bytesRead();
+        if (options.progress && done - toldAt >= kProgressStep) {
+            toldAt = done;
+            options.progress(std::min(done, totalBytes), totalBytes);
+        }
     }
+    if (raw.failed()) return readFailed();
+    result.stats.linesSkipped = records->linesSkipped();
+    result.stats.linesCut = lines->linesCut();
     const std::string limit = ": a PAF 2 database holds at most " + std::to_string(options.maxRecords);
     if (individuals > options.maxRecords) {
         result.error = "the file holds " + counted(individuals, "individual", "individuals") + limit;
@@ -441,13 +487,17 @@ ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOpt
         result.error = "the file holds " + counted(families, "family", "families") + limit;
         return result;
     }
-
-    Converter converter(charset, options, result.stats);
-    converter.indexRecords(parsed.records);
-    converter.convertRecords(parsed.records);
-    result.database = converter.takeDatabase();
+    result.database = converter.finish();
+    if (options.progress) options.progress(totalBytes, totalBytes);
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOptions& options) {
+    MemorySource source(gedcomBytes);
+    return convertSource(source, gedcomBytes.size(), options);
 }
 
 FileConversionResult convertFile(const std::filesystem::path& input, const std::filesystem::path& outputFolder,
@@ -464,16 +514,13 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
         result.error = shown + " is a folder, not a GEDCOM file";
         return result;
     }
-    std::ifstream in(input, std::ios::binary);
-    std::ostringstream content;
-    if (in.is_open()) content << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
+    FileSource source(input);
+    const auto size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(input, error) : 0;
+    if (!source.isOpen()) {
         result.error = "cannot read the GEDCOM file " + shown;
         return result;
     }
-    const std::string bytes = std::move(content).str();
-
-    ConversionResult converted = convertGedcom(bytes, options);
+    ConversionResult converted = convertSource(source, error ? 0 : static_cast<std::size_t>(size), options);
     result.stats = converted.stats;
     result.charset = converted.charset;
     result.charsetNote = converted.charsetNote;
@@ -490,6 +537,10 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
     result.written = written.summary;
     return result;
 }
+
+// The summary names the bound a line is cut at.
+static_assert(kMaxLineBytes == 65536);
+constexpr std::string_view kLinesCut = "Lines longer than 65536 bytes, cut there";
 
 std::string summaryText(const FileConversionResult& result) {
     std::ostringstream out;
@@ -523,6 +574,7 @@ std::string summaryText(const FileConversionResult& result) {
         {s.pointersDropped, "Links to missing or disagreeing records left out"},
         {s.duplicateIds, "Records whose ID an earlier record has (links go to the first)", &e.duplicateIds},
         {s.linesSkipped, "Lines that are not GEDCOM lines, skipped"},
+        {s.linesCut, kLinesCut},
     };
     const auto section = [&](std::string_view heading, std::span<const Line> lines) {
         bool any = false;

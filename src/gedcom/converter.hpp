@@ -1,25 +1,27 @@
 #pragma once
-// GEDCOM 5.5 and 5.5.1 files converted into a PAF 2 database.
+// GEDCOM 5.5, 5.5.1 and 7.0 files converted into a PAF 2 database. The file
+// is read as a stream, one record at a time, so that the notes, sources and
+// media that make up most of many files are never held.
 //
-// Names "Given names /Surname/ suffix": GIVN, SURN, NPFX and NSFX, where
-// present, decide the parts. The given names are split at blanks and
-// commas; the first two are given names 1 and 2, and any further ones are
-// kept together in given name 3. A NAME without slashes and without SURN
-// has no surname. The suffix is the title, else NPFX or the individual's
-// TITL; a prefix is never a given name.
+// Names "Given names /Surname/ suffix": GIVN, SURN with its particle SPFX,
+// NPFX and NSFX, where present, decide the parts (see gedcom/names.hpp).
+// The first two given names are given names 1 and 2, and any further ones
+// are kept together in given name 3. The suffix is the title, else NPFX or
+// the individual's TITL; a prefix is never a given name.
 //
 // Places are split at commas into PAF's four levels. A place of more levels
 // loses its empty ones; when more than four remain it keeps the first (the
 // most local) and the last three (the broadest).
 //
-// Of several events of one kind (BIRT, CHR or BAPM, DEAT, BURI, MARR, DIV)
-// the first in the record is kept, its date and place together. A death
-// without a readable date keeps the year its text or the burial names, as
-// a "SEE NOTE" date, so that the person does not count as living. REFN is
-// the ID number.
+// Of several events of one kind (BIRT, CHR or BAPM, DEAT, BURI, MARR) the
+// first whose date can be read is kept, else the first, its date and place
+// together; of several DIV the first. A death without a readable date
+// keeps the year its text or the burial names, as a "SEE NOTE" date, so
+// that the person does not count as living. REFN is the ID number.
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,7 @@ struct ConversionStats {
     std::size_t individuals = 0;
     std::size_t families = 0;
     std::size_t linesSkipped = 0;            // lines that are not GEDCOM lines
+    std::size_t linesCut = 0;                // lines far longer than GEDCOM allows
     std::size_t pointersDropped = 0;         // links to records that are not there, or that disagree
     std::size_t datesNotUnderstood = 0;
     std::size_t datesBeforeChrist = 0;
@@ -62,6 +65,9 @@ struct ConversionOptions {
     std::size_t maxRecords = 32767;
     bool julianToGregorian = false;  // Julian dates are kept as written otherwise
     bool dayFirst = false;           // 01/02/1900 is 1 February
+    // Called now and then while the file is read, with the bytes read and
+    // the file's size, for a progress display.
+    std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct ConversionResult {

@@ -72,13 +72,22 @@ std::optional<int> numberOf(std::string_view digits, std::size_t maxDigits) {
     return value;
 }
 
+// A dual year (1731/32, of a calendar whose year began in March) is the
+// later year, the one of a year that begins in January: the year part
+// after the slash must name the year after the first.
 std::optional<int> yearOf(std::string_view word) {
-    // A dual year (1750/51) keeps its first year.
-    if (const std::size_t slash = word.find('/'); slash != std::string_view::npos) {
-        if (!numberOf(word.substr(slash + 1), 4)) return std::nullopt;
-        word = word.substr(0, slash);
-    }
-    return numberOf(word, 4);
+    const std::size_t slash = word.find('/');
+    const auto year = numberOf(word.substr(0, slash), 4);
+    if (!year || slash == std::string_view::npos) return year;
+    const std::string_view tail = word.substr(slash + 1);
+    const auto digits = numberOf(tail, 4);
+    if (!digits) return std::nullopt;
+    int unit = 1;
+    for (std::size_t i = 0; i < tail.size(); ++i) unit *= 10;
+    int later = *year - *year % unit + *digits;
+    if (later <= *year) later += unit;
+    if (later != *year + 1) return std::nullopt;
+    return later;
 }
 
 bool isBeforeChrist(std::string_view word) {
@@ -214,6 +223,16 @@ std::optional<Ymd> numericDate(std::string_view word, bool dayFirst) {
     return std::nullopt;
 }
 
+// The days of a month of the Gregorian or the Julian calendar; year 0
+// stands for a leap year.
+int daysIn(int month, int year, Calendar calendar) {
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month != 2 || year == 0) return kDays[month - 1];
+    const bool leap = calendar == Calendar::Julian ? year % 4 == 0
+                                                   : year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return leap ? 29 : 28;
+}
+
 // Day, month and year of one date without a modifier.
 DateReading readPlainDate(const std::vector<std::string>& body, Calendar calendar, DateModifier modifier,
                           const DateOptions& options) {
@@ -265,6 +284,10 @@ DateReading readPlainDate(const std::vector<std::string>& body, Calendar calenda
                          (calendar == Calendar::Julian && options.julianToGregorian && hasDay && *month > 0);
     const int lastYear = convert ? 9999 : 4095;
     if ((hasDay && (*day < 1 || *day > 31)) || (hasYear && (*year < 1 || *year > lastYear))) return reading;
+    // No 30 February, 31 April or 29 February of a common year. A day and
+    // month without a year may be any day of the month.
+    const bool monthsOfTwelve = calendar != Calendar::French && calendar != Calendar::Hebrew;
+    if (monthsOfTwelve && hasDay && *month > 0 && *day > daysIn(*month, hasYear ? *year : 0, calendar)) return reading;
     if (convert) {
         if (!hasYear) return reading;
         return convertedDate(calendar, *year, *month, *day, modifier);
@@ -282,6 +305,15 @@ Calendar calendarNamed(std::string_view name) {
     return Calendar::Other;
 }
 
+// GEDCOM 7 names the calendar by a word of its own before the date.
+std::optional<Calendar> calendarWord(std::string_view word) {
+    if (word == "GREGORIAN") return Calendar::Gregorian;
+    if (word == "JULIAN") return Calendar::Julian;
+    if (word == "HEBREW") return Calendar::Hebrew;
+    if (word == "FRENCH_R") return Calendar::French;
+    return std::nullopt;
+}
+
 }  // namespace
 
 DateReading readDate(std::string_view text, const DateOptions& options) {
@@ -291,11 +323,16 @@ DateReading readDate(std::string_view text, const DateOptions& options) {
     std::vector<std::string> all = words(text.substr(0, phrase));
     if (all.empty()) return {hasPhrase ? DateOutcome::NotUnderstood : DateOutcome::Empty, {}};
 
-    // Calendar escapes (@#DJULIAN@, @#DFRENCH R@): the first names the
-    // calendar of the date that is kept.
+    // Calendar escapes (@#DJULIAN@, @#DFRENCH R@) and GEDCOM 7's calendar
+    // words (JULIAN, FRENCH_R): the first names the calendar of the date
+    // that is kept.
     std::optional<Calendar> calendar;
     std::vector<std::string> tokens;
     for (std::size_t i = 0; i < all.size(); ++i) {
+        if (const auto word = calendarWord(all[i])) {
+            if (!calendar) calendar = word;
+            continue;
+        }
         if (!all[i].starts_with("@#")) {
             tokens.push_back(all[i]);
             continue;

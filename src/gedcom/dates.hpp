@@ -6,7 +6,8 @@
 //   BET x AND y         after x
 //   FROM x TO y         x; FROM x alone is x; TO y alone is before y
 //   INT x (text)        x
-//   1750/51             1750 (the first year of a dual year)
+//   1750/51             1751 (the later year of a dual year, the one of a
+//                       year that begins in January)
 // Forms other programs write are read where they are unambiguous:
 //   14 Nov. 1931, Abt. 1850, BET. 1924 - 1926
 //   1931-11-14          year, month, day
@@ -16,8 +17,11 @@
 // French Republican (@#DFRENCH R@) and Hebrew (@#DHEBREW@) dates become the
 // Gregorian date they name; a month or a year alone becomes "about" the
 // Gregorian year it begins in. Julian dates (@#DJULIAN@) are kept as written
-// unless the reader is told to convert them. Years before Christ, and years
-// of 4096 and later, have no place in a PAF date.
+// unless the reader is told to convert them. GEDCOM 7 writes the calendars
+// as words (GREGORIAN, JULIAN, FRENCH_R, HEBREW) and years before Christ
+// with BCE. Years before Christ, years of 4096 and later, and days their
+// month has not (30 February, 31 April, 29 February of a common year) have
+// no place in a PAF date.
 
 #include <optional>
 #include <string_view>

@@ -2,10 +2,13 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/cp437.hpp"
 
@@ -188,39 +191,119 @@ std::u32string decomposed(char32_t letter) {
     return out;
 }
 
-const icu::Transliterator* toLatin() {
-    static const std::unique_ptr<icu::Transliterator> instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(
-            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return instance.get();
+bool isBlank(char32_t c) {
+    return c < 0x20 || c == ' ' || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029;
 }
 
-// Letters of another script in Latin letters ("Зыков" as "Zykov").
-std::u32string transliterated(std::u32string_view run) {
-    const icu::Transliterator* latin = toLatin();
-    if (latin == nullptr) return {};
-    icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
-                                                            static_cast<int32_t>(run.size()));
-    latin->transliterate(text);
+// Control characters (a NUL among them) stand in no name: they become
+// blanks, and are counted; tabs and line ends are only blanks.
+bool isControl(char32_t c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F); }
+
+// The script whose transliteration a character needs; USCRIPT_COMMON for
+// one that belongs to no script of its own (marks, punctuation, symbols).
+UScriptCode scriptOf(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN) return USCRIPT_COMMON;
+    return script;
+}
+
+// Letters only some Cyrillic alphabets have tell which of the BGN/PCGN
+// systems fits; Russian's fits the rest.
+std::string_view cyrillicSystem(std::u32string_view run) {
+    const auto has = [run](std::u32string_view letters) {
+        return run.find_first_of(letters) != std::u32string_view::npos;
+    };
+    if (has(U"ҐґЄєІіЇї")) return "Ukrainian-Latin/BGN; Cyrillic-Latin";
+    if (has(U"Ўў")) return "Belarusian-Latin/BGN; Cyrillic-Latin";
+    if (has(U"ЃѓЌќЅѕ")) return "Macedonian-Latin/BGN; Cyrillic-Latin";
+    if (has(U"ЂђЋћЏџЈјЉљЊњ")) return "Serbian-Latin/BGN; Cyrillic-Latin";
+    return "Russian-Latin/BGN; Cyrillic-Latin";
+}
+
+// The transliteration of a run of one script. Cyrillic and Greek follow
+// BGN/PCGN, whose letters with accents the PC set partly has; the others
+// lose their marks (pinyin's tones among them).
+std::string_view systemFor(UScriptCode script, std::u32string_view run) {
+    switch (script) {
+    case USCRIPT_CYRILLIC: return cyrillicSystem(run);
+    case USCRIPT_GREEK: return "Greek-Latin/BGN; Greek-Latin";
+    case USCRIPT_HAN: return "Han-Latin; Latin-ASCII";
+    case USCRIPT_HIRAGANA: return "Hiragana-Latin; Latin-ASCII";
+    case USCRIPT_KATAKANA: return "Katakana-Latin; Latin-ASCII";
+    case USCRIPT_HANGUL: return "Hangul-Latin; Latin-ASCII";
+    case USCRIPT_HEBREW: return "Hebrew-Latin; Latin-ASCII";
+    case USCRIPT_ARABIC: return "Arabic-Latin; Latin-ASCII";
+    default: return "Any-Latin; Latin-ASCII";
+    }
+}
+
+std::u32string utf32Of(const icu::UnicodeString& text) {
     std::u32string out;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out.push_back(text.char32At(i));
     return out;
 }
 
-bool isBlank(char32_t c) {
-    return c < 0x20 || c == ' ' || (c >= 0x7F && c <= 0xA0) || c == 0x2028 || c == 0x2029;
+// A script without capital letters: its romanised words are given them
+// ("lín mù" as "Lín Mù").
+bool hasNoCase(std::u32string_view run) {
+    return std::none_of(run.begin(), run.end(),
+                        [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); });
+}
+
+void capitaliseWords(std::u32string& text) {
+    bool start = true;
+    for (char32_t& c : text) {
+        if (start && u_isalpha(static_cast<UChar32>(c))) c = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+        start = isBlank(c) || c == U'-';
+    }
 }
 
 }  // namespace
 
-std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& stats) {
+struct PcText::Transliterators {
+    std::vector<std::pair<std::string, std::unique_ptr<icu::Transliterator>>> made;
+
+    const icu::Transliterator* get(std::string_view id) {
+        for (const auto& [name, transliterator] : made) {
+            if (name == id) return transliterator.get();
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> transliterator(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size()))),
+            UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) transliterator.reset();
+        // A system ICU lacks is not asked for again.
+        made.emplace_back(std::string(id), std::move(transliterator));
+        return made.back().second.get();
+    }
+};
+
+PcText::PcText() : transliterators_(std::make_unique<Transliterators>()) {}
+PcText::~PcText() = default;
+
+std::size_t PcText::transliteratorsMade() const { return transliterators_->made.size(); }
+
+// Letters of another script in Latin letters ("Жуков" as "Zhukov").
+std::u32string PcText::transliterated(std::u32string_view run, UScriptCode script) {
+    const icu::Transliterator* latin = transliterators_->get(systemFor(script, run));
+    if (latin == nullptr) return {};
+    icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
+                                                            static_cast<int32_t>(run.size()));
+    latin->transliterate(text);
+    std::u32string out = utf32Of(text);
+    // BGN/PCGN's middle dot only tells "t·s" from "ts".
+    std::erase(out, U'\u00B7');
+    if (hasNoCase(run)) capitaliseWords(out);
+    return out;
+}
+
+std::string PcText::convert(std::u32string_view text, std::size_t maxBytes) {
     std::string out;
     bool pendingBlank = false;
     bool anyTransliterated = false;
     std::u32string foreign;  // letters of another script, written out as a run
+    UScriptCode foreignScript = USCRIPT_COMMON;
     const auto append = [&](char32_t base, std::u32string_view marks) {
         const std::size_t before = out.size();
         if (pendingBlank) out.push_back(' ');
@@ -237,15 +320,22 @@ std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& 
     };
     const auto flushForeign = [&] {
         if (foreign.empty()) return;
-        const std::u32string latin = transliterated(foreign);
+        // Characters of no script alone (a snowman) are no letters; ICU is
+        // not asked about them.
+        const std::u32string latin =
+            foreignScript == USCRIPT_COMMON ? std::u32string{} : transliterated(foreign, foreignScript);
         bool wrote = false;
-        for (std::size_t k = 0; k < latin.size(); ++k) {
-            if (isBlank(latin[k])) {
+        for (std::size_t k = 0; k < latin.size();) {
+            const char32_t c = latin[k];
+            std::size_t end = k + 1;
+            while (end < latin.size() && isCombining(latin[end])) ++end;
+            if (isBlank(c)) {
                 pendingBlank = pendingBlank || !out.empty();
-                continue;
+            } else if (!isCombining(c)) {
+                // BGN/PCGN's accents stay where the PC set has the letter.
+                wrote = append(c, std::u32string_view(latin).substr(k + 1, end - k - 1)) || wrote;
             }
-            if (isCombining(latin[k])) continue;
-            wrote = append(latin[k], {}) || wrote;
+            k = end;
         }
         if (wrote) {
             anyTransliterated = true;
@@ -253,11 +343,19 @@ std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& 
             stats.charactersDropped += foreign.size();
         }
         foreign.clear();
+        foreignScript = USCRIPT_COMMON;
+    };
+    const auto addForeign = [&](std::u32string_view letters) {
+        const UScriptCode script = scriptOf(letters.front());
+        if (script != USCRIPT_COMMON && foreignScript != USCRIPT_COMMON && script != foreignScript) flushForeign();
+        if (script != USCRIPT_COMMON) foreignScript = script;
+        foreign.append(letters);
     };
     std::size_t i = 0;
     while (i < text.size()) {
         const char32_t c = text[i];
         if (isBlank(c)) {
+            if (isControl(c)) ++stats.charactersTransliterated;
             flushForeign();
             pendingBlank = !out.empty();
             ++i;
@@ -292,7 +390,7 @@ std::string toPcText(std::u32string_view text, std::size_t maxBytes, TextStats& 
                 }
             }
         }
-        if (!kept) foreign.append(text.substr(i, end - i));
+        if (!kept) addForeign(text.substr(i, end - i));
         i = end;
     }
     flushForeign();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gedcom/charset.hpp"
 #include "gedcom/dates.hpp"
+#include "gedcom/lines.hpp"
 #include "gedcom/pc_text.hpp"
 #include "paf/records.hpp"
 #include "pafwrite/name_table.hpp"
@@ -45,8 +48,8 @@ pafwrite::Person onePerson(std::string_view indiLines, ConversionStats* stats = 
     return db.people.empty() ? pafwrite::Person{} : db.people.front();
 }
 
-std::string pc(std::string_view utf8, TextStats& stats, std::size_t maxBytes = 16) {
-    return toPcText(decodeText(utf8, Charset::Utf8), maxBytes, stats);
+std::string pc(std::string_view utf8, PcText& text, std::size_t maxBytes = 16) {
+    return text.convert(decodeText(utf8, Charset::Utf8), maxBytes);
 }
 
 TEST(GedcomDate, FormsPackAsPafDates) {
@@ -72,8 +75,19 @@ TEST(GedcomDate, FormsPackAsPafDates) {
         {"FROM 1900", 1900, 0, 0, M::Plain},
         {"TO 1910", 1910, 0, 0, M::Before},
         {"INT 5 JUN 1870 (about when the church burned)", 1870, 6, 5, M::Plain},
-        {"1750/51", 1750, 0, 0, M::Plain},
-        {"12 FEB 1750/51", 1750, 2, 12, M::Plain},
+        {"1750/51", 1751, 0, 0, M::Plain},
+        {"11 FEB 1731/32", 1732, 2, 11, M::Plain},
+        {"1699/00", 1700, 0, 0, M::Plain},
+        {"1699/1700", 1700, 0, 0, M::Plain},
+        {"29 FEB 2000", 2000, 2, 29, M::Plain},
+        {"29 FEB", 0, 2, 29, M::Plain},
+        {"@#DJULIAN@ 29 FEB 1700", 1700, 2, 29, M::Plain},  // a Julian leap year
+        {"JULIAN 12 JAN 1700", 1700, 1, 12, M::Plain},
+        {"GREGORIAN 1 JAN 1900", 1900, 1, 1, M::Plain},
+        {"FRENCH_R 25 VEND 2", 1793, 10, 16, M::Plain},
+        {"HEBREW 1 TSH 5785", 2024, 10, 3, M::Plain},
+        {"BET JULIAN 1700 AND JULIAN 1710", 1700, 0, 0, M::After},
+        {"ABT FRENCH_R 12", 1803, 0, 0, M::About},
         {"@#DJULIAN@ 12 JAN 1700", 1700, 1, 12, M::Plain},
         {"ABT @#DJULIAN@ 1700", 1700, 0, 0, M::About},
         {"@#DFRENCH R@ 25 VEND 2", 1793, 10, 16, M::Plain},
@@ -111,6 +125,8 @@ TEST(GedcomDate, OptionsConvertJulianDatesAndReadTheDayFirst) {
     EXPECT_TRUE(julian.calendarConverted);
     EXPECT_EQ(readDate("@#DJULIAN@ 18 FEB 1582", {.julianToGregorian = true}).date, packed(1582, 2, 28));
     EXPECT_EQ(readDate("@#DJULIAN@ 1700", {.julianToGregorian = true}).date, packed(1700, 0, 0));
+    EXPECT_EQ(readDate("@#DJULIAN@ 11 FEB 1731/32", {.julianToGregorian = true}).date, packed(1732, 2, 22));
+    EXPECT_EQ(readDate("JULIAN 1 JAN 1700", {.julianToGregorian = true}).date, packed(1700, 1, 11));
     EXPECT_EQ(readDate("02/03/1931", {.dayFirst = true}).date, packed(1931, 3, 2));
     EXPECT_EQ(readDate("14/11/1931", {.dayFirst = true}).date, packed(1931, 11, 14));
 
@@ -133,6 +149,13 @@ TEST(GedcomDate, WhatCannotBeKeptIsLeftEmpty) {
         {"0", DateOutcome::NotUnderstood},
         {"1 2 3 1850", DateOutcome::NotUnderstood},
         {"1850/xx", DateOutcome::NotUnderstood},
+        {"1750/53", DateOutcome::NotUnderstood},  // no dual year
+        {"30 FEB 1900", DateOutcome::NotUnderstood},
+        {"31 APR 1900", DateOutcome::NotUnderstood},
+        {"29 FEB 1900", DateOutcome::NotUnderstood},
+        {"29 FEB 1901", DateOutcome::NotUnderstood},
+        {"31/04/1931", DateOutcome::NotUnderstood},
+        {"@#DJULIAN@ 30 FEB 1700", DateOutcome::NotUnderstood},
         {"AND 1850", DateOutcome::NotUnderstood},
         {"@#DJULIAN 1850", DateOutcome::NotUnderstood},
         {"@#DFRENCH R@ 31 VEND 2", DateOutcome::NotUnderstood},
@@ -144,6 +167,8 @@ TEST(GedcomDate, WhatCannotBeKeptIsLeftEmpty) {
         {"1931-13-01", DateOutcome::NotUnderstood},
         {"44 B.C.", DateOutcome::BeforeChrist},
         {"12 MAR 100 BC", DateOutcome::BeforeChrist},
+        {"44 BCE", DateOutcome::BeforeChrist},
+        {"JULIAN 15 MAR 44 BCE", DateOutcome::BeforeChrist},
     };
     for (const auto& [text, outcome] : cases) {
         const DateReading reading = readDate(text);
@@ -154,7 +179,7 @@ TEST(GedcomDate, WhatCannotBeKeptIsLeftEmpty) {
 
 TEST(GedcomText, ConvertsToThePcCharacterSet) {
     struct Case {
-        const char* utf8;
+        std::string_view utf8;
         std::string pc;
         std::size_t transliterated, dropped, cut;
         std::size_t maxBytes = 16;
@@ -177,40 +202,57 @@ TEST(GedcomText, ConvertsToThePcCharacterSet) {
         {"\xCC\x88" "Anna", "Anna", 0, 1, 0},  // a mark with no letter
         {"\xE2\x98\x83", "", 0, 1, 0},         // a snowman is no letter
         {"  Anna \t Maria  ", "Anna Maria", 0, 0, 0},
+        {std::string_view("Anna\0Maria", 10), "Anna Maria", 1, 0, 0},  // a NUL is no blank of the text
+        {"\xEF\xBF\xBD", "", 0, 1, 0},                                    // U+FFFD
         {"Bartholomew Alexander", "Bartholomew Alex", 0, 0, 1},
         {"Bartholomew Alexander", "Bartholomew", 0, 0, 1, 12},  // no blank left at the end
     };
     for (const Case& c : cases) {
-        TextStats stats;
-        EXPECT_EQ(pc(c.utf8, stats, c.maxBytes), c.pc) << c.utf8;
+        PcText text;
+        const TextStats& stats = text.stats;
+        EXPECT_EQ(pc(c.utf8, text, c.maxBytes), c.pc) << c.utf8;
         EXPECT_EQ(stats.charactersTransliterated, c.transliterated) << c.utf8;
         EXPECT_EQ(stats.charactersDropped, c.dropped) << c.utf8;
         EXPECT_EQ(stats.textsCut, c.cut) << c.utf8;
         EXPECT_EQ(stats.textsTransliterated, 0u) << c.utf8;
+        EXPECT_EQ(text.transliteratorsMade(), 0u) << c.utf8;
     }
 }
 
 TEST(GedcomText, OtherScriptsAreWrittenInLatinLetters) {
     const std::pair<const char*, const char*> cases[] = {
         {"Зыков", "Zykov"},
-        {"Παπαδόπουλος", "Papadopoulos"},
-        {"Πάφος, Κύπρος", "Paphos, Kypros"},
-        {"Anna 李 Wei", "Anna li Wei"},
+        {"Жуков", "Zhukov"},
+        {"Юрий", "Yuriy"},
+        {"Щукин Цой", "Shchukin Tsoy"},
+        {"Тсой", "Tsoy"},       // without BGN's dot that tells it from Цой
+        {"Наталья", "Natal'ya"},
+        {"Їжак", "Yizhak"},     // Ukrainian
+        {"Παπαδόπουλος", "Papadh\xA2poulos"},
+        {"Πάφος, Κύπρος", "P\xA0" "fos, K\xA1pros"},
+        {"Anna 李 Wei", "Anna Li Wei"},
         {"Müller-Иванов", "M\x81ller-Ivanov"},
-        {"כהן", "khn"},
-        {"山田", "shan tian"},
+        {"כהן", "Khn"},
+        {"山田", "Shan Tian"},
+        {"林木", "Lin Mu"},
     };
     for (const auto& [utf8, expected] : cases) {
-        TextStats stats;
-        const std::string text = pc(utf8, stats);
+        PcText pcText;
+        const TextStats& stats = pcText.stats;
+        const std::string text = pc(utf8, pcText);
         EXPECT_EQ(text, expected) << utf8;
         EXPECT_EQ(stats.textsTransliterated, 1u) << utf8;
         EXPECT_EQ(stats.charactersDropped, 0u) << utf8;
         for (const char c : text) EXPECT_TRUE(static_cast<unsigned char>(c) < 0xE0) << utf8;  // no PC symbols
     }
-    TextStats stats;
-    pc("Зыков", stats);
-    EXPECT_EQ(stats.transliterated, (std::vector<std::string>{"Зыков -> Zykov"}));
+    PcText text;
+    pc("Зыков", text);
+    EXPECT_EQ(text.stats.transliterated, (std::vector<std::string>{"Зыков -> Zykov"}));
+    // One transliterator a script, made once.
+    pc("Жуков", text);
+    pc("Παπαδόπουλος", text);
+    pc("Юрий Жуков", text);
+    EXPECT_EQ(text.transliteratorsMade(), 2u);
 }
 
 TEST(GedcomEncoding, EveryCharacterSetGivesTheSameName) {
@@ -343,6 +385,67 @@ TEST(GedcomLines, ContinuationsJoinTheirValue) {
     EXPECT_EQ(p.birth.date, packed(1850, 1, 12));
 }
 
+// Bytes handed out a few at a time, as reads from a pipe or a slow disk
+// may come, so that every character and line end falls across reads.
+class TrickleSource final : public ByteSource {
+public:
+    explicit TrickleSource(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t read(std::span<char> buffer) override {
+        const std::size_t n = std::min({buffer.size(), bytes_.size() - at_, 1 + at_ % 5});
+        std::copy_n(bytes_.data() + at_, n, buffer.data());
+        at_ += n;
+        return n;
+    }
+    bool rewind() override {
+        at_ = 0;
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+TEST(GedcomLines, ReadingInPiecesReadsTheSame) {
+    // A letter beyond the 16-bit range (a surrogate pair in UTF-16), "ö",
+    // and CR LF line ends.
+    const std::u16string text = u"0 HEAD\r\n1 NOTE \U0001D504 J\u00F6rgen\r\n0 TRLR\r\n";
+    const std::string utf8 = "0 HEAD\r\n1 NOTE \xF0\x9D\x94\x84 J\xC3\xB6rgen\r\n0 TRLR\r\n";
+    const auto encoded = [&](bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const char16_t unit : text) {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            out += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    const std::string files[] = {utf8, "\xEF\xBB\xBF" + utf8, encoded(false, true), encoded(true, true),
+                                 encoded(false, false), encoded(true, false)};
+    for (const std::string& file : files) {
+        TrickleSource raw(file);
+        TextSource source(raw);
+        LineReader lines(source);
+        std::string read;
+        for (std::string_view line; lines.next(line);) read += std::string(line) + "|";
+        EXPECT_EQ(read, "0 HEAD||1 NOTE \xF0\x9D\x94\x84 J\xC3\xB6rgen||0 TRLR||") << file;
+        EXPECT_EQ(lines.linesCut(), 0u);
+    }
+}
+
+TEST(GedcomLines, ALineFarBeyondAnyLimitIsCutAndCounted) {
+    const std::string endless(kMaxLineBytes * 3, 'x');
+    ConversionStats stats;
+    const Database db = convertOk(gedcom("0 @N1@ NOTE " + endless + "\n1 CONC " + endless + "\n"
+                                         "0 @I1@ INDI\n1 NAME Anna /Berg" + endless + "/\n1 SEX F\n"),
+                                  &stats);
+    ASSERT_EQ(db.people.size(), 1u);
+    EXPECT_EQ(db.people[0].given1, "Anna");
+    EXPECT_EQ(db.people[0].surname, "Bergxxxxxxxxxxxx");
+    EXPECT_EQ(db.people[0].sex, 'F');
+    EXPECT_EQ(stats.linesCut, 3u);
+    EXPECT_EQ(stats.linesSkipped, 0u);
+}
+
 TEST(GedcomLines, MalformedLinesAreCountedAndSkipped) {
     ConversionStats stats;
     const Database db = convertOk(gedcom(
@@ -402,6 +505,24 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         {"1 NAME Dr. John /Smith/\n2 NPFX Prof.\n", "Dr.", "John", "", "Smith", "Prof."},
         {"1 NAME John /Smith/\n2 SURN Smyth\n", "John", "", "", "Smyth", ""},
         {"1 NAME Eva /Ek/\n1 NAME Eve /Oak/\n", "Eva", "", "", "Ek", ""},
+        {"1 NAME Pieter /van den Berg/\n2 SPFX van den\n2 SURN Berg\n", "Pieter", "", "", "van den Berg", ""},
+        {"1 NAME Pieter /van den Berg/\n2 SPFX van den\n2 SURN van den Berg\n", "Pieter", "", "", "van den Berg", ""},
+        {"1 NAME Juan /Ortega y Ruiz/\n2 SURN Ortega, Ruiz\n", "Juan", "", "", "Ortega y Ruiz", ""},
+        {"1 NAME Ana /Fernández de Córdoba/\n2 SURN Fernández, Córdoba\n", "Ana", "", "", "Fern\xA0ndez de C\xA2r", ""},
+        {"1 NAME Juan\n2 SURN Ortega, Ruiz\n", "Juan", "", "", "Ortega, Ruiz", ""},
+        {"1 NAME Marcus/ Aurelius Cotta /Governor/\n", "Marcus", "", "", "Aurelius Cotta", "Governor"},
+        {"1 NAME Marcus/ Aurelius Cotta /Governor/\n2 SURN Aurelius Cotta\n", "Marcus", "", "", "Aurelius Cotta",
+         "Governor"},
+        {"1 NAME Marcus/ Aurelius Cotta /Consul/\n2 SURN Consul\n", "Marcus", "Aurelius", "Cotta", "Consul", ""},
+        {"1 NAME Adela /Lady/wife of Robert/\n", "Adela", "", "", "Lady", "wife of Robert"},
+        {"1 NAME Gilbert /de Clare/de Clare/\n", "Gilbert", "", "", "de Clare", ""},  // no title that copies the surname
+        {"1 NAME Brigid / Bride /Kelly/\n2 GIVN Brigid / Bride\n2 SURN Kelly\n", "Brigid", "Bride", "", "Kelly", ""},
+        {"1 NAME Brigid / Bride /Kelly/\n2 SURN Kelly\n", "Brigid", "Bride", "", "Kelly", ""},
+        {"1 NAME John /Smith/ /Jr/\n", "John", "", "", "Smith", "Jr"},
+        {"1 NAME Mary Ann, /Jones,/ Jr.,\n", "Mary", "Ann", "", "Jones", "Jr."},
+        {"1 NAME John /Smith/\n2 NSFX Jr./\n", "John", "", "", "Smith", "Jr."},
+        {"1 NAME Юрий /Жуков/\n", "Yuriy", "", "", "Zhukov", ""},
+        {"1 NAME 木 /林/\n", "Mu", "", "", "Lin", ""},
     };
     for (const Case& c : cases) {
         const pafwrite::Person p = onePerson(c.lines);
@@ -445,33 +566,43 @@ TEST(GedcomIndividual, TheFirstEventOfAKindIsKeptWithItsOwnDateAndPlace) {
         pafwrite::Event pafwrite::Person::*event;
         paf::PafDate date;
         const char* place;
+        std::size_t leftOut = 1, notUnderstood = 0;
     };
     const Case cases[] = {
         {"1 BIRT\n2 DATE 3 MAR 1800\n1 BIRT\n2 DATE 1799\n2 PLAC Lund\n", &pafwrite::Person::birth,
          packed(1800, 3, 3), ""},
-        {"1 BAPM\n2 PLAC Ystad\n1 CHR\n2 DATE 2 JAN 1801\n2 PLAC Lund\n", &pafwrite::Person::christening, {},
-         "Ystad"},
+        {"1 BAPM\n2 PLAC Ystad\n1 CHR\n2 DATE 2 JAN 1801\n2 PLAC Lund\n", &pafwrite::Person::christening,
+         packed(1801, 1, 2), "Lund"},
         {"1 DEAT\n2 DATE 1870\n2 PLAC Lund\n1 DEAT\n2 DATE 4 MAY 1871\n", &pafwrite::Person::death,
          packed(1870, 0, 0), "Lund"},
-        {"1 BURI\n2 PLAC Malmö\n1 BURI\n2 DATE 1890\n", &pafwrite::Person::burial, {}, "Malm\x94"},
+        {"1 BURI\n2 PLAC Malmö\n1 BURI\n2 DATE 1890\n", &pafwrite::Person::burial, packed(1890, 0, 0), ""},
+        {"1 BIRT\n2 DATE 30 FEB 1800\n2 PLAC Ystad\n1 BIRT\n2 DATE 1801\n2 PLAC Lund\n", &pafwrite::Person::birth,
+         packed(1801, 0, 0), "Lund"},
+        {"1 BIRT\n2 PLAC Ystad\n1 BIRT\n2 PLAC Lund\n", &pafwrite::Person::birth, {}, "Ystad"},
+        {"1 BIRT\n2 DATE 30 FEB 1800\n2 PLAC Ystad\n", &pafwrite::Person::birth, {}, "Ystad", 0, 1},
+        // GEDCOM 7: a date in words alone, and words beside a date.
+        {"1 BIRT\n2 DATE\n3 PHRASE the spring of the flood\n", &pafwrite::Person::birth, {}, "", 0, 1},
+        {"1 BIRT\n2 DATE 6 JAN 1700\n3 PHRASE Twelfth Night\n", &pafwrite::Person::birth, packed(1700, 1, 6), "", 0},
     };
     for (const Case& c : cases) {
         ConversionStats stats;
         const pafwrite::Person p = onePerson(c.lines, &stats);
         EXPECT_EQ((p.*c.event).date, c.date) << c.lines;
         EXPECT_EQ((p.*c.event).place[0], c.place) << c.lines;
-        EXPECT_EQ(stats.eventsLeftOut, 1u) << c.lines;
+        EXPECT_EQ(stats.eventsLeftOut, c.leftOut) << c.lines;
+        EXPECT_EQ(stats.datesNotUnderstood, c.notUnderstood) << c.lines;
     }
 
+    // An undated first wedding gives way to a dated one.
     ConversionStats stats;
-    const Database db = convertOk(gedcom("0 @F1@ FAM\n1 MARR\n2 DATE 17 MAY 1827\n2 PLAC Lund\n"
-                                         "1 MARR\n2 DATE 1826\n2 PLAC Ystad\n1 DIV N\n1 DIV Y\n"),
+    const Database db = convertOk(gedcom("0 @F1@ FAM\n1 MARR\n2 PLAC Ystad\n1 MARR\n2 DATE 17 MAY 1827\n2 PLAC Lund\n"
+                                         "1 MARR\n2 DATE 1826\n1 DIV N\n1 DIV Y\n"),
                                   &stats);
     EXPECT_EQ(db.families.at(0).marriage.date, packed(1827, 5, 17));
     EXPECT_EQ(db.families.at(0).marriage.place[0], "Lund");
     EXPECT_FALSE(db.families.at(0).divorced);
-    EXPECT_EQ(stats.eventsLeftOut, 2u);
-    EXPECT_EQ(stats.examples.eventsLeftOut, (std::vector<std::string>{"@F1@ MARR", "@F1@ DIV"}));
+    EXPECT_EQ(stats.eventsLeftOut, 3u);
+    EXPECT_EQ(stats.examples.eventsLeftOut, (std::vector<std::string>{"@F1@ MARR", "@F1@ MARR", "@F1@ DIV"}));
 }
 
 TEST(GedcomIndividual, DeathsWithoutAReadableDateKeepAYear) {
@@ -601,6 +732,36 @@ TEST(GedcomFamily, LinksThatCannotHoldAreDroppedAndCounted) {
     EXPECT_EQ(stats.pointersDropped, 11u);
 }
 
+TEST(GedcomFile, AVersion7FileConvertsLikeA551One) {
+    const std::string v7 =
+        "0 HEAD\n1 GEDC\n2 VERS 7.0\n"
+        "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DATE JULIAN 11 FEB 1731\n1 DEAT\n2 DATE 15 MAR 44 BCE\n"
+        "1 FAMS @F1@\n"
+        "0 @F1@ FAM\n1 HUSB @VOID@\n1 WIFE @I1@\n1 MARR\n2 DATE FRENCH_R 25 VEND 2\n3 PHRASE Vendemiaire 25, year II\n"
+        "0 TRLR\n";
+    const std::string v551 = gedcom(
+        "0 @I1@ INDI\n1 NAME Anna /Berg/\n1 BIRT\n2 DATE @#DJULIAN@ 11 FEB 1731\n1 DEAT\n2 DATE 15 MAR 44 B.C.\n"
+        "1 FAMS @F1@\n"
+        "0 @F1@ FAM\n1 WIFE @I1@\n1 MARR\n2 DATE INT @#DFRENCH R@ 25 VEND 2 (Vendemiaire 25, year II)\n");
+    ConversionStats stats7, stats551;
+    const Database a = convertOk(v7, &stats7), b = convertOk(v551, &stats551);
+    ASSERT_EQ(a.people.size(), 1u);
+    ASSERT_EQ(b.people.size(), 1u);
+    EXPECT_EQ(a.people[0].birth.date, packed(1731, 2, 11));
+    EXPECT_EQ(a.people[0].birth.date, b.people[0].birth.date);
+    EXPECT_EQ(a.people[0].death.date, b.people[0].death.date);
+    EXPECT_EQ(a.people[0].spouseIn, b.people[0].spouseIn);
+    EXPECT_EQ(a.families.at(0).marriage.date, packed(1793, 10, 16));
+    EXPECT_EQ(a.families.at(0).marriage.date, b.families.at(0).marriage.date);
+    EXPECT_EQ(a.families.at(0).husband, kNoPerson);
+    for (const ConversionStats* s : {&stats7, &stats551}) {
+        EXPECT_EQ(s->pointersDropped, 0u);
+        EXPECT_EQ(s->datesBeforeChrist, 1u);
+        EXPECT_EQ(s->datesNotUnderstood, 0u);
+        EXPECT_EQ(s->calendarsConverted, 1u);
+    }
+}
+
 TEST(GedcomFile, RefusesMoreRecordsThanPafHolds) {
     ConversionOptions small;
     small.maxRecords = 2;
@@ -694,7 +855,9 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
     testing::writeFile(folder.path() / "in.ged",
                        gedcom("0 @I1@ INDI\n1 NAME Иван /Зыков/\n1 DEAT Y\n"
                               "1 BIRT\n2 DATE 12 XYZ 1850\n2 PLAC a,b,c,d,e\n1 BIRT\n"
-                              "0 @I1@ INDI\n1 BIRT\n2 DATE @#DFRENCH R@ 25 VEND 2\n",
+                              "0 @I1@ INDI\n1 BIRT\n2 DATE @#DFRENCH R@ 25 VEND 2\n"
+                              "0 @I2@ INDI\n1 NAME Bo" + std::string(1, '\0') + "Ek\n"
+                              "0 @N1@ NOTE " + std::string(kMaxLineBytes + 1, 'x') + "\n",
                               "WEIRD"));
     const FileConversionResult result = convertFile(folder.path() / "in.ged", folder.path() / "out");
     ASSERT_TRUE(result.ok) << result.error;
@@ -704,12 +867,14 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
              "Changed:\n",
              "  Texts in other scripts written in Latin letters: 2 (Иван -> Ivan, Зыков -> Zykov)\n",
              "  Places of more than four levels, kept as the first and the last three: 1 (a,b,c,d,e)\n",
+             "  Characters replaced by near PC characters: 1\n",
              "  Dates of other calendars made Gregorian: 1\n",
              "Lost:\n",
              "  Place levels left out: 1\n",
              "  Further events of a kind a record already has, left out: 1 (@I1@ BIRT)\n",
              "  Dates not understood, left empty: 1 (12 XYZ 1850)\n",
              "  Records whose ID an earlier record has (links go to the first): 1 (@I1@)\n",
+             "  Lines longer than 65536 bytes, cut there: 1\n",
              "1 person known to have died has no death year; this person will count as living (@I1@).\n",
          }) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << "in:\n" << summary;
