@@ -228,7 +228,7 @@ std::string_view systemFor(UScriptCode script, std::u32string_view run) {
     switch (script) {
     case USCRIPT_CYRILLIC: return cyrillicSystem(run);
     case USCRIPT_GREEK: return "Greek-Latin/BGN; Greek-Latin";
-    case USCRIPT_HAN: return "Han-Latin; Latin-ASCII";
+    case USCRIPT_HAN: return "Han-Latin/Names; Latin-ASCII";  // surnames read as surnames
     case USCRIPT_HIRAGANA: return "Hiragana-Latin; Latin-ASCII";
     case USCRIPT_KATAKANA: return "Katakana-Latin; Latin-ASCII";
     case USCRIPT_HANGUL: return "Hangul-Latin; Latin-ASCII";
