@@ -446,7 +446,11 @@ ConversionResult convertSource(ByteSource& raw, std::size_t totalBytes, const Co
         } else if (!name.empty()) {
             // Whether the bytes are UTF-8 is known from all of them; the
             // records are read again after.
-            if (!source.rewind()) return readFailed();
+            if (!source.rewind()) {
+                result.error = "the file names the unknown character set \"" + name +
+                               "\", and it cannot be read twice to tell its bytes' character set";
+                return result;
+            }
             charset = isValidUtf8(source) ? Charset::Utf8 : Charset::Windows;
             if (raw.failed() || !source.rewind()) return readFailed();
             lines = std::make_unique<LineReader>(source);

@@ -810,8 +810,14 @@ TEST(GedcomFile, WritesADatabaseTheReadersRead) {
                               "0 @I2@ INDI\n1 NAME Anna /Berg/\n1 SEX F\n"
                               "0 @I3@ INDI\n1 NAME Bo /Smith/\n1 FAMC @F1@\n"
                               "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n2 DATE BEF 1930\n"));
-    const FileConversionResult result = convertFile(fake.driveC() / "family.ged", fake.driveC() / "new" / "data");
+    ConversionOptions options;
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    options.progress = [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); };
+    const FileConversionResult result =
+        convertFile(fake.driveC() / "family.ged", fake.driveC() / "new" / "data", options);
     ASSERT_TRUE(result.ok) << result.error;
+    const auto size = static_cast<std::size_t>(fs::file_size(fake.driveC() / "family.ged"));
+    EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{size, size}}));
     EXPECT_EQ(result.written.individuals, 3u);
     EXPECT_EQ(result.written.marriages, 1u);
     const std::string summary = summaryText(result);
