@@ -235,6 +235,8 @@ TEST(GedcomText, OtherScriptsAreWrittenInLatinLetters) {
         {"כהן", "Khn"},
         {"山田", "Shan Tian"},
         {"林木", "Lin Mu"},
+        {"さくら", "Sakura"},
+        {"김민준", "Gimminjun"},
     };
     for (const auto& [utf8, expected] : cases) {
         PcText pcText;
