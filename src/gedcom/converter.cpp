@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -75,7 +76,8 @@ std::string shownId(const Node& record) { return record.xref.empty() ? record.ta
 class Converter {
 public:
     Converter(Charset charset, const ConversionOptions& options, ConversionStats& stats)
-        : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, stats_(stats) {}
+        : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, progress_(options.progress),
+          stats_(stats) {}
 
     void indexRecords(const std::vector<Node>& records) {
         for (const Node& record : records) {
@@ -92,9 +94,12 @@ public:
     void convertRecords(const std::vector<Node>& records) {
         std::size_t person = 0, family = 0;
         fams_.resize(database_.people.size());
-        for (const Node& record : records) {
+        constexpr std::size_t kProgressStep = 1024;
+        for (std::size_t done = 0; done < records.size(); ++done) {
+            const Node& record = records[done];
             if (record.tag == "INDI") convertIndividual(record, person++);
             if (record.tag == "FAM") convertFamily(record, family++);
+            if (progress_ && done % kProgressStep == 0) progress_(done, records.size());
         }
         linkSpouses();
     }
@@ -374,6 +379,7 @@ private:
 
     Charset charset_;
     DateOptions dateOptions_;
+    const std::function<void(std::size_t, std::size_t)>& progress_;
     ConversionStats& stats_;
     TextStats text_;
     Database database_;

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ struct ConversionOptions {
     std::size_t maxRecords = 32767;
     bool julianToGregorian = false;  // Julian dates are kept as written otherwise
     bool dayFirst = false;           // 01/02/1900 is 1 February
+    // Called now and then while the records are converted, with the
+    // records done and their number, for a progress display.
+    std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 struct ConversionResult {

@@ -1,6 +1,8 @@
 #include "shell/program.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/ascii.hpp"
 #include "platform/line_entry.hpp"
@@ -9,24 +11,38 @@
 #include "shell/option_menus.hpp"
 #include "shell/run_flow.hpp"
 #include "shell/session.hpp"
+#include "treecache/gedcom_path.hpp"
+#include "treecache/tree_cache.hpp"
 #include "ui/existence.hpp"
 #include "ui/furniture.hpp"
 #include "ui/menu.hpp"
 
 namespace talverine::shell {
 
-Session::Session(platform::Platform& services)
-    : platform(services), context(run::startRunContext(services.clock)), menus(ui::fillMenuTables()), store(services.memory) {}
+Session::Session(platform::Platform& services, const std::filesystem::path& treeCache)
+    : platform(services), context(run::startRunContext(services.clock)), menus(ui::fillMenuTables()),
+      trees(treeCache), store(services.memory) {}
 
 namespace {
 
-// A whole-screen message with a key wait, as the error screens show them.
-void showMessageScreen(Session& session, std::string_view message, std::string_view hint) {
+// A whole-screen message with a key wait, as the error screens show them;
+// a detail, when there is one, stands between the message and the hint.
+void showMessageScreen(Session& session, std::string_view message, std::string_view hint,
+                       std::string_view detail = {}) {
     platform::Screen& screen = session.platform.screen;
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
     screen.writeAt(1, 1, message);
-    screen.writeAt(3, 1, hint);
+    int row = 3;
+    for (; !detail.empty(); ++row) {
+        const std::size_t width = std::min<std::size_t>(detail.size(), platform::kScreenCols);
+        std::size_t cut = detail.size() <= width ? width : detail.substr(0, width).find_last_of(' ');
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        screen.writeAt(row, 1, detail.substr(0, cut));
+        detail.remove_prefix(cut);
+        while (detail.starts_with(' ')) detail.remove_prefix(1);
+    }
+    screen.writeAt(row == 3 ? 3 : row + 1, 1, hint);
     ui::getKey(session.platform);
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
@@ -60,10 +76,60 @@ void selectDataDirectory(Session& session) {
     }
 }
 
+// What the GEDCOM file could not keep, before the main menu.
+void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
+    std::vector<std::string> lines{"Some of what the GEDCOM file holds could not be kept in the PAF database:"};
+    for (const treecache::Loss& loss : losses) lines.push_back("   " + std::to_string(loss.count) + " " + loss.what);
+    platform::Screen& screen = session.platform.screen;
+    ui::setColors(screen, session.context.NormalColors);
+    screen.clear();
+    int row = 1;
+    for (const std::string& line : lines) screen.writeAt(row++, 1, line);
+    screen.writeAt(row + 1, 1, "Hit any key to continue.");
+    ui::getKey(session.platform);
+    screen.clear();
+}
+
+// A GEDCOM file as the data directory: its database from the tree cache.
+// On failure shows the error screen.
+bool openGedcomFile(Session& session, const treecache::NamedFile& named) {
+    std::string_view failure;
+    std::string detail;
+    switch (named.kind) {
+        case treecache::PathKind::Gedcom: {
+            const treecache::OpenedTree tree = session.trees.open(session.platform, session.context, named.host);
+            if (tree.ok) {
+                session.databaseDirectory = tree.databaseDirectory;
+                session.fromGedcom = true;
+                if (session.dataDirectory.ends_with('\\')) session.dataDirectory.pop_back();
+                if (!tree.losses.empty()) showLosses(session, tree.losses);
+                return true;
+            }
+            failure = "The GEDCOM file you have selected could not be opened.";
+            detail = tree.problem;
+            break;
+        }
+        case treecache::PathKind::Unreadable:
+            failure = "The file you have selected cannot be read.";
+            break;
+        default:
+            failure = "The file you have selected is not a GEDCOM file.";
+            break;
+    }
+    session.dataDirectory.clear();
+    showMessageScreen(session, failure, "Hit any key to try again.", detail);
+    return false;
+}
+
 // Upper-cases the directory, ends it in a backslash and checks that it
-// holds NAME2.DAT; on failure shows the error screen and forgets it.
+// holds NAME2.DAT, or that it names a GEDCOM file; on failure shows the
+// error screen and forgets it.
 bool validateDataDirectory(Session& session) {
     session.dataDirectory = run::dataDirectoryName(session.dataDirectory);
+    session.databaseDirectory = session.dataDirectory;
+    session.fromGedcom = false;
+    const treecache::NamedFile named = treecache::fileNamed(session.platform.disk, session.dataDirectory);
+    if (named.kind != treecache::PathKind::NotAFile) return openGedcomFile(session, named);
     std::string_view failure;
     if (!ui::DirExists(session.platform.disk, session.dataDirectory))
         failure = "The directory you have selected does not exist.";
@@ -108,8 +174,8 @@ MainMenuExit mainMenuLoop(Session& session) {
 
 }  // namespace
 
-void runProgram(platform::Platform& platform, std::string_view commandTail) {
-    Session session(platform);
+void runProgram(platform::Platform& platform, std::string_view commandTail, const std::filesystem::path& treeCache) {
+    Session session(platform, treeCache);
 
     platform::Screen& screen = platform.screen;
     ui::setColors(screen, session.context.NormalColors);
