@@ -78,7 +78,7 @@ void selectDataDirectory(Session& session) {
 
 // What the GEDCOM file could not keep, before the main menu.
 void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
-    std::vector<std::string> lines{"Some of what the GEDCOM file holds could not be kept in the PAF database:"};
+    std::vector<std::string> lines{"Some of the GEDCOM file could not be kept in the PAF database:"};
     for (const treecache::Loss& loss : losses) lines.push_back("   " + std::to_string(loss.count) + " " + loss.what);
     platform::Screen& screen = session.platform.screen;
     ui::setColors(screen, session.context.NormalColors);
