@@ -154,6 +154,13 @@ std::string lowerFirst(std::string text) {
     return text;
 }
 
+// A folder without a PAF database may hold the GEDCOM file that was meant.
+std::string gedcomHint(const platform::Disk& disk, const std::string& folder) {
+    const platform::SearchResult found = disk.search(folder + "*.GED", 0);
+    if (found.status != platform::SearchStatus::Found) return {};
+    return "; to open the GEDCOM file " + platform::toUtf8(found.entries.front().name) + " in it, name the file";
+}
+
 Database openDatabase(const BatchOptions& options, const BatchServices& services, const std::string& dataDirectory,
                       const run::RunContext& context) {
     const platform::Disk& disk = services.disk;
@@ -164,7 +171,8 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
                 return {failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist")};
             if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
                 return {failed(exit_status::Usage, "the data directory " + options.dataDirectory +
-                                                       " does not contain a PAF database (no NAME2.DAT)")};
+                                                       " does not contain a PAF database (no NAME2.DAT)" +
+                                                       gedcomHint(disk, dataDirectory))};
             return {std::nullopt, dataDirectory};
         case treecache::PathKind::Gedcom:
             break;

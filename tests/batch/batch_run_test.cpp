@@ -374,7 +374,8 @@ TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
     const Case cases[] = {
         {"a folder holding a GEDCOM file",
          [](const fs::path& at) { writeGedcomTree(at / "tree.ged", {2026, 3, 5, 9, 0, 0}); },
-         batch::exit_status::Usage, "does not contain a PAF database (no NAME2.DAT)"},
+         batch::exit_status::Usage,
+         "does not contain a PAF database (no NAME2.DAT); to open the GEDCOM file tree.ged in it, name the file"},
         {"a binary file", [](const fs::path& at) { writeFile(at, std::string("\x7F" "ELF\x02\x01\0\0", 8)); },
          batch::exit_status::DataProblem, " is not a GEDCOM file: it does not begin with a \"0 HEAD\" line"},
         {"an empty file", [](const fs::path& at) { writeFile(at, ""); }, batch::exit_status::DataProblem,
