@@ -148,8 +148,11 @@ struct Database {
     std::string notice = {};                // what the conversion could not keep
 };
 
-std::string lowerFirst(std::string text) {
-    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z') text.front() = static_cast<char>(text.front() - 'A' + 'a');
+// A sentence as one line of standard error: from a small letter, without
+// its full stop.
+std::string asProblemLine(std::string text) {
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z')
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
     if (text.ends_with('.')) text.pop_back();
     return text;
 }
@@ -177,7 +180,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
         case treecache::PathKind::Gedcom:
             break;
         default:
-            return {failed(exit_status::DataProblem, lowerFirst(treecache::fileProblem(named)))};
+            return {failed(exit_status::DataProblem, asProblemLine(treecache::fileProblem(named)))};
     }
     platform::Screen screen;
     BatchKeyboard keyboard(screen);
@@ -187,7 +190,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
                                   services.memory};
     const treecache::OpenedTree tree = treecache::TreeCache(services.treeCache).open(converting, context, named.host);
     display.clear();
-    if (!tree.ok) return {failed(exit_status::DataProblem, lowerFirst(tree.problem))};
+    if (!tree.ok) return {failed(exit_status::DataProblem, asProblemLine(tree.problem))};
     Database database{std::nullopt, tree.databaseDirectory, named.host, {}};
     if (!tree.losses.empty())
         database.notice = "not kept from " + named.host.string() + ": " + treecache::lossText(tree.losses) +

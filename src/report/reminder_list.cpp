@@ -94,13 +94,13 @@ private:
 }  // namespace
 
 std::string reminderHeading(std::int16_t eventKind, int days, const platform::DateTime& today) {
-    std::string heading = eventKind == run::kBirthdays ? "Birthdays" : "Wedding anniversaries";
+    const std::string heading = eventKind == run::kBirthdays ? "Birthdays" : "Wedding anniversaries";
+    // "Thu 5 Mar 2026": the day as it is said, not aligned.
+    const std::string month = paf::formatEventDate(today.month * 1000000 + today.day * 10000 + today.year).substr(3, 3);
     const std::string day = std::string(paf::weekdayAbbrev(today.year, today.month, today.day)) + " " +
-                            paf::formatEventDate(today.month * 1000000 + today.day * 10000 + today.year);
-    const auto pad = day.find("  ");
-    const std::string shown = pad == std::string::npos ? day : day.substr(0, pad) + day.substr(pad + 1);
-    if (days == 1) return heading + " today, " + shown;
-    return heading + " in the next " + std::to_string(days) + " days, from " + shown;
+                            std::to_string(today.day) + " " + month + " " + std::to_string(today.year);
+    if (days == 1) return heading + " today, " + day;
+    return heading + " in the next " + std::to_string(days) + " days, from " + day;
 }
 
 Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& today) {

@@ -116,7 +116,8 @@ bool holdsDatabase(const fs::path& entry) {
 void sweep(const fs::path& cache, std::string_view kept) {
     std::error_code error;
     const auto now = fs::file_time_type::clock::now();
-    for (auto it = fs::directory_iterator(cache, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    for (auto it = fs::directory_iterator(cache, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
         const fs::path& entry = it->path();
         const std::string name = entry.filename().string();
         std::error_code ignored;

@@ -25,7 +25,8 @@ struct GedcomSession : ::testing::Test {
 TEST_F(GedcomSession, TheTreeOpensFromTheCommandLineAndARunListsIt) {
     EXPECT_EQ(runSession(fake, "c:\\family\\tree.ged"), SessionEnd::WaitingForKey);
     // What the conversion could not keep stays on the screen until a key.
-    EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 62), "Some of the GEDCOM file could not be kept in the PAF database:");
+    EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 62),
+              "Some of the GEDCOM file could not be kept in the PAF database:");
     EXPECT_EQ(trimmedRow(fake.screen, 2), "   1 date not understood");
     EXPECT_EQ(trimmedRow(fake.screen, 4), "Hit any key to continue.");
 
