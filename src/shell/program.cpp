@@ -1,6 +1,7 @@
 #include "shell/program.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,31 +91,32 @@ void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
     screen.clear();
 }
 
-// A GEDCOM file as the data directory: its database from the tree cache.
-// On failure shows the error screen.
-bool openGedcomFile(Session& session, const treecache::NamedFile& named) {
-    std::string_view failure;
+// The database of the session's GEDCOM file from the tree cache, converted
+// again when the file has changed; what a conversion could not keep is
+// shown. The problem when it cannot be had.
+std::optional<std::string> openGedcomTree(Session& session) {
+    const treecache::OpenedTree tree = session.trees.open(session.platform, session.context, session.gedcomFile);
+    if (!tree.ok) return tree.problem;
+    session.databaseDirectory = tree.databaseDirectory;
+    if (!tree.losses.empty()) showLosses(session, tree.losses);
+    return std::nullopt;
+}
+
+// A file as the data directory: a GEDCOM file's tree, or the error screen.
+bool openNamedFile(Session& session, const treecache::NamedFile& named) {
+    std::string_view failure = "The file you have selected is not a GEDCOM file.";
     std::string detail;
-    switch (named.kind) {
-        case treecache::PathKind::Gedcom: {
-            const treecache::OpenedTree tree = session.trees.open(session.platform, session.context, named.host);
-            if (tree.ok) {
-                session.databaseDirectory = tree.databaseDirectory;
-                session.fromGedcom = true;
-                if (session.dataDirectory.ends_with('\\')) session.dataDirectory.pop_back();
-                if (!tree.losses.empty()) showLosses(session, tree.losses);
-                return true;
-            }
-            failure = "The GEDCOM file you have selected could not be opened.";
-            detail = tree.problem;
-            break;
+    if (named.kind == treecache::PathKind::Unreadable) failure = "The file you have selected cannot be read.";
+    if (named.kind == treecache::PathKind::Gedcom) {
+        session.gedcomFile = named.host;
+        const auto problem = openGedcomTree(session);
+        if (!problem) {
+            if (session.dataDirectory.ends_with('\\')) session.dataDirectory.pop_back();
+            return true;
         }
-        case treecache::PathKind::Unreadable:
-            failure = "The file you have selected cannot be read.";
-            break;
-        default:
-            failure = "The file you have selected is not a GEDCOM file.";
-            break;
+        session.gedcomFile.clear();
+        failure = "The GEDCOM file you have selected could not be opened.";
+        detail = *problem;
     }
     session.dataDirectory.clear();
     showMessageScreen(session, failure, "Hit any key to try again.", detail);
@@ -127,9 +129,9 @@ bool openGedcomFile(Session& session, const treecache::NamedFile& named) {
 bool validateDataDirectory(Session& session) {
     session.dataDirectory = run::dataDirectoryName(session.dataDirectory);
     session.databaseDirectory = session.dataDirectory;
-    session.fromGedcom = false;
+    session.gedcomFile.clear();
     const treecache::NamedFile named = treecache::fileNamed(session.platform.disk, session.dataDirectory);
-    if (named.kind != treecache::PathKind::NotAFile) return openGedcomFile(session, named);
+    if (named.kind != treecache::PathKind::NotAFile) return openNamedFile(session, named);
     std::string_view failure;
     if (!ui::DirExists(session.platform.disk, session.dataDirectory))
         failure = "The directory you have selected does not exist.";
@@ -162,6 +164,14 @@ MainMenuExit mainMenuLoop(Session& session) {
                 modifiersMenu(platform, session.context, session.menus);
                 break;
             case 5:
+                // Each run reads the GEDCOM file as it is now.
+                if (!session.gedcomFile.empty()) {
+                    if (const auto problem = openGedcomTree(session)) {
+                        ui::showProblem(platform, session.context,
+                                        {"The GEDCOM file could not be opened again.", *problem});
+                        break;
+                    }
+                }
                 if (executeRun(session) == RunEnd::EndProgram) return MainMenuExit::EndProgram;
                 break;
             default:

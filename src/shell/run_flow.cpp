@@ -61,7 +61,7 @@ RunEnd executeRun(Session& session) {
     // A converted GEDCOM file is read-only media too: the cache keeps
     // nothing but the database.
     std::optional<platform::PrivateFolder> privateFolder;
-    if (session.fromGedcom || !disk.canCreateFilesIn(session.databaseDirectory))
+    if (!session.gedcomFile.empty() || !disk.canCreateFilesIn(session.databaseDirectory))
         privateFolder = disk.makePrivateFolder();
 
     // The work files of the data directory are this run's alone while it

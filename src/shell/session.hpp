@@ -23,7 +23,7 @@ struct Session {
     // Where the PAF files are: the data directory, or the converted GEDCOM
     // file in the tree cache, which the run treats as read-only media.
     std::string databaseDirectory;
-    bool fromGedcom = false;
+    std::filesystem::path gedcomFile;  // the host file, when the data directory names one
     treecache::TreeCache trees;
     std::string outputFile = "TOLM.DAT";
     // The user said No to overwriting OutputFile and has chosen no other

@@ -134,23 +134,51 @@ void sweep(const fs::path& cache, std::string_view kept) {
     }
 }
 
-// Puts the finished folder made at `made` in the place of the entry,
-// whether there is one or not, in one step that no reader sees half of.
-bool install(const fs::path& made, const fs::path& entry) {
-    if (::rename(made.c_str(), entry.c_str()) == 0) return true;
-    if (errno != ENOTEMPTY && errno != EEXIST) return false;
-    std::error_code ignored;
-    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) {
-        fs::remove_all(made, ignored);
+// A folder for an entry being made, under a temporary name; it goes when
+// it is not installed, however the conversion ends (a signal unwinds
+// through it).
+class NewEntry {
+public:
+    static std::optional<NewEntry> make(const fs::path& cache) {
+        std::string pattern = (cache / (std::string(kNewPrefix) + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+        return NewEntry(fs::path(pattern));
+    }
+    NewEntry(NewEntry&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    NewEntry& operator=(NewEntry&&) = delete;
+    ~NewEntry() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+
+    const fs::path& path() const { return path_; }
+
+    // Puts the folder in the place of the entry, whether there is one or
+    // not, in one step that no reader sees half of.
+    bool install(const fs::path& entry) {
+        if (::rename(path_.c_str(), entry.c_str()) == 0) return installed();
+        if (errno != ENOTEMPTY && errno != EEXIST) return false;
+        // The old entry takes this folder's name, and goes with it.
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) return true;
+        // A file system that cannot exchange: the old entry is moved away
+        // first.
+        const fs::path old = path_.string() + "-old";
+        if (::rename(entry.c_str(), old.c_str()) != 0) return false;
+        const bool done = ::rename(path_.c_str(), entry.c_str()) == 0;
+        std::error_code ignored;
+        fs::remove_all(old, ignored);
+        return done && installed();
+    }
+
+private:
+    explicit NewEntry(fs::path path) : path_(std::move(path)) {}
+    bool installed() {
+        path_.clear();
         return true;
     }
-    // A file system that cannot exchange: the old entry is moved away first.
-    const fs::path old = made.string() + "-old";
-    if (::rename(entry.c_str(), old.c_str()) != 0) return false;
-    const bool installed = ::rename(made.c_str(), entry.c_str()) == 0;
-    fs::remove_all(old, ignored);
-    return installed;
-}
+
+    fs::path path_;
+};
 
 // The progress of a conversion on the screen, once it has lasted half a
 // second.
@@ -263,27 +291,23 @@ OpenedTree TreeCache::open(platform::Platform& platform, const run::RunContext& 
 
     const auto before = stampOf(file);
     if (!before) return failure("The GEDCOM file " + file.string() + " cannot be read.");
-    std::string pattern = (folder_ / (std::string(kNewPrefix) + "XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return failure("No folder for the converted tree can be made in " + folder_.string() + ".");
-    const fs::path made = pattern;
+    auto made = NewEntry::make(folder_);
+    if (!made) return failure("No folder for the converted tree can be made in " + folder_.string() + ".");
 
     gedcom::FileConversionResult converted;
     {
         ConversionProgress progress(platform, context);
         gedcom::ConversionOptions options;
         options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
-        converted = gedcom::convertFile(file, made, options);
+        converted = gedcom::convertFile(file, made->path(), options);
     }
+    if (!converted.ok) return failure("The GEDCOM file could not be converted: " + converted.error + ".");
     Source madeFrom{TALVERINE_VERSION, *before, file.native()};
     // A file that changed while it was read is read again next time.
     const auto after = statStamp(file.native());
     if (!after || !after->sameTime(*before)) madeFrom.stamp.hash = 0;
-    if (!converted.ok || !writeSource(made, madeFrom) || !install(made, entry)) {
-        fs::remove_all(made, error);
-        if (!converted.ok) return failure("The GEDCOM file could not be converted: " + converted.error + ".");
+    if (!writeSource(made->path(), madeFrom) || !made->install(entry))
         return failure("The converted tree cannot be kept in " + folder_.string() + ".");
-    }
     tree.ok = true;
     tree.converted = true;
     tree.losses = lossesOf(converted);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenarios/session.hpp"
@@ -47,6 +50,40 @@ TEST_F(GedcomSession, TheTreeOpensFromTheCommandLineAndARunListsIt) {
     EXPECT_EQ(beside, std::vector<std::string>{"tree.ged"});
     for (const auto& entry : fs::recursive_directory_iterator(treeCacheOf(fake)))
         EXPECT_FALSE(entry.path().filename().string().starts_with("TEMP.")) << entry.path();
+}
+
+// The scripted keys; when they run out, the change is made once and the
+// keys that follow it are typed.
+class KeysAroundAChange final : public platform::Keyboard {
+public:
+    KeysAroundAChange(ScriptedKeyboard& keys, std::function<void()> change, std::vector<platform::KeyCode> then)
+        : keys_(keys), change_(std::move(change)), then_(std::move(then)) {}
+
+    std::optional<platform::KeyCode> poll(std::chrono::milliseconds wait) override {
+        if (keys_.pending() == 0 && change_) {
+            std::exchange(change_, nullptr)();
+            for (const platform::KeyCode key : then_) keys_.press(key);
+        }
+        return keys_.poll(wait);
+    }
+
+private:
+    ScriptedKeyboard& keys_;
+    std::function<void()> change_;
+    std::vector<platform::KeyCode> then_;
+};
+
+TEST_F(GedcomSession, EachRunReadsTheFileAsItIsThen) {
+    std::string text = readFile(file);
+    text.insert(text.find("0 TRLR"), "0 @I9@ INDI\n1 NAME Edith /Baker/\n1 BIRT\n2 DATE 1 JAN 1990\n");
+    // The first key passes the losses of the first conversion.
+    fake.keyboard.press(' ');
+    KeysAroundAChange keyboard(fake.keyboard, [&] { writeFile(file, text); }, {'E', ' '});
+    platform::Platform services{fake.screen, keyboard, fake.display, fake.clock, fake.disk,
+                                fake.speaker, fake.printer, fake.memory};
+    EXPECT_THROW(shell::runProgram(services, "c:\\family\\tree.ged", treeCacheOf(fake)), ScriptExhausted);
+    // Converted again, its losses passed, the run lists Edith first.
+    EXPECT_EQ(trimmedRow(fake.screen, 2), " 1 Jan 1990     5 Edith BAKER");
 }
 
 TEST_F(GedcomSession, TheOtherPromptTakesAGedcomFile) {
