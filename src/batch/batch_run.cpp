@@ -164,10 +164,12 @@ std::string gedcomHint(const platform::Disk& disk, const std::string& folder) {
     return "; to open the GEDCOM file " + platform::toUtf8(found.entries.front().name) + " in it, name the file";
 }
 
-Database openDatabase(const BatchOptions& options, const BatchServices& services, const std::string& dataDirectory,
-                      const run::RunContext& context) {
+Database openDatabase(const BatchOptions& options, const BatchServices& services, std::string_view typed,
+                      const std::string& dataDirectory, const run::RunContext& context) {
     const platform::Disk& disk = services.disk;
-    const treecache::NamedFile named = treecache::fileNamed(disk, dataDirectory);
+    // A file is looked for as typed: upper-cased, its name could reach
+    // another file that differs only in letter case.
+    const treecache::NamedFile named = treecache::fileNamed(disk, typed);
     switch (named.kind) {
         case treecache::PathKind::NotAFile:
             if (!ui::DirExists(disk, dataDirectory))
@@ -274,12 +276,12 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     if (!typed)
         return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
                                               " holds a character that the PC character set lacks");
-    const std::string typedDirectory = run::dataDirectoryName(*typed);
+    const std::string dataDirectory = run::dataDirectoryName(*typed);
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
-    const Database database = openDatabase(options, services, typedDirectory, context);
+    const Database database = openDatabase(options, services, *typed, dataDirectory, context);
     if (database.failure) return *database.failure;
-    BatchResult result = runOnDatabase(options, services, database, typedDirectory, context);
+    BatchResult result = runOnDatabase(options, services, database, dataDirectory, context);
     result.notice = database.notice;
     return result;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.hpp"
 #include "platform/line_entry.hpp"
 #include "run/data_directory.hpp"
 #include "run/run_context.hpp"
@@ -127,10 +126,12 @@ bool openNamedFile(Session& session, const treecache::NamedFile& named) {
 // holds NAME2.DAT, or that it names a GEDCOM file; on failure shows the
 // error screen and forgets it.
 bool validateDataDirectory(Session& session) {
+    // A file is looked for as typed first: upper-cased, its name could
+    // reach another file that differs only in letter case.
+    const treecache::NamedFile named = treecache::fileNamed(session.platform.disk, session.dataDirectory);
     session.dataDirectory = run::dataDirectoryName(session.dataDirectory);
     session.databaseDirectory = session.dataDirectory;
     session.gedcomFile.clear();
-    const treecache::NamedFile named = treecache::fileNamed(session.platform.disk, session.dataDirectory);
     if (named.kind != treecache::PathKind::NotAFile) return openNamedFile(session, named);
     std::string_view failure;
     if (!ui::DirExists(session.platform.disk, session.dataDirectory))
@@ -193,8 +194,8 @@ void runProgram(platform::Platform& platform, std::string_view commandTail, cons
     screen.showCursor(false);
 
     const std::size_t start = commandTail.find_first_not_of(' ');
-    session.dataDirectory = start == std::string_view::npos ? std::string()
-                                                            : platform::upperCased(commandTail.substr(start));
+    // Validation upper-cases the directory.
+    session.dataDirectory = start == std::string_view::npos ? std::string() : std::string(commandTail.substr(start));
     bool selectDirectory = session.dataDirectory.empty();
     for (;;) {
         if (selectDirectory) selectDataDirectory(session);

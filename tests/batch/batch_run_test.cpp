@@ -337,6 +337,16 @@ TEST(GedcomBatchRuns, TellWhatTheConversionLostOnceAndReadAChangedFileAgain) {
     EXPECT_FALSE(changed.notice.empty());
 }
 
+TEST(GedcomBatchRuns, TheFileIsTheOneSpelledAsTyped) {
+    // Upper-cased, the name would reach either.
+    GedcomTree tree;
+    writeFile(tree.file.parent_path() / "TREE.GED", "not a tree");
+    std::string output;
+    const batch::BatchResult result = tree.run({}, output);
+    EXPECT_EQ(result.status, batch::exit_status::Done) << result.problem;
+    EXPECT_NE(output.find("Arthur BAKER"), std::string::npos);
+}
+
 TEST(GedcomBatchRuns, RemindersTellTheDayTheAgeAndTheYearsMarried) {
     // Today is Thursday 5 March 2026.
     GedcomTree tree;
