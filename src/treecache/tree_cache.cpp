@@ -154,20 +154,25 @@ public:
     const fs::path& path() const { return path_; }
 
     // Puts the folder in the place of the entry, whether there is one or
-    // not, in one step that no reader sees half of.
+    // not, in one step that no reader sees half of. Other runs may be
+    // installing the same entry at the same time: a step they undo is
+    // tried again.
     bool install(const fs::path& entry) {
-        if (::rename(path_.c_str(), entry.c_str()) == 0) return installed();
-        if (errno != ENOTEMPTY && errno != EEXIST) return false;
-        // The old entry takes this folder's name, and goes with it.
-        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) return true;
-        // A file system that cannot exchange: the old entry is moved away
-        // first.
-        const fs::path old = path_.string() + "-old";
-        if (::rename(entry.c_str(), old.c_str()) != 0) return false;
-        const bool done = ::rename(path_.c_str(), entry.c_str()) == 0;
-        std::error_code ignored;
-        fs::remove_all(old, ignored);
-        return done && installed();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (::rename(path_.c_str(), entry.c_str()) == 0) return installed();
+            if (errno != ENOTEMPTY && errno != EEXIST) return false;
+            // The old entry takes this folder's name, and goes with it.
+            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) return true;
+            if (errno == ENOENT) continue;
+            // A file system that cannot exchange: the old entry is moved
+            // away first, for a moment without an entry.
+            const fs::path old = path_.string() + "-old";
+            if (::rename(entry.c_str(), old.c_str()) == 0) {
+                std::error_code ignored;
+                fs::remove_all(old, ignored);
+            }
+        }
+        return false;
     }
 
 private:

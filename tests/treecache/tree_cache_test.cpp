@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -142,6 +144,39 @@ TEST_F(TreeCacheTest, EntriesOfFilesGoneOrChangedAreRemoved) {
 
     fs::remove(second);
     writeFile(third, readFile(third) + "\n");
+    ASSERT_TRUE(open(file).ok);
+    EXPECT_EQ(entries().size(), 1u);
+}
+
+TEST_F(TreeCacheTest, RunsConvertingAtOnceEachGetAWholeDatabase) {
+    // The same file changed under runs that convert it at the same time.
+    std::vector<pid_t> children;
+    for (int i = 0; i < 6; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool whole = true;
+            for (int round = 0; round < 5 && whole; ++round) {
+                // Written beside and renamed, as an editor saves, so that
+                // no run reads half of it.
+                if (i == 0) {
+                    writeFile(file.string() + ".new", readFile(file) + "\n");
+                    fs::rename(file.string() + ".new", file);
+                }
+                const treecache::OpenedTree tree = open(file);
+                const auto names = tree.ok ? fake.disk.resolveExisting(tree.databaseDirectory + "NAME2.DAT")
+                                           : std::nullopt;
+                whole = names && readFile(*names).find("Arthur") != std::string::npos;
+            }
+            std::_Exit(whole ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     ASSERT_TRUE(open(file).ok);
     EXPECT_EQ(entries().size(), 1u);
 }
