@@ -78,13 +78,13 @@ void selectDataDirectory(Session& session) {
 
 // What the GEDCOM file could not keep, before the main menu.
 void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
-    std::vector<std::string> lines{"Some of the GEDCOM file could not be kept in the PAF database:"};
-    for (const treecache::Loss& loss : losses) lines.push_back("   " + std::to_string(loss.count) + " " + loss.what);
     platform::Screen& screen = session.platform.screen;
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
-    int row = 1;
-    for (const std::string& line : lines) screen.writeAt(row++, 1, line);
+    screen.writeAt(1, 1, "Some of the GEDCOM file could not be kept in the PAF database:");
+    int row = 2;
+    for (const treecache::Loss& loss : losses)
+        screen.writeAt(row++, 1, "   " + std::to_string(loss.count) + " " + loss.what);
     screen.writeAt(row + 1, 1, "Hit any key to continue.");
     ui::getKey(session.platform);
     screen.clear();
