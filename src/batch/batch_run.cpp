@@ -281,7 +281,10 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     applyOptions(options, context);
     const Database database = openDatabase(options, services, *typed, dataDirectory, context);
     if (database.failure) return *database.failure;
-    BatchResult result = runOnDatabase(options, services, database, dataDirectory, context);
+    // A GEDCOM file is named as a file, without the closing backslash.
+    const std::string shown =
+        database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
+    BatchResult result = runOnDatabase(options, services, database, shown, context);
     result.notice = database.notice;
     return result;
 }

@@ -86,6 +86,14 @@ TEST_F(GedcomSession, EachRunReadsTheFileAsItIsThen) {
     EXPECT_EQ(trimmedRow(fake.screen, 2), " 1 Jan 1990     5 Edith BAKER");
 }
 
+TEST_F(GedcomSession, AReportIsNotWrittenOverTheGedcomFile) {
+    const std::string before = readFile(file);
+    fake.keyboard.press({' ', 'C', 'D'}).type("c:\\family\\tree.ged").press({Enter, 'Y', 'E'});
+    EXPECT_EQ(runSession(fake, "c:\\family\\tree.ged"), SessionEnd::WaitingForKey);
+    EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 38), "Report not written: c:\\family\\tree.ged");
+    EXPECT_EQ(readFile(file), before);
+}
+
 TEST_F(GedcomSession, TheOtherPromptTakesAGedcomFile) {
     fake.keyboard.press('D').type("c:/family/tree.ged").press({Enter, ' '});
     EXPECT_EQ(runSession(fake), SessionEnd::WaitingForKey);
