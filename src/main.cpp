@@ -31,20 +31,24 @@
 #include "platform/system_printer.hpp"
 #include "platform/terminal.hpp"
 #include "shell/program.hpp"
+#include "treecache/tree_cache.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: talverine [DATA-DIRECTORY]\n"
-    "       talverine [OPTIONS] DATA-DIRECTORY\n"
+    "Usage: talverine [TREE.ged | DATA-DIRECTORY]\n"
+    "       talverine [OPTIONS] TREE.ged | DATA-DIRECTORY\n"
     "\n"
-    "Lists the birthdays or wedding anniversaries of a PAF 2 genealogy database\n"
-    "(INDIV2.DAT, MARR2.DAT, NAME2.DAT) in calendar order, on the screen, on the\n"
-    "printer or in a file. It runs in an 80 x 25 terminal window.\n"
+    "Lists the birthdays or wedding anniversaries of a family tree in calendar\n"
+    "order, on the screen, on the printer or in a file. It runs in an 80 x 25\n"
+    "terminal window.\n"
     "\n"
-    "The rest of the command line, as typed, is the data directory, written as\n"
-    "on DOS (C:\\PAF\\DATA) or as a host path (/home/me/paf); letter case does not\n"
-    "matter. Without it the program asks for one.\n"
+    "The rest of the command line, as typed, is the tree: a GEDCOM file, or the\n"
+    "data directory of a PAF 2 database (INDIV2.DAT, MARR2.DAT, NAME2.DAT),\n"
+    "written as on DOS (C:\\PAF\\DATA) or as a host path (/home/me/paf); letter\n"
+    "case does not matter. Without it the program asks for one. A GEDCOM file is\n"
+    "converted once into a PAF database in $XDG_CACHE_HOME/talverine (else\n"
+    "~/.cache/talverine) and read from there while it is unchanged.\n"
     "\n"
     "  --help     show this text and end\n"
     "  --version  show the version and end\n"
@@ -68,11 +72,15 @@ constexpr std::string_view kUsage =
     "                        The printer forms go to the printer unless given.\n"
     "  --encoding pc|utf-8   the character set of the plain, comma-quote and\n"
     "                        calendar forms (default pc: the bytes of the menus)\n"
-    "  --within DAYS         only the events whose next anniversary falls within\n"
-    "                        DAYS days from today (today included), from today on\n"
+    "  --within DAYS         a reminder: the events whose next anniversary falls\n"
+    "                        within DAYS days from today (today included), with\n"
+    "                        the ages turned; the living only, unless --events\n"
+    "                        is given\n"
     "Exit status: 0 done, 1 the database or the output failed, 2 bad usage.\n"
     "\n"
     "Environment:\n"
+    "  XDG_CACHE_HOME     the converted GEDCOM files go to its talverine folder;\n"
+    "                     remove that folder to clear them\n"
     "  TALVERINE_DRIVES   which host folder each DOS drive letter stands for,\n"
     "                     for example A=/media/floppy;C=/home/me/dos\n"
     "                     (C: is the host's root folder unless set here)\n"
@@ -95,6 +103,11 @@ talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) 
     using namespace talverine;
     return platform::SystemPrinter(environment("TALVERINE_PRINTER"), environment("PATH"),
                                    std::filesystem::current_path(), std::move(endWanted));
+}
+
+// Where GEDCOM files are converted.
+std::filesystem::path treeCache() {
+    return talverine::treecache::cacheFolder(environment("XDG_CACHE_HOME"), environment("HOME"));
 }
 
 std::string utcStamp() {
@@ -126,7 +139,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         const platform::SystemClock clock;
         platform::Memory memory;
         const batch::BatchServices services{clock,         disk, memory, printer, STDOUT_FILENO,
-                                            isatty(STDERR_FILENO) == 1, utcStamp()};
+                                            isatty(STDERR_FILENO) == 1, utcStamp(), treeCache()};
         result = batch::runBatch(*parsed.options, services);
         endingSignal = batch::SignalWatch::caught();
     } catch (const batch::EndingSignal& ending) {
@@ -136,6 +149,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         return batch::exit_status::DataProblem;
     }
     if (endingSignal != 0) platform::endBySignal(endingSignal);
+    if (!result.notice.empty()) std::cerr << "talverine: " << result.notice << '\n';
     if (!result.problem.empty()) std::cerr << "talverine: " << platform::toUtf8(result.problem) << '\n';
     return result.status;
 }
@@ -196,7 +210,7 @@ int main(int argc, char** argv) {
             }
         });
         platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};
-        shell::runProgram(services, *commandTail);
+        shell::runProgram(services, *commandTail, treeCache());
     } catch (const platform::ProgramEnd&) {
         // A failure that ends the program (the record store could not be
         // had) was shown and seen; the terminal is already restored.

@@ -18,11 +18,14 @@
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
 #include "report/destinations.hpp"
+#include "report/reminder_list.hpp"
 #include "report/report_lines.hpp"
 #include "run/data_directory.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
 #include "sort/sort_pass.hpp"
+#include "treecache/gedcom_path.hpp"
+#include "treecache/tree_cache.hpp"
 #include "ui/existence.hpp"
 
 namespace talverine::batch {
@@ -101,6 +104,16 @@ std::string databaseTag(std::string_view dataDirectory) {
     return text;
 }
 
+// The name a person knows the database by: the GEDCOM file's or the
+// folder's as typed, without the path.
+std::string databaseName(std::string_view typed) {
+    std::string_view name = typed;
+    while (name.ends_with('\\') || name.ends_with('/')) name.remove_suffix(1);
+    const auto separator = name.find_last_of("\\/:");
+    if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
+    return std::string(name);
+}
+
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
     std::vector<std::filesystem::path> files;
     for (std::string_view name : run::kDatabaseFiles)
@@ -116,28 +129,81 @@ bool makeReport(run::Run& run, const BatchOptions& options, const BatchServices&
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) {
-        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp, databaseTag(run.dataDirectory)};
+        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp, databaseTag(run.shownDirectory),
+                                           databaseName(options.dataDirectory)};
         return report::writeCalendarIcs(run, settings);
     }
+    if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
     if (!report::buildReportLines(run)) return false;
     report::sendReport(run);
     return true;
 }
 
-}  // namespace
+// Where the PAF files of a data directory are: the folder itself, or the
+// cached conversion of the GEDCOM file it names.
+struct Database {
+    std::optional<BatchResult> failure = {};
+    std::string directory = {};
+    std::filesystem::path gedcomFile = {};  // when converted from one
+    std::string notice = {};                // what the conversion could not keep
+};
 
-BatchResult runBatch(const BatchOptions& options, const BatchServices& services) {
+// A sentence as one line of standard error: from a small letter, without
+// its full stop.
+std::string asProblemLine(std::string text) {
+    if (!text.empty() && text.front() >= 'A' && text.front() <= 'Z')
+        text.front() = static_cast<char>(text.front() - 'A' + 'a');
+    if (text.ends_with('.')) text.pop_back();
+    return text;
+}
+
+// A folder without a PAF database may hold the GEDCOM file that was meant.
+std::string gedcomHint(const platform::Disk& disk, const std::string& folder) {
+    const platform::SearchResult found = disk.search(folder + "*.GED", 0);
+    if (found.status != platform::SearchStatus::Found) return {};
+    return "; to open the GEDCOM file " + platform::toUtf8(found.entries.front().name) + " in it, name the file";
+}
+
+Database openDatabase(const BatchOptions& options, const BatchServices& services, std::string_view typed,
+                      const std::string& dataDirectory, const run::RunContext& context) {
     const platform::Disk& disk = services.disk;
-    const auto typed = platform::fromUtf8(options.dataDirectory);
-    if (!typed)
-        return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
-                                              " holds a character that the PC character set lacks");
-    const std::string dataDirectory = run::dataDirectoryName(*typed);
-    if (!ui::DirExists(disk, dataDirectory))
-        return failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist");
-    if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
-        return failed(exit_status::Usage,
-                      "the data directory " + options.dataDirectory + " does not contain a PAF database (no NAME2.DAT)");
+    // A file is looked for as typed: upper-cased, its name could reach
+    // another file that differs only in letter case.
+    const treecache::NamedFile named = treecache::fileNamed(disk, typed);
+    switch (named.kind) {
+        case treecache::PathKind::NotAFile:
+            if (!ui::DirExists(disk, dataDirectory))
+                return {failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist")};
+            if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
+                return {failed(exit_status::Usage, "the data directory " + options.dataDirectory +
+                                                       " does not contain a PAF database (no NAME2.DAT)" +
+                                                       gedcomHint(disk, dataDirectory))};
+            return {std::nullopt, dataDirectory};
+        case treecache::PathKind::Gedcom:
+            break;
+        default:
+            return {failed(exit_status::DataProblem, asProblemLine(treecache::fileProblem(named)))};
+    }
+    platform::Screen screen;
+    BatchKeyboard keyboard(screen);
+    BatchDisplay display(screen, services.showProgress);
+    SilentSpeaker speaker;
+    platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
+                                  services.memory};
+    const treecache::OpenedTree tree = treecache::TreeCache(services.treeCache).open(converting, context, named.host);
+    display.clear();
+    if (!tree.ok) return {failed(exit_status::DataProblem, asProblemLine(tree.problem))};
+    Database database{std::nullopt, tree.databaseDirectory, named.host, {}};
+    if (!tree.losses.empty())
+        database.notice = "not kept from " + named.host.string() + ": " + treecache::lossText(tree.losses) +
+                          " (talverine-gedcom tells more)";
+    return database;
+}
+
+BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& services, const Database& database,
+                          const std::string& shownDirectory, run::RunContext& context) {
+    const platform::Disk& disk = services.disk;
+    const std::string& dataDirectory = database.directory;
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
         return failed(exit_status::DataProblem, *problem);
     if (options.startingRin > 0) {
@@ -163,14 +229,13 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     platform::Platform platform{screen,       keyboard, display, services.clock, disk, speaker,
                                 filePrinter ? *filePrinter : services.printer, services.memory};
 
-    run::RunContext context = run::startRunContext(services.clock);
-    applyOptions(options, context);
     store::RecordStore store(services.memory);
     store::StoreRequest request;
     const std::string outputFile = folder->dosName() + std::string(kReportName);
     bool declined = false;
     run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
     run.workDirectory = folder->dosName();
+    run.shownDirectory = shownDirectory;
     run.startingIndividual = options.startingRin;
 
     try {
@@ -197,10 +262,31 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
         }
         return {};
     }
-    const auto protectedFiles = databaseFilesOnHost(disk, dataDirectory);
+    auto protectedFiles = databaseFilesOnHost(disk, dataDirectory);
+    if (!database.gedcomFile.empty()) protectedFiles.push_back(database.gedcomFile);
     if (std::string problem = deliverToFile(finished, options.output, protectedFiles); !problem.empty())
         return failed(exit_status::DataProblem, problem);
     return {};
+}
+
+}  // namespace
+
+BatchResult runBatch(const BatchOptions& options, const BatchServices& services) {
+    const auto typed = platform::fromUtf8(options.dataDirectory);
+    if (!typed)
+        return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
+                                              " holds a character that the PC character set lacks");
+    const std::string dataDirectory = run::dataDirectoryName(*typed);
+    run::RunContext context = run::startRunContext(services.clock);
+    applyOptions(options, context);
+    const Database database = openDatabase(options, services, *typed, dataDirectory, context);
+    if (database.failure) return *database.failure;
+    // A GEDCOM file is named as a file, without the closing backslash.
+    const std::string shown =
+        database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
+    BatchResult result = runOnDatabase(options, services, database, shown, context);
+    result.notice = database.notice;
+    return result;
 }
 
 }  // namespace talverine::batch

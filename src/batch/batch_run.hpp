@@ -3,6 +3,7 @@
 // same stages as the interactive program, and the result on standard
 // output, in a file or on the printer.
 
+#include <filesystem>
 #include <string>
 
 #include "batch/options.hpp"
@@ -22,6 +23,7 @@ struct BatchServices {
     int standardOutput;          // the descriptor the report goes to without --output
     bool showProgress;           // standard error is a terminal
     std::string utcStamp;        // now, "YYYYMMDDTHHMMSSZ", for the calendar's DTSTAMP
+    std::filesystem::path treeCache = {};  // where GEDCOM files are converted
 };
 
 namespace exit_status {
@@ -33,6 +35,7 @@ inline constexpr int Usage = 2;
 struct BatchResult {
     int status = exit_status::Done;
     std::string problem;  // one line, for standard error; empty when done
+    std::string notice = {};  // one line for standard error, even when done
 };
 
 // Runs the report. Nothing reaches the output unless the whole report was

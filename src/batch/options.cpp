@@ -85,7 +85,11 @@ public:
                 option(argument);
             }
         }
-        if (problem_.empty() && !directoryGiven) problem_ = "give the data directory of the PAF database";
+        if (problem_.empty() && !directoryGiven)
+            problem_ = "give the GEDCOM file or the data directory of the PAF database";
+        // A reminder is for the people still here, unless the events say
+        // otherwise.
+        if (options_.withinDays && !eventsGiven_) options_.livingOnly = true;
         if (problem_.empty()) checkCombinations();
         if (!problem_.empty()) return {std::nullopt, problem_};
         return {options_, {}};
@@ -121,6 +125,7 @@ private:
         } else if (name == "--events") {
             if (const auto text = value()) {
                 if (const auto events = choose(kEventChoices, *text)) {
+                    eventsGiven_ = true;
                     options_.eventKind = events->first;
                     options_.livingOnly = events->second;
                 } else {
@@ -209,6 +214,7 @@ private:
     std::span<const std::string_view> arguments_;
     std::size_t next_ = 0;
     BatchOptions options_;
+    bool eventsGiven_ = false;
     std::string problem_;
 };
 

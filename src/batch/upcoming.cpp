@@ -5,24 +5,12 @@
 #include <string>
 
 #include "gather/event_record.hpp"
-#include "paf/date.hpp"
+#include "report/reminder_list.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::batch {
 
 namespace {
-
-using paf::daysInMonth;
-
-// Days since 1 January 1970 of a date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(int year, int month, int day) {
-    const int y = month <= 2 ? year - 1 : year;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-}
 
 struct MonthDay {
     int month;
@@ -36,11 +24,7 @@ MonthDay monthDayOf(std::int32_t eventKey) { return {eventKey / 1000000, eventKe
 std::optional<int> daysToAnniversary(std::int32_t eventKey, const platform::DateTime& today) {
     const MonthDay event = monthDayOf(eventKey);
     if (event.month < 1 || event.month > 12 || event.day < 1) return std::nullopt;
-    const std::int64_t from = daysFromCivil(today.year, today.month, today.day);
-    for (int year = today.year;; ++year) {
-        const std::int64_t next = daysFromCivil(year, event.month, std::min(event.day, daysInMonth(year, event.month)));
-        if (next >= from) return static_cast<int>(next - from);
-    }
+    return report::nextAnniversary(eventKey, today).daysAway;
 }
 
 std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, const platform::DateTime& today,

@@ -68,4 +68,20 @@ int daysInMonth(int year, int month) {
     }
 }
 
+std::int64_t daysFromCivil(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
+}
+
+std::string_view weekdayAbbrev(int year, int month, int day) {
+    static constexpr std::string_view kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    // 1 January 1970 was a Thursday.
+    const std::int64_t days = daysFromCivil(year, month, day);
+    return kWeekdays[((days % 7 + 7) % 7 + 4) % 7];
+}
+
 }  // namespace talverine::paf

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace talverine::paf {
 
@@ -48,6 +49,10 @@ std::int32_t eventKey(const DateParts& parts);
 bool isLeapYear(int year);
 // The days of a month, 1 to 12, in a year.
 int daysInMonth(int year, int month);
+// Days since 1 January 1970 of a date of that calendar.
+std::int64_t daysFromCivil(int year, int month, int day);
+// "Sun", "Mon" ... "Sat".
+std::string_view weekdayAbbrev(int year, int month, int day);
 
 // "dd Mon yyyy" with the day right-aligned in two characters, for reports.
 std::string formatEventDate(std::int32_t eventKey);

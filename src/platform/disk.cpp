@@ -735,13 +735,8 @@ bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
     return path && isDirectory(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;
 }
 
-std::optional<PrivateFolder> Disk::makePrivateFolder() const {
-    auto folder = PrivateFolder::create(temporaryBase_);
-    // A $TMPDIR that cannot take a folder (read-only, not the user's) is
-    // passed over for the system's own.
-    if (!folder && temporaryBase_ != kSystemTemporaryBase) folder = PrivateFolder::create(kSystemTemporaryBase);
-    if (!folder) return std::nullopt;
-    const fs::path host = normalised(folder->hostPath());
+std::optional<std::string> Disk::dosFolderName(const fs::path& hostFolder) const {
+    const fs::path host = normalised(hostFolder);
     // The drive whose root lies closest above the folder names it; every
     // component must be one the program can spell.
     std::optional<std::string> best;
@@ -765,8 +760,18 @@ std::optional<PrivateFolder> Disk::makePrivateFolder() const {
         best = std::move(name);
         bestDepth = *depth;
     }
-    if (!best) return std::nullopt;
-    folder->setDosName(std::move(*best));
+    return best;
+}
+
+std::optional<PrivateFolder> Disk::makePrivateFolder() const {
+    auto folder = PrivateFolder::create(temporaryBase_);
+    // A $TMPDIR that cannot take a folder (read-only, not the user's) is
+    // passed over for the system's own.
+    if (!folder && temporaryBase_ != kSystemTemporaryBase) folder = PrivateFolder::create(kSystemTemporaryBase);
+    if (!folder) return std::nullopt;
+    auto name = dosFolderName(folder->hostPath());
+    if (!name) return std::nullopt;
+    folder->setDosName(std::move(*name));
     return folder;
 }
 

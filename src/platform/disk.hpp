@@ -182,6 +182,10 @@ public:
     // /tmp when none can be made there), named by a drive letter that
     // reaches it; nothing when it cannot be made or no drive reaches it.
     std::optional<PrivateFolder> makePrivateFolder() const;
+    // How the program names a host folder: the drive letter whose folder
+    // lies closest above it and the path below, ending in "\\"; nothing
+    // when no drive reaches it or a component cannot be spelled.
+    std::optional<std::string> dosFolderName(const std::filesystem::path& hostFolder) const;
 
     // Tests only: the operations of the plan fail as it says, here and in
     // the files opened while it is set (they keep it). Null sets none.

@@ -195,9 +195,22 @@ private:
         lines.property("RRULE",
                        recurrence.lastDayOfFebruary ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY");
         lines.textProperty("SUMMARY", platform::toUtf8(summary_));
+        if (const std::string description = descriptionOf(year); !description.empty())
+            lines.textProperty("DESCRIPTION", description);
         lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
         lines.property("TRANSP", "TRANSPARENT");
         lines.property("END", "VEVENT");
+    }
+
+    // The year the ages count from, and where the event comes from: a
+    // calendar shows the event again each year, so the age is the reader's
+    // to count.
+    std::string descriptionOf(int year) const {
+        std::string text;
+        if (year != 0) text = (birthdays_ ? "Born in " : "Married in ") + std::to_string(year) + ".";
+        if (!settings_.databaseName.empty())
+            text += (text.empty() ? "" : " ") + std::string("From the family tree ") + settings_.databaseName + ".";
+        return text;
     }
 
     run::Run& run_;

@@ -13,6 +13,7 @@ struct IcsSettings {
     std::string productVersion;  // the program's version, in PRODID
     std::string stamp;           // DTSTAMP of every event: UTC, "YYYYMMDDTHHMMSSZ"
     std::string databaseTag;     // short text naming the database, in the UIDs
+    std::string databaseName = {};  // the database as a person names it, UTF-8, in the descriptions
 };
 
 // Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile,

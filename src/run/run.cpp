@@ -11,6 +11,8 @@ std::vector<std::string> Run::filesNotToOverwrite() const {
         files.push_back(workFile(file));
         if (workDirectory != dataDirectory) files.push_back(databaseFile(file));
     }
+    // The GEDCOM file the database was converted from.
+    if (shownDirectory != dataDirectory) files.push_back(shownDirectory);
     return files;
 }
 

@@ -33,7 +33,7 @@ struct Run {
     Run(platform::Platform& services, RunContext& options, const std::string& directory, store::RecordStore& records,
         store::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
         : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
-          outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory) {}
+          outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory), shownDirectory(directory) {}
 
     platform::Platform& platform;
     RunContext& context;
@@ -54,6 +54,9 @@ struct Run {
     // Where TEMP.FIL, TEMP.DAT and TV.IDX go: the data directory, unless it
     // cannot hold them; then a private folder of this run.
     std::string workDirectory;
+    // The data directory as the header shows it: the GEDCOM file the
+    // database was converted from, when it was.
+    std::string shownDirectory;
     // The person an ancestor or descendant run starts from when it is known
     // before the run; 0: the run asks for one.
     paf::RecordNumber startingIndividual = 0;
@@ -62,8 +65,9 @@ struct Run {
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
 
     // The files that no report or printed output may be written over: the
-    // database's, and the work files of this run and of the data directory
-    // (where another run may be using them).
+    // database's, the GEDCOM file it was converted from, and the work files
+    // of this run and of the data directory (where another run may be using
+    // them).
     std::vector<std::string> filesNotToOverwrite() const;
 
     // Opens the work file `name` for this run (see Disk::openWorkFile; the

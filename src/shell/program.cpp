@@ -1,32 +1,48 @@
 #include "shell/program.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/ascii.hpp"
 #include "platform/line_entry.hpp"
 #include "run/data_directory.hpp"
 #include "run/run_context.hpp"
 #include "shell/option_menus.hpp"
 #include "shell/run_flow.hpp"
 #include "shell/session.hpp"
+#include "treecache/gedcom_path.hpp"
+#include "treecache/tree_cache.hpp"
 #include "ui/existence.hpp"
 #include "ui/furniture.hpp"
 #include "ui/menu.hpp"
 
 namespace talverine::shell {
 
-Session::Session(platform::Platform& services)
-    : platform(services), context(run::startRunContext(services.clock)), menus(ui::fillMenuTables()), store(services.memory) {}
+Session::Session(platform::Platform& services, const std::filesystem::path& treeCache)
+    : platform(services), context(run::startRunContext(services.clock)), menus(ui::fillMenuTables()),
+      trees(treeCache), store(services.memory) {}
 
 namespace {
 
-// A whole-screen message with a key wait, as the error screens show them.
-void showMessageScreen(Session& session, std::string_view message, std::string_view hint) {
+// A whole-screen message with a key wait, as the error screens show them;
+// a detail, when there is one, stands between the message and the hint.
+void showMessageScreen(Session& session, std::string_view message, std::string_view hint,
+                       std::string_view detail = {}) {
     platform::Screen& screen = session.platform.screen;
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
     screen.writeAt(1, 1, message);
-    screen.writeAt(3, 1, hint);
+    int row = 3;
+    for (; !detail.empty(); ++row) {
+        const std::size_t width = std::min<std::size_t>(detail.size(), platform::kScreenCols);
+        std::size_t cut = detail.size() <= width ? width : detail.substr(0, width).find_last_of(' ');
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        screen.writeAt(row, 1, detail.substr(0, cut));
+        detail.remove_prefix(cut);
+        while (detail.starts_with(' ')) detail.remove_prefix(1);
+    }
+    screen.writeAt(row == 3 ? 3 : row + 1, 1, hint);
     ui::getKey(session.platform);
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
@@ -60,10 +76,63 @@ void selectDataDirectory(Session& session) {
     }
 }
 
+// What the GEDCOM file could not keep, before the main menu.
+void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
+    platform::Screen& screen = session.platform.screen;
+    ui::setColors(screen, session.context.NormalColors);
+    screen.clear();
+    screen.writeAt(1, 1, "Some of the GEDCOM file could not be kept in the PAF database:");
+    int row = 2;
+    for (const treecache::Loss& loss : losses)
+        screen.writeAt(row++, 1, "   " + std::to_string(loss.count) + " " + loss.what);
+    screen.writeAt(row + 1, 1, "Hit any key to continue.");
+    ui::getKey(session.platform);
+    screen.clear();
+}
+
+// The database of the session's GEDCOM file from the tree cache, converted
+// again when the file has changed; what a conversion could not keep is
+// shown. The problem when it cannot be had.
+std::optional<std::string> openGedcomTree(Session& session) {
+    const treecache::OpenedTree tree = session.trees.open(session.platform, session.context, session.gedcomFile);
+    if (!tree.ok) return tree.problem;
+    session.databaseDirectory = tree.databaseDirectory;
+    if (!tree.losses.empty()) showLosses(session, tree.losses);
+    return std::nullopt;
+}
+
+// A file as the data directory: a GEDCOM file's tree, or the error screen.
+bool openNamedFile(Session& session, const treecache::NamedFile& named) {
+    std::string_view failure = "The file you have selected is not a GEDCOM file.";
+    std::string detail;
+    if (named.kind == treecache::PathKind::Unreadable) failure = "The file you have selected cannot be read.";
+    if (named.kind == treecache::PathKind::Gedcom) {
+        session.gedcomFile = named.host;
+        const auto problem = openGedcomTree(session);
+        if (!problem) {
+            if (session.dataDirectory.ends_with('\\')) session.dataDirectory.pop_back();
+            return true;
+        }
+        session.gedcomFile.clear();
+        failure = "The GEDCOM file you have selected could not be opened.";
+        detail = *problem;
+    }
+    session.dataDirectory.clear();
+    showMessageScreen(session, failure, "Hit any key to try again.", detail);
+    return false;
+}
+
 // Upper-cases the directory, ends it in a backslash and checks that it
-// holds NAME2.DAT; on failure shows the error screen and forgets it.
+// holds NAME2.DAT, or that it names a GEDCOM file; on failure shows the
+// error screen and forgets it.
 bool validateDataDirectory(Session& session) {
+    // A file is looked for as typed first: upper-cased, its name could
+    // reach another file that differs only in letter case.
+    const treecache::NamedFile named = treecache::fileNamed(session.platform.disk, session.dataDirectory);
     session.dataDirectory = run::dataDirectoryName(session.dataDirectory);
+    session.databaseDirectory = session.dataDirectory;
+    session.gedcomFile.clear();
+    if (named.kind != treecache::PathKind::NotAFile) return openNamedFile(session, named);
     std::string_view failure;
     if (!ui::DirExists(session.platform.disk, session.dataDirectory))
         failure = "The directory you have selected does not exist.";
@@ -96,6 +165,14 @@ MainMenuExit mainMenuLoop(Session& session) {
                 modifiersMenu(platform, session.context, session.menus);
                 break;
             case 5:
+                // Each run reads the GEDCOM file as it is now.
+                if (!session.gedcomFile.empty()) {
+                    if (const auto problem = openGedcomTree(session)) {
+                        ui::showProblem(platform, session.context,
+                                        {"The GEDCOM file could not be opened again.", *problem});
+                        break;
+                    }
+                }
                 if (executeRun(session) == RunEnd::EndProgram) return MainMenuExit::EndProgram;
                 break;
             default:
@@ -108,8 +185,8 @@ MainMenuExit mainMenuLoop(Session& session) {
 
 }  // namespace
 
-void runProgram(platform::Platform& platform, std::string_view commandTail) {
-    Session session(platform);
+void runProgram(platform::Platform& platform, std::string_view commandTail, const std::filesystem::path& treeCache) {
+    Session session(platform, treeCache);
 
     platform::Screen& screen = platform.screen;
     ui::setColors(screen, session.context.NormalColors);
@@ -117,8 +194,8 @@ void runProgram(platform::Platform& platform, std::string_view commandTail) {
     screen.showCursor(false);
 
     const std::size_t start = commandTail.find_first_not_of(' ');
-    session.dataDirectory = start == std::string_view::npos ? std::string()
-                                                            : platform::upperCased(commandTail.substr(start));
+    // Validation upper-cases the directory.
+    session.dataDirectory = start == std::string_view::npos ? std::string() : std::string(commandTail.substr(start));
     bool selectDirectory = session.dataDirectory.empty();
     for (;;) {
         if (selectDirectory) selectDataDirectory(session);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,10 @@
 namespace talverine::shell {
 
 // The whole program from start-up to "Return to System". The command tail
-// is everything that followed the program's name. Returns normally when the
-// user leaves; platform::ProgramEnd may also unwind out of it.
-void runProgram(platform::Platform& platform, std::string_view commandTail);
+// is everything that followed the program's name; GEDCOM files named as
+// the data directory are converted into treeCache. Returns normally when
+// the user leaves; platform::ProgramEnd may also unwind out of it.
+void runProgram(platform::Platform& platform, std::string_view commandTail,
+                const std::filesystem::path& treeCache = {});
 
 }  // namespace talverine::shell

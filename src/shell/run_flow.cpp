@@ -58,14 +58,17 @@ RunEnd executeRun(Session& session) {
     // A data directory on read-only media, or on a share the user may not
     // write to, cannot hold the work files: they go to a folder of this run
     // alone, which nothing else can be using.
+    // A converted GEDCOM file is read-only media too: the cache keeps
+    // nothing but the database.
     std::optional<platform::PrivateFolder> privateFolder;
-    if (!disk.canCreateFilesIn(session.dataDirectory)) privateFolder = disk.makePrivateFolder();
+    if (!session.gedcomFile.empty() || !disk.canCreateFilesIn(session.databaseDirectory))
+        privateFolder = disk.makePrivateFolder();
 
     // The work files of the data directory are this run's alone while it
     // lasts: a second program on the same database would overwrite them.
     // Where the system keeps no locks the run goes on without one.
     platform::LockResult held;
-    if (!privateFolder) held = disk.lockFolder(session.dataDirectory);
+    if (!privateFolder) held = disk.lockFolder(session.databaseDirectory);
     if (held.status == platform::LockStatus::InUse) {
         ui::showProblem(session.platform, session.context,
                     {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
@@ -74,8 +77,9 @@ RunEnd executeRun(Session& session) {
         return RunEnd::MainMenu;
     }
 
-    run::Run run{session.platform,   session.context, session.dataDirectory,  session.store,
+    run::Run run{session.platform,   session.context, session.databaseDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
+    run.shownDirectory = session.dataDirectory;
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {

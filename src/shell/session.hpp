@@ -1,22 +1,30 @@
 #pragma once
 // What the program holds from start-up to the end.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
 #include "store/record_store.hpp"
+#include "treecache/tree_cache.hpp"
 #include "ui/menu.hpp"
 
 namespace talverine::shell {
 
 struct Session {
-    explicit Session(platform::Platform& services);
+    Session(platform::Platform& services, const std::filesystem::path& treeCache);
 
     platform::Platform& platform;
     run::RunContext context;
     ui::MenuTables menus;
+    // As the header shows it; a GEDCOM file's path when one was chosen.
     std::string dataDirectory;
+    // Where the PAF files are: the data directory, or the converted GEDCOM
+    // file in the tree cache, which the run treats as read-only media.
+    std::string databaseDirectory;
+    std::filesystem::path gedcomFile;  // the host file, when the data directory names one
+    treecache::TreeCache trees;
     std::string outputFile = "TOLM.DAT";
     // The user said No to overwriting OutputFile and has chosen no other
     // file since: the file is not written without a Yes.

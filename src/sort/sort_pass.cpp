@@ -38,7 +38,7 @@ run::StageEnd tooLittleMemory(run::Run& run) {
     ui::getKey(platform);
     ui::setColors(screen, run.context.NormalColors);
     screen.clear();
-    ui::drawHeader(platform, run.dataDirectory, run.context);
+    ui::drawHeader(platform, run.shownDirectory, run.context);
     return run::StageEnd::BackToMenu;
 }
 
@@ -108,7 +108,7 @@ run::StageEnd sortEvents(run::Run& run) {
 
     ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    ui::drawHeader(platform, run.dataDirectory, context);
+    ui::drawHeader(platform, run.shownDirectory, context);
     ui::beginStage(platform, context, ui::stage::Sorting);
     // The sort shows nothing while it works; the label must be seen first.
     platform.display.present();

@@ -12,9 +12,12 @@
 
 #include "batch/batch_run.hpp"
 #include "batch/headless.hpp"
+#include "gedcom/converter.hpp"
 #include "platform/descriptor.hpp"
 #include "scenarios/session.hpp"
+#include "support/gedcom_tree.hpp"
 #include "support/paf_fixture.hpp"
+#include "support/unprivileged.hpp"
 
 namespace talverine::testing {
 namespace {
@@ -49,12 +52,13 @@ struct Sides {
     }
 };
 
-batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1) {
-    arguments.push_back("C:\\PAF\\DATA");
+batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1,
+                            std::string_view dataDirectory = "C:\\PAF\\DATA") {
+    arguments.push_back(dataDirectory);
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
-    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory, fake.printer,
-                                        standardOutput, false,     "20260305T130709Z"};
+    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,          fake.printer,
+                                        standardOutput, false,     "20260305T130709Z", treeCacheOf(fake)};
     return batch::runBatch(*parsed.options, services);
 }
 
@@ -172,11 +176,12 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
     // Today is 5 March 2026: Tom and Ruth today, then John in September.
     Sides sides;
     CapturedOutput out;
-    ASSERT_EQ(runBatch(sides.batch, {"--within", "220", "--identifier", "none"}, out.fd.get()).status,
+    ASSERT_EQ(runBatch(sides.batch, {"--within", "220", "--events", "all-birthdays"}, out.fd.get()).status,
               batch::exit_status::Done);
     const std::string text = out.text();
-    const auto tom = text.find(" 5 Mar 1950 Tom SMITH"), ruth = text.find(" 5 Mar 1951 Ruth BROWN"),
-               john = text.find("29 Sep 1920 John SMITH");
+    const auto tom = text.find("Thu  5 Mar  today     Tom SMITH, born in 1950 (76)\r\n"),
+               ruth = text.find("Thu  5 Mar  today     Ruth BROWN, born in 1951 (75)\r\n"),
+               john = text.find("Tue 29 Sep            John SMITH, born in 1920 (106)\r\n");
     ASSERT_NE(tom, std::string::npos) << text;
     ASSERT_NE(ruth, std::string::npos) << text;
     ASSERT_NE(john, std::string::npos) << text;
@@ -270,6 +275,148 @@ TEST(BatchRuns, AnEndingSignalUnwindsAndLeavesNothing) {
     EXPECT_TRUE(privateFoldersGone(sides.batch));
     for (std::string_view work : {"TEMP.FIL", "TEMP.DAT"})
         EXPECT_FALSE(fs::exists(sides.batch.driveC() / "PAF" / "DATA" / work));
+}
+
+// The small GEDCOM tree in a folder of its own on drive C:.
+struct GedcomTree {
+    FakePlatform fake;
+    fs::path file = fake.driveC() / "family" / "tree.ged";
+    std::string typed = "C:\\family\\tree.ged";
+    GedcomTree() { writeGedcomTree(file, fake.clock.now()); }
+
+    batch::BatchResult run(std::vector<std::string_view> arguments, std::string& output) {
+        CapturedOutput out;
+        batch::BatchResult result = runBatch(fake, std::move(arguments), out.fd.get(), typed);
+        output = out.text();
+        return result;
+    }
+};
+
+TEST(GedcomBatchRuns, GiveTheBytesOfTheConvertedDatabaseAndWriteNothingBesideTheFile) {
+    GedcomTree tree;
+    const fs::path converted = tree.fake.driveC() / "converted";
+    ASSERT_TRUE(gedcom::convertFile(tree.file, converted).ok);
+    const std::vector<std::vector<std::string_view>> cases = {
+        {},
+        {"--events", "all-marriages", "--format", "comma-quote"},
+        {"--within", "30", "--events", "all-birthdays", "--index"},
+        {"--format", "calendar", "--married-names"},
+    };
+    for (const auto& arguments : cases) {
+        std::string fromGedcom;
+        const batch::BatchResult result = tree.run(arguments, fromGedcom);
+        ASSERT_EQ(result.status, batch::exit_status::Done) << result.problem;
+        CapturedOutput fromFolder;
+        ASSERT_EQ(runBatch(tree.fake, arguments, fromFolder.fd.get(), "C:\\converted").status,
+                  batch::exit_status::Done);
+        EXPECT_FALSE(fromGedcom.empty());
+        EXPECT_EQ(fromGedcom, fromFolder.text());
+    }
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(tree.file.parent_path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"tree.ged"});
+    EXPECT_TRUE(privateFoldersGone(tree.fake));
+}
+
+TEST(GedcomBatchRuns, TellWhatTheConversionLostOnceAndReadAChangedFileAgain) {
+    GedcomTree tree;
+    std::string output;
+    const batch::BatchResult first = tree.run({}, output);
+    EXPECT_EQ(first.notice, "not kept from " + tree.file.string() +
+                                ": 1 date not understood (talverine-gedcom tells more)");
+    EXPECT_EQ(tree.run({}, output).notice, "");
+    EXPECT_EQ(output.find("Edith"), std::string::npos);
+
+    std::string text = readFile(tree.file);
+    text.insert(text.find("0 TRLR"), "0 @I9@ INDI\n1 NAME Edith /Baker/\n1 BIRT\n2 DATE 1 JAN 1990\n");
+    std::ofstream(tree.file, std::ios::binary) << text;
+    const batch::BatchResult changed = tree.run({}, output);
+    EXPECT_EQ(changed.status, batch::exit_status::Done) << changed.problem;
+    EXPECT_NE(output.find("Edith BAKER"), std::string::npos) << output;
+    EXPECT_FALSE(changed.notice.empty());
+}
+
+TEST(GedcomBatchRuns, TheFileIsTheOneSpelledAsTyped) {
+    // Upper-cased, the name would reach either.
+    GedcomTree tree;
+    writeFile(tree.file.parent_path() / "TREE.GED", "not a tree");
+    std::string output;
+    const batch::BatchResult result = tree.run({}, output);
+    EXPECT_EQ(result.status, batch::exit_status::Done) << result.problem;
+    EXPECT_NE(output.find("Arthur BAKER"), std::string::npos);
+}
+
+TEST(GedcomBatchRuns, RemindersTellTheDayTheAgeAndTheYearsMarried) {
+    // Today is Thursday 5 March 2026.
+    GedcomTree tree;
+    std::string living, everyone, marriages, calendar;
+    ASSERT_EQ(tree.run({"--within", "14", "--encoding", "utf-8"}, living).status, batch::exit_status::Done);
+    EXPECT_EQ(living,
+              "Birthdays in the next 14 days, from Thu 5 Mar 2026\r\n\r\n"
+              "Thu  5 Mar  today     Arthur BAKER, turns 80\r\n"
+              "Fri  6 Mar  tomorrow  Betty COLE, turns 78\r\n");
+
+    ASSERT_EQ(tree.run({"--within", "4", "--events", "all-birthdays"}, everyone).status, batch::exit_status::Done);
+    EXPECT_NE(everyone.find("Birthdays in the next 4 days, from Thu 5 Mar 2026"), std::string::npos);
+    EXPECT_NE(everyone.find("Sun  8 Mar            Carl BAKER, born in 1926 (100)\r\n"), std::string::npos)
+        << everyone;
+
+    ASSERT_EQ(tree.run({"--within", "1", "--events", "living-marriages"}, marriages).status, batch::exit_status::Done);
+    EXPECT_EQ(marriages, "");
+    ASSERT_EQ(tree.run({"--within", "7", "--events", "living-marriages"}, marriages).status, batch::exit_status::Done);
+    EXPECT_EQ(marriages,
+              "Wedding anniversaries in the next 7 days, from Thu 5 Mar 2026\r\n\r\n"
+              "Tue 10 Mar            Arthur BAKER and Betty COLE, 50 years\r\n");
+
+    ASSERT_EQ(tree.run({"--within", "7", "--format", "ics"}, calendar).status, batch::exit_status::Done);
+    EXPECT_NE(calendar.find("DESCRIPTION:Born in 1946. From the family tree tree.ged.\r\n"), std::string::npos)
+        << calendar;
+}
+
+TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        int status;
+        std::string problem;  // the end of the message
+    };
+    const Case cases[] = {
+        {"a folder holding a GEDCOM file",
+         [](const fs::path& at) { writeGedcomTree(at / "tree.ged", {2026, 3, 5, 9, 0, 0}); },
+         batch::exit_status::Usage,
+         "does not contain a PAF database (no NAME2.DAT); to open the GEDCOM file tree.ged in it, name the file"},
+        {"a binary file", [](const fs::path& at) { writeFile(at, std::string("\x7F" "ELF\x02\x01\0\0", 8)); },
+         batch::exit_status::DataProblem, " is not a GEDCOM file: it does not begin with a \"0 HEAD\" line"},
+        {"an empty file", [](const fs::path& at) { writeFile(at, ""); }, batch::exit_status::DataProblem,
+         " is empty, not a GEDCOM file"},
+        {"a HEAD record only", [](const fs::path& at) { writeFile(at, "0 HEAD\n0 TRLR\n"); },
+         batch::exit_status::Done, ""},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        const fs::path path = fake.driveC() / "bad";
+        c.make(path);
+        const batch::BatchResult result = runBatch(fake, {}, -1, "C:\\bad");
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.problem;
+        EXPECT_TRUE(result.problem.ends_with(c.problem)) << c.name << ": " << result.problem;
+        EXPECT_FALSE(fs::exists(treeCacheOf(fake)) && c.status != batch::exit_status::Done) << c.name;
+    }
+
+    // Permissions do not bind root: the unreadable file is tried by nobody.
+    FakePlatform fake;
+    const fs::path secret = fake.driveC() / "secret.ged";
+    writeGedcomTree(secret, fake.clock.now());
+    fs::permissions(fake.driveC(), fs::perms::all);
+    fs::permissions(secret, fs::perms::owner_write);
+    EXPECT_EXIT(
+        {
+            if (!becomeUnprivileged()) std::_Exit(2);
+            const batch::BatchResult result = runBatch(fake, {}, -1, "C:\\secret.ged");
+            const bool told = result.problem == secret.string() + " cannot be read: Permission denied";
+            std::_Exit(result.status == batch::exit_status::DataProblem && told ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

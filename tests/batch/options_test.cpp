@@ -76,7 +76,7 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         std::string problem;
     } cases[] = {
         {{"--bogus", "D"}, "unknown option --bogus (see talverine --help)"},
-        {{"--index"}, "give the data directory of the PAF database"},
+        {{"--index"}, "give the GEDCOM file or the data directory of the PAF database"},
         {{"--index", "A", "B"}, "give one data directory only (\"B\" is one too many)"},
         {{"D", "--events"}, "--events needs a value"},
         {{"--events", "births", "D"},

@@ -1,7 +1,9 @@
 #pragma once
 // Runs a whole program session on the test platform: the keys scripted on
 // the keyboard are typed until the program ends or asks for one more.
+// GEDCOM files are converted into a cache on drive C:.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,12 +12,14 @@
 
 namespace talverine::testing {
 
+inline std::filesystem::path treeCacheOf(const FakePlatform& fake) { return fake.driveC() / ".cache" / "talverine"; }
+
 enum class SessionEnd { ReturnedToSystem, WaitingForKey };
 
 inline SessionEnd runSession(FakePlatform& fake, std::string_view commandTail = {}) {
     auto platform = fake.services();
     try {
-        shell::runProgram(platform, commandTail);
+        shell::runProgram(platform, commandTail, treeCacheOf(fake));
         return SessionEnd::ReturnedToSystem;
     } catch (const ScriptExhausted&) {
         return SessionEnd::WaitingForKey;

@@ -103,7 +103,7 @@ TEST_F(Startup, BadDirectoriesGiveTheErrorScreenAndForgetThePath) {
     };
     const Case cases[] = {
         {"C:\\NOWHERE", "The directory you have selected does not exist."},
-        {"C:\\PAF\\FILE", "The directory you have selected does not exist."},
+        {"C:\\PAF\\FILE", "The file you have selected is not a GEDCOM file."},
         {"Q:\\", "The directory you have selected does not exist."},
         {"A:", "The directory you have selected does not exist."},
         {"C:\\EMPTY", "The directory you have selected does not contain a PAF database."},

@@ -4,9 +4,9 @@
 #
 #   tmux_session.sh PROGRAM CASE [SAMPLE-DATABASE]
 #
-# CASE is main_menu, small_window, terminate, interrupt or print_cancel (which
-# runs over the sample database). Exits 77 (skipped) when tmux is not
-# installed.
+# CASE is main_menu, small_window, terminate, interrupt, print_cancel (which
+# runs over the sample database) or gedcom. Exits 77 (skipped) when tmux is
+# not installed.
 set -u
 
 program=$1
@@ -43,12 +43,13 @@ cat >"$work/run.sh" <<SCRIPT
 export TERM=xterm-256color LANG=C.UTF-8 TALVERINE_DRIVES='C=$work/drive_c'
 # A print command that never reads what it is given.
 export TALVERINE_PRINTER='|echo \$\$ >"$work/printer.pid"; exec sleep 600'
+export XDG_CACHE_HOME='$work/drive_c/cache'
 cd "$work"
 # Ctrl+C reaches the whole foreground group; the shell only notes it.
 trap true INT
 echo \$\$ >"$work/shell.pid"
 stty -a >"$work/before.txt"
-"$program"
+"$program" \$(cat "$work/args" 2>/dev/null)
 echo \$? >"$work/exit.txt"
 stty -a >"$work/after.txt"
 exec sleep 600
@@ -173,6 +174,44 @@ print_cancel)
     [[ $(cat "$work/exit.txt") == 0 ]] || fail "the program ended with status $(cat "$work/exit.txt")"
     expect_terminal_restored
     ls "$work/drive_c/paf/data" | grep -qi '^temp\.' && fail "work files were left behind"
+    ;;
+gedcom)
+    # A tree whose dates are counted from today: Arthur turns 80 today.
+    mkdir -p "$work/family"
+    year=$(date +%Y)
+    cat >"$work/family/tree.ged" <<GEDCOM
+0 HEAD
+1 CHAR UTF-8
+0 @I1@ INDI
+1 NAME Arthur /Baker/
+1 BIRT
+2 DATE $(date +'%-d %^b') $((year - 80))
+1 FAMS @F1@
+0 @I2@ INDI
+1 NAME Betty /Cole/
+1 BIRT
+2 DATE $(date -d tomorrow +'%-d %^b') $((year - 78))
+1 FAMS @F1@
+0 @F1@ FAM
+1 HUSB @I1@
+1 WIFE @I2@
+0 TRLR
+GEDCOM
+    echo family/tree.ged >"$work/args"
+    start_session 80 25
+    wait_for_text "Main Menu"
+    expect_screen_line 25 'FAMILY/TREE.GED '
+    tmx send-keys -t tty E
+    wait_for_text "Arthur BAKER"
+    screen_text | grep -qF "Betty COLE" || fail "the run does not list the whole tree"
+    tmx send-keys -t tty Escape
+    wait_for_text "Run Again"
+    tmx send-keys -t tty 0
+    wait_for_file "$work/exit.txt"
+    [[ $(cat "$work/exit.txt") == 0 ]] || fail "the program ended with status $(cat "$work/exit.txt")"
+    [[ $(ls -A "$work/family") == tree.ged ]] || fail "files appeared beside the tree: $(ls -A "$work/family")"
+    ls "$work/drive_c/cache/talverine/"*/NAME2.DAT >/dev/null 2>&1 || fail "the tree was not kept in the cache"
+    expect_terminal_restored
     ;;
 *)
     echo "unknown case $case_name"
