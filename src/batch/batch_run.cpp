@@ -88,17 +88,15 @@ std::optional<std::string> headerProblem(const platform::Disk& disk, const std::
     return std::nullopt;
 }
 
-// A short text that names the database in the calendar's UIDs: FNV-1a of
-// the data directory as the program spells it.
-std::string databaseTag(std::string_view dataDirectory) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : dataDirectory) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+// The database as the calendar's name gives it: its folder's own name,
+// however the path to it was written.
+std::string databaseName(const platform::Disk& disk, std::string_view dataDirectory) {
+    if (dataDirectory.ends_with('\\')) dataDirectory.remove_suffix(1);
+    const auto folder = disk.resolveExisting(dataDirectory);
+    if (!folder) return {};
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(*folder, error);
+    return (error ? *folder : real).filename().string();
 }
 
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
@@ -116,7 +114,8 @@ bool makeReport(run::Run& run, const BatchOptions& options, const BatchServices&
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) {
-        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp, databaseTag(run.dataDirectory)};
+        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp,
+                                           databaseName(services.disk, run.dataDirectory)};
         return report::writeCalendarIcs(run, settings);
     }
     if (!report::buildReportLines(run)) return false;

@@ -19,6 +19,14 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 // itself; the PC's symbols for 1-31 and 127 map back to those bytes.
 std::optional<std::uint8_t> unicodeToCp437(char32_t ch);
 
+// A letter in upper case as the PC character set has it: a to z, and the
+// eight accented letters whose capitals the set holds (\x87 c cedilla,
+// \x81 u, \x82 e acute, \x84 a and \x86 a ring, \x91 ae, \x94 o and \xA4 n
+// tilde). Letters without a capital in the set, and every other byte, stay
+// as they are. Names are shown this way; look-ups in NAME2.DAT and the
+// search form fold a to z only (ascii.hpp), as the stored name tree does.
+char upperCasedPc(char c);
+
 // UTF-8 of one character (nothing for surrogates or values past U+10FFFF).
 void appendUtf8(std::string& out, char32_t ch);
 

@@ -11,7 +11,7 @@ namespace talverine::report {
 
 namespace {
 
-using LineBytes = std::array<std::byte, kLineSize>;
+using LineBytes = std::array<std::byte, kUnicodeLineBytes>;
 
 LineBytes blankLine() {
     LineBytes line;
@@ -19,11 +19,31 @@ LineBytes blankLine() {
     return line;
 }
 
+bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The bytes of the first 120 characters of a UTF-8 text, within `room`.
+std::size_t unicodeCut(std::string_view text, std::size_t room) {
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = at + 1;
+        while (next < text.size() && continuesCharacter(text[next])) ++next;
+        if (characters == kLineSize || next > room) break;
+        ++characters;
+        at = next;
+    }
+    return at;
+}
+
 }  // namespace
+
+std::size_t lineBytes(const run::Run& run) { return run.unicodeText ? kUnicodeLineBytes : kLineSize; }
+
+std::string_view lineEnd(const run::Run& run) { return run.unicodeText ? "\n" : "\r\n"; }
 
 void createLineStore(run::Run& run, std::int32_t count) {
     const LineBytes blank = blankLine();
-    run.request.elementSize = static_cast<std::uint16_t>(kLineSize);
+    run.request.elementSize = static_cast<std::uint16_t>(lineBytes(run));
     run.request.storageKind = 1;
     run.request.count = count + 1;
     const std::int16_t answer = run.store.storeCreate(blank, run.request);
@@ -36,10 +56,12 @@ void createLineStore(run::Run& run, std::int32_t count) {
 
 void putLine(run::Run& run, std::int32_t k, std::string_view text) {
     LineBytes line;
-    const std::size_t length = std::min(text.size(), kLineSize);
+    const std::size_t size = lineBytes(run);
+    const std::size_t length = run.unicodeText ? unicodeCut(text, size) : std::min(text.size(), size);
     std::memcpy(line.data(), text.data(), length);
-    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
-    run.store.storePut(run.handle, k, line);
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.begin() + static_cast<std::ptrdiff_t>(size),
+              std::byte{' '});
+    run.store.storePut(run.handle, k, std::span(line).first(size));
 }
 
 std::string lineAt(const run::Run& run, std::int32_t k) {
@@ -49,9 +71,11 @@ std::string lineAt(const run::Run& run, std::int32_t k) {
 
 std::string_view lineAt(const run::Run& run, std::int32_t k, LineText& held) {
     // A line that cannot be read is a blank one.
-    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held))) != store::store_code::Ok) return {};
+    std::size_t length = lineBytes(run);
+    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held).first(length))) !=
+        store::store_code::Ok)
+        return {};
     // The blanks that pad a line are passed over eight at a time.
-    std::size_t length = held.size();
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
     for (std::uint64_t word; length >= 8; length -= 8) {
         std::memcpy(&word, held.data() + length - 8, sizeof word);
