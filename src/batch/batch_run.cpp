@@ -1,5 +1,7 @@
 #include "batch/batch_run.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "gather/execution.hpp"
 #include "paf/records.hpp"
 #include "platform/cp437.hpp"
+#include "platform/descriptor.hpp"
 #include "platform/platform.hpp"
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
@@ -99,6 +102,10 @@ std::string databaseName(const platform::Disk& disk, std::string_view dataDirect
     return (error ? *folder : real).filename().string();
 }
 
+report::IcsSettings icsSettings(const run::Run& run, const BatchServices& services) {
+    return {TALVERINE_VERSION, services.utcStamp, databaseName(services.disk, run.dataDirectory)};
+}
+
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
     std::vector<std::filesystem::path> files;
     for (std::string_view name : run::kDatabaseFiles)
@@ -113,14 +120,29 @@ bool makeReport(run::Run& run, const BatchOptions& options, const BatchServices&
     if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
-    if (options.form == OutputForm::Ics) {
-        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp,
-                                           databaseName(services.disk, run.dataDirectory)};
-        return report::writeCalendarIcs(run, settings);
-    }
+    if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, icsSettings(run, services));
     if (!report::buildReportLines(run)) return false;
     report::sendReport(run);
     return true;
+}
+
+// Nothing qualified, yet the file that --output names is replaced all the
+// same, so that no earlier report stays there looking current: by an empty
+// file, or by a calendar without events. Gives the problem, or nothing.
+std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const BatchServices& services,
+                                           const std::filesystem::path& finished) {
+    run.eventCount = 0;
+    if (options.form == OutputForm::Ics) {
+        try {
+            if (report::writeCalendarIcs(run, icsSettings(run, services))) return std::nullopt;
+            return "the calendar could not be written";
+        } catch (const StageMessage& message) {
+            return message.text;
+        }
+    }
+    platform::FileDescriptor empty(::open(finished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!empty.isOpen() || !empty.close()) return std::string("cannot make the empty report: ") + std::strerror(errno);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -129,13 +151,13 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     const platform::Disk& disk = services.disk;
     const auto typed = platform::fromUtf8(options.dataDirectory);
     if (!typed)
-        return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
-                                              " holds a character that the PC character set lacks");
+        return failed(exit_status::DataProblem, "the data directory " + options.dataDirectory +
+                                                    " holds a character that the PC character set lacks");
     const std::string dataDirectory = run::dataDirectoryName(*typed);
     if (!ui::DirExists(disk, dataDirectory))
-        return failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist");
+        return failed(exit_status::DataProblem, "the data directory " + options.dataDirectory + " does not exist");
     if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
-        return failed(exit_status::Usage,
+        return failed(exit_status::DataProblem,
                       "the data directory " + options.dataDirectory + " does not contain a PAF database (no NAME2.DAT)");
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
         return failed(exit_status::DataProblem, *problem);
@@ -172,23 +194,33 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     run.workDirectory = folder->dosName();
     run.startingIndividual = options.startingRin;
 
+    // UTF-8 for the text forms when asked, or to a terminal that reads it;
+    // files and pipes get the bytes the menus write.
+    run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
+                      options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
+
+    bool nothingFound = false;
     try {
         run::RunCleanup cleanup(run);
         if (!makeReport(run, options, services)) return failed(exit_status::DataProblem, "the run stopped");
     } catch (const StageMessage& message) {
         display.clear();
-        if (message.text.find(kNoEvents) != std::string::npos) return {};
-        return failed(exit_status::DataProblem, message.text);
+        if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
+        nothingFound = true;
     } catch (const platform::ProgramEnd&) {
         return failed(exit_status::DataProblem, "the run could not go on");
     }
     display.clear();
-    if (run.eventCount == 0 || (toPrinter && !printerToFile)) return {};
-
-    if (options.utf8) {
-        if (const int error = convertToUtf8(finished))
-            return failed(exit_status::DataProblem, std::string("cannot convert the report: ") + std::strerror(error));
+    const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
+    if (nothingFound || run.eventCount == 0) {
+        // To standard output or the printer, nothing is nothing.
+        if (!toFile) return {};
+        const auto problem = makeEmptyReport(run, options, services, finished);
+        display.clear();
+        if (problem) return failed(exit_status::DataProblem, *problem);
     }
+    if (toPrinter && !printerToFile) return {};
+
     if (options.output.empty()) {
         if (const int error = copyToDescriptor(finished, services.standardOutput)) {
             if (error == EPIPE) throw EndingSignal{SIGPIPE};

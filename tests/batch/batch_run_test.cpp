@@ -54,7 +54,7 @@ batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> ar
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
     const batch::BatchServices services{fake.clock,     fake.disk, fake.memory, fake.printer,
-                                        standardOutput, false,     "20260305T130709Z"};
+                                        standardOutput, false,     false,       "20260305T130709Z"};
     return batch::runBatch(*parsed.options, services);
 }
 
@@ -158,8 +158,9 @@ TEST(BatchRuns, GoToStandardOutputAndThePrinterWithoutOutput) {
 
     CapturedOutput utf8;
     ASSERT_EQ(runBatch(sides.batch, {"--encoding", "utf-8"}, utf8.fd.get()).status, batch::exit_status::Done);
-    EXPECT_NE(utf8.text().find("29 Feb 1955     6 L\xC3\xA9" "a DUBOIS\r\n"), std::string::npos);
-    EXPECT_EQ(utf8.text().size(), text.size() + 1);
+    // UTF-8 text ends its lines in LF alone.
+    EXPECT_NE(utf8.text().find("\n29 Feb 1955     6 L\xC3\xA9" "a DUBOIS\n"), std::string::npos);
+    EXPECT_EQ(utf8.text().find('\r'), std::string::npos);
 
     CapturedOutput none;
     ASSERT_EQ(runBatch(sides.batch, {"--format", "printer"}, none.fd.get()).status, batch::exit_status::Done);
@@ -194,6 +195,39 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
     EXPECT_EQ(empty.text(), "");
 }
 
+TEST(BatchRuns, AnOutputFileIsReplacedEvenWhenNothingQualifies) {
+    // 1 October 2026: no anniversary within a week.
+    FakePlatform later;
+    later.clock.set({2026, 10, 1, 9, 0, 0});
+    writeFamily(later.driveC() / "PAF" / "DATA");
+    const fs::path file = later.driveC() / "remind.txt";
+    const std::string target = file.string();
+    for (const std::string_view form : {"plain", "comma-quote", "printer"}) {
+        writeFile(file, "yesterday's reminders\r\n");
+        const batch::BatchResult result = runBatch(later, {"--within", "7", "--format", form, "--output", target});
+        EXPECT_EQ(result.status, batch::exit_status::Done) << form << ": " << result.problem;
+        EXPECT_EQ(readFile(file), "") << form;
+    }
+    // Nothing gathered at all: a calendar without events.
+    writeFile(file, "yesterday's calendar");
+    ASSERT_EQ(runBatch(later, {"--after", "2000", "--format", "ics", "--output", target}).status,
+              batch::exit_status::Done);
+    const std::string calendar = readFile(file);
+    EXPECT_TRUE(calendar.starts_with("BEGIN:VCALENDAR\r\n")) << calendar;
+    EXPECT_NE(calendar.find("\r\nX-WR-CALNAME:Birthdays - DATA\r\n"), std::string::npos) << calendar;
+    EXPECT_EQ(calendar.find("VEVENT"), std::string::npos);
+    EXPECT_TRUE(calendar.ends_with("END:VCALENDAR\r\n"));
+
+    // An output that cannot be written fails, with nothing to write or not.
+    const std::string nowhere = (later.driveC() / "no" / "such" / "folder" / "remind.txt").string();
+    for (const std::string_view window : {"7", "366"}) {
+        const batch::BatchResult result = runBatch(later, {"--within", window, "--output", nowhere});
+        EXPECT_EQ(result.status, batch::exit_status::DataProblem) << window;
+        EXPECT_FALSE(result.problem.empty());
+    }
+    EXPECT_TRUE(privateFoldersGone(later));
+}
+
 TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
     const fs::path target = "batch.out";
     const struct {
@@ -203,10 +237,10 @@ TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
         int status;
         std::string problem;  // the start of it
     } cases[] = {
-        {"no such folder", [](FakePlatform& f) { fs::remove_all(f.driveC() / "PAF"); }, {}, batch::exit_status::Usage,
-         "the data directory C:\\PAF\\DATA does not exist"},
+        {"no such folder", [](FakePlatform& f) { fs::remove_all(f.driveC() / "PAF"); }, {},
+         batch::exit_status::DataProblem, "the data directory C:\\PAF\\DATA does not exist"},
         {"no database", [](FakePlatform& f) { fs::remove(f.driveC() / "PAF" / "DATA" / "NAME2.DAT"); }, {},
-         batch::exit_status::Usage, "the data directory C:\\PAF\\DATA does not contain a PAF database"},
+         batch::exit_status::DataProblem, "the data directory C:\\PAF\\DATA does not contain a PAF database"},
         {"RIN beyond the last", [](FakePlatform&) {}, {"--ancestors-of", "99"}, batch::exit_status::DataProblem,
          "RIN 99 is not in the database (its highest RIN is 8)"},
         {"deleted RIN", [](FakePlatform&) {}, {"--descendants-of", "4"}, batch::exit_status::DataProblem,

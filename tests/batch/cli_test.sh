@@ -39,6 +39,14 @@ one_error_line() {
     [ ! -s "$scratch/out" ] || fail "$*: something was written to standard output"
 }
 
+# Bad usage: the problem in one line, then where help is.
+usage_lines() {
+    [ "$(wc -l <"$scratch/err")" -eq 2 ] && head -1 "$scratch/err" | grep -q '^talverine: ' &&
+        tail -1 "$scratch/err" | grep -qx 'Try talverine --help.' ||
+        fail "$*: standard error is not a problem and a Try line: $(cat "$scratch/err")"
+    [ ! -s "$scratch/out" ] || fail "$*: something was written to standard output"
+}
+
 checksum() { cat "$db"/*.DAT "$db"/*.dat 2>/dev/null | md5sum; }
 before=$(checksum)
 
@@ -49,9 +57,9 @@ grep -q -- '--within DAYS' "$scratch/out" || fail "--help among other options gi
 run 0 "$db" --version
 grep -q '^talverine [0-9]' "$scratch/out" || fail "--version after the data directory gives no version"
 
-run 2 --bogus "$db"; one_error_line "an unknown option"
-run 2 --events "$db"; one_error_line "a missing value"
-run 2 --index "$scratch/nowhere"; one_error_line "a missing folder"
+run 2 --bogus "$db"; usage_lines "an unknown option"
+run 2 --events "$db"; usage_lines "a missing value"
+run 1 --index "$scratch/nowhere"; one_error_line "a missing folder"
 run 1 --descendants-of 30000 "$db"; one_error_line "an unknown RIN"
 ln -s "$db/INDIV2.DAT" "$scratch/printer-link"
 TALVERINE_PRINTER=$scratch/printer-link run 1 --format printer "$db"; one_error_line "a printer file of the database"
