@@ -91,11 +91,17 @@ std::string_view environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// The disk and the printer as the environment sets them up.
+// The disk and the printer as the environment sets them up. The data the
+// program was installed with (the sample database) stays as installed,
+// even for root: no run leaves a work file there.
 talverine::platform::Disk hostDisk() {
     using namespace talverine;
-    return platform::Disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
-                          std::filesystem::current_path());
+    platform::Disk disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
+                        std::filesystem::current_path());
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+    if (!error) disk.keepReadOnly(program.parent_path().parent_path() / "share" / "talverine");
+    return disk;
 }
 
 talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) {
