@@ -49,12 +49,13 @@ struct Sides {
     }
 };
 
-batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1) {
+batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1,
+                            bool unicodeTerminal = false) {
     arguments.push_back("C:\\PAF\\DATA");
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
-    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory, fake.printer,
-                                        standardOutput, false,     false,       "20260305T130709Z"};
+    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,     fake.printer,
+                                        standardOutput, false,     unicodeTerminal, "20260305T130709Z"};
     return batch::runBatch(*parsed.options, services);
 }
 
@@ -161,6 +162,18 @@ TEST(BatchRuns, GoToStandardOutputAndThePrinterWithoutOutput) {
     // UTF-8 text ends its lines in LF alone.
     EXPECT_NE(utf8.text().find("\n29 Feb 1955     6 L\xC3\xA9" "a DUBOIS\n"), std::string::npos);
     EXPECT_EQ(utf8.text().find('\r'), std::string::npos);
+
+    // A terminal of a UTF-8 locale gets UTF-8 unless told otherwise; a file
+    // keeps the PC bytes even then.
+    CapturedOutput terminal;
+    ASSERT_EQ(runBatch(sides.batch, {}, terminal.fd.get(), true).status, batch::exit_status::Done);
+    EXPECT_EQ(terminal.text(), utf8.text());
+    CapturedOutput askedPc;
+    ASSERT_EQ(runBatch(sides.batch, {"--encoding", "pc"}, askedPc.fd.get(), true).status, batch::exit_status::Done);
+    EXPECT_EQ(askedPc.text(), text);
+    const std::string file = (sides.batch.driveC() / "report.txt").string();
+    ASSERT_EQ(runBatch(sides.batch, {"--output", file}, -1, true).status, batch::exit_status::Done);
+    EXPECT_EQ(readFile(file), text);
 
     CapturedOutput none;
     ASSERT_EQ(runBatch(sides.batch, {"--format", "printer"}, none.fd.get()).status, batch::exit_status::Done);

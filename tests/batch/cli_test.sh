@@ -72,6 +72,27 @@ grep -q 'All birthdays' "$scratch/out" || fail "the report is not on standard ou
 run 0 --events all-marriages --format ics --output "$scratch/wed.ics" "$db"
 head -1 "$scratch/wed.ics" | grep -q '^BEGIN:VCALENDAR' || fail "--output did not get the calendar"
 
+# The calendar's UIDs come from the events: the same for every spelling of
+# the database's path and for a moved copy of it.
+uids() { grep '^UID:' "$1" | sort; }
+run 0 --format ics --output "$scratch/a.ics" "$db"
+run 0 --format ics --output "$scratch/b.ics" "$db/"
+(cd "$scratch" && "$program" --format ics --output "$scratch/c.ics" ./db/../db) || fail "a relative path gave no calendar"
+cp -r "$db" "$scratch/moved"
+run 0 --format ics --output "$scratch/d.ics" "$scratch/moved"
+[ "$(uids "$scratch/a.ics" | wc -l)" -gt 100 ] || fail "the calendar of the sample has too few events"
+for other in b c d; do
+    [ "$(uids "$scratch/a.ics")" = "$(uids "$scratch/$other.ics")" ] || fail "$other.ics has other UIDs"
+done
+grep -q '^X-WR-CALNAME:Birthdays - db' "$scratch/a.ics" || fail "the calendar is not named after the database"
+grep -q '^X-WR-CALNAME:Birthdays - moved' "$scratch/d.ics" || fail "the moved calendar is not named after its folder"
+rm -rf "$scratch/moved"
+
+# Files and pipes get the PC bytes, lines ended by CR LF, whatever the locale.
+LC_ALL=C.UTF-8 "$program" --format plain "$db" >"$scratch/pc.txt" 2>/dev/null
+grep -q $'\r$' "$scratch/pc.txt" || fail "a report on a pipe does not end its lines in CR LF"
+if iconv -f UTF-8 -t UTF-8 "$scratch/pc.txt" >/dev/null 2>&1; then fail "a report on a pipe came in UTF-8"; fi
+
 # Work files on another file system than the output: the report is copied
 # there under a temporary name, then renamed.
 if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$scratch")" ]; then
