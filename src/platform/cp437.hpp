@@ -30,6 +30,9 @@ char upperCasedPc(char c);
 // UTF-8 of one character (nothing for surrogates or values past U+10FFFF).
 void appendUtf8(std::string& out, char32_t ch);
 
+// A byte that continues a UTF-8 character rather than starting one.
+constexpr bool continuesUtf8(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // How one UTF-8 character at the start of some bytes reads.
 struct Utf8Step {
     enum class Kind {

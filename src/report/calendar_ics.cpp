@@ -121,8 +121,6 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // Writes the content lines of the calendar, each folded at 75 octets
 // between whole UTF-8 characters and ended by CR LF.
 class ContentLines {
@@ -148,7 +146,7 @@ private:
         std::size_t room = kLineOctets;
         while (rest.size() > room) {
             std::size_t cut = room;
-            while (cut > 0 && continuesCharacter(rest[cut])) --cut;
+            while (cut > 0 && platform::continuesUtf8(rest[cut])) --cut;
             // Bytes that are not UTF-8 are cut anywhere.
             if (cut == 0) cut = room;
             out_.write(rest.substr(0, cut));

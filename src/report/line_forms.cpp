@@ -48,12 +48,11 @@ void appendUpperCased(std::string& out, std::string_view text, bool unicode) {
     for (const char c : text) out += platform::upperCasedPc(c);
 }
 
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The characters of a text: its bytes in PC text, its code points in UTF-8.
 std::size_t charactersOf(std::string_view text, bool unicode) {
     if (!unicode) return text.size();
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuesCharacter(c); }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !platform::continuesUtf8(c); }));
 }
 
 void appendQuoted(std::string& out, std::string_view text) {
@@ -72,7 +71,7 @@ std::string_view trimmed(std::string_view text) {
 std::string_view initial(std::string_view name, bool unicode) {
     std::size_t length = name.empty() ? 0 : 1;
     if (unicode)
-        while (length < name.size() && continuesCharacter(name[length])) ++length;
+        while (length < name.size() && platform::continuesUtf8(name[length])) ++length;
     return name.substr(0, length);
 }
 

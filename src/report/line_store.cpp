@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/cp437.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -19,15 +20,13 @@ LineBytes blankLine() {
     return line;
 }
 
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The bytes of the first 120 characters of a UTF-8 text, within `room`.
 std::size_t unicodeCut(std::string_view text, std::size_t room) {
     std::size_t characters = 0;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t next = at + 1;
-        while (next < text.size() && continuesCharacter(text[next])) ++next;
+        while (next < text.size() && platform::continuesUtf8(text[next])) ++next;
         if (characters == kLineSize || next > room) break;
         ++characters;
         at = next;
