@@ -53,20 +53,6 @@ constexpr std::array<Entry, kEntries> buildInverse() {
 
 constexpr std::array<Entry, kEntries> kInverse = buildInverse();
 
-constexpr std::array<std::uint8_t, 256> buildUpperCase() {
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i);
-    for (std::size_t c = 'a'; c <= 'z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
-    constexpr std::pair<std::uint8_t, std::uint8_t> kAccented[] = {
-        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
-        {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-    };
-    for (const auto& [lower, upper] : kAccented) table[lower] = upper;
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> kUpperCase = buildUpperCase();
-
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t byte) {
@@ -82,8 +68,6 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t ch) {
     if (it == kInverse.end() || it->first != ch) return std::nullopt;
     return it->second;
 }
-
-char upperCasedPc(char c) { return static_cast<char>(kUpperCase[static_cast<std::uint8_t>(c)]); }
 
 void appendUtf8(std::string& out, char32_t ch) {
     auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits)); };

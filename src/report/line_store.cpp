@@ -34,11 +34,34 @@ std::size_t unicodeCut(std::string_view text, std::size_t room) {
     return at;
 }
 
+// Stores the first `length` bytes of text as line k of `size` bytes.
+template <std::size_t size>
+void storedLine(run::Run& run, std::int32_t k, std::string_view text, std::size_t length) {
+    std::array<std::byte, size> line;
+    std::memcpy(line.data(), text.data(), length);
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
+    run.store.storePut(run.handle, k, line);
+}
+
+// Line k of `size` bytes read into held, without its trailing blanks.
+template <std::size_t size>
+std::string_view heldLine(const run::Run& run, std::int32_t k, LineText& held) {
+    // A line that cannot be read is a blank one.
+    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held).template first<size>())) !=
+        store::store_code::Ok)
+        return {};
+    // The blanks that pad a line are passed over eight at a time.
+    std::size_t length = size;
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    for (std::uint64_t word; length >= 8; length -= 8) {
+        std::memcpy(&word, held.data() + length - 8, sizeof word);
+        if (word != kEightBlanks) break;
+    }
+    while (length > 0 && held[length - 1] == ' ') --length;
+    return std::string_view(held.data(), length);
+}
+
 }  // namespace
-
-std::size_t lineBytes(const run::Run& run) { return run.unicodeText ? kUnicodeLineBytes : kLineSize; }
-
-std::string_view lineEnd(const run::Run& run) { return run.unicodeText ? "\n" : "\r\n"; }
 
 void createLineStore(run::Run& run, std::int32_t count) {
     const LineBytes blank = blankLine();
@@ -54,13 +77,11 @@ void createLineStore(run::Run& run, std::int32_t count) {
 }
 
 void putLine(run::Run& run, std::int32_t k, std::string_view text) {
-    LineBytes line;
-    const std::size_t size = lineBytes(run);
-    const std::size_t length = run.unicodeText ? unicodeCut(text, size) : std::min(text.size(), size);
-    std::memcpy(line.data(), text.data(), length);
-    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.begin() + static_cast<std::ptrdiff_t>(size),
-              std::byte{' '});
-    run.store.storePut(run.handle, k, std::span(line).first(size));
+    if (run.unicodeText) {
+        storedLine<kUnicodeLineBytes>(run, k, text, unicodeCut(text, kUnicodeLineBytes));
+    } else {
+        storedLine<kLineSize>(run, k, text, std::min(text.size(), kLineSize));
+    }
 }
 
 std::string lineAt(const run::Run& run, std::int32_t k) {
@@ -69,19 +90,8 @@ std::string lineAt(const run::Run& run, std::int32_t k) {
 }
 
 std::string_view lineAt(const run::Run& run, std::int32_t k, LineText& held) {
-    // A line that cannot be read is a blank one.
-    std::size_t length = lineBytes(run);
-    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held).first(length))) !=
-        store::store_code::Ok)
-        return {};
-    // The blanks that pad a line are passed over eight at a time.
-    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-    for (std::uint64_t word; length >= 8; length -= 8) {
-        std::memcpy(&word, held.data() + length - 8, sizeof word);
-        if (word != kEightBlanks) break;
-    }
-    while (length > 0 && held[length - 1] == ' ') --length;
-    return std::string_view(held.data(), length);
+    // A size known when compiled lets the scan of the blanks unroll.
+    return run.unicodeText ? heldLine<kUnicodeLineBytes>(run, k, held) : heldLine<kLineSize>(run, k, held);
 }
 
 void releaseStore(run::Run& run) {

@@ -19,10 +19,10 @@ inline constexpr std::size_t kLineSize = 120;
 inline constexpr std::size_t kUnicodeLineBytes = 3 * kLineSize;
 
 // The bytes of one line of the run's stores: 120 for PC text.
-std::size_t lineBytes(const run::Run& run);
+inline std::size_t lineBytes(const run::Run& run) { return run.unicodeText ? kUnicodeLineBytes : kLineSize; }
 
 // What ends a line of a report file: CR LF in PC text, LF in UTF-8.
-std::string_view lineEnd(const run::Run& run);
+inline std::string_view lineEnd(const run::Run& run) { return run.unicodeText ? "\n" : "\r\n"; }
 
 // Creates a store of count + 1 blank lines and makes it run.handle. A store
 // that cannot be created ends the program (platform::ProgramEnd) after the
