@@ -27,7 +27,7 @@ void batchRun(WholeDatabase& db, std::vector<std::string_view> arguments) {
     arguments.insert(arguments.end(), {"--index", "--output", target, "C:\\DATA"});
     const auto parsed = batch::parseBatchOptions(arguments);
     const batch::BatchServices services{db.fake.clock, db.fake.disk, db.fake.memory, db.fake.printer,
-                                        -1,            false,        "20260305T130709Z"};
+                                        -1,            false,        false,           "20260305T130709Z"};
     if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
 }
 

@@ -56,7 +56,7 @@ void batchRun(Tree& t, std::string_view dataDirectory, std::vector<std::string_v
     const std::string target = (t.fake.driveC() / "OUT.TXT").string();
     arguments.insert(arguments.end(), {"--output", target, dataDirectory});
     const auto parsed = batch::parseBatchOptions(arguments);
-    const batch::BatchServices services{t.fake.clock, t.fake.disk, t.fake.memory, t.fake.printer, -1, false,
+    const batch::BatchServices services{t.fake.clock, t.fake.disk, t.fake.memory, t.fake.printer, -1, false, false,
                                         "20260305T130709Z", t.cache};
     if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
 }

@@ -5,6 +5,19 @@
 set(TALVERINE_PACKAGE_MAINTAINER "talverine maintainers <maintainers@users.noreply.c-seed-a5fd1a51.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
+# What the package says of itself in /usr/share/doc/talverine: a README
+# for its users, the licences, and the changelog Debian wants of a package
+# of its own making.
+find_program(TALVERINE_GZIP gzip REQUIRED)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
+  COMMAND ${TALVERINE_GZIP} -9nkf ${PROJECT_BINARY_DIR}/debian/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
+  VERBATIM)
+add_custom_target(talverine_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+install(FILES doc/README.md ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talverine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

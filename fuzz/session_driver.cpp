@@ -393,7 +393,7 @@ std::string checkBatchRun(testing::FakePlatform& fake, std::string_view director
 
     const platform::FileDescriptor standardOutput(::open(fake.driveC().c_str(), O_TMPFILE | O_RDWR, 0600));
     const batch::BatchServices services{fake.clock,           fake.disk, fake.memory, fake.printer,
-                                        standardOutput.get(), false,     "20260305T130709Z"};
+                                        standardOutput.get(), false,     false,       "20260305T130709Z"};
     const batch::BatchResult result = batch::runBatch(*parsed.options, services);
     const std::string written = testing::descriptorText(standardOutput.get());
     if (result.status != batch::exit_status::Done) {

@@ -1,10 +1,12 @@
 // talverine: birthdays and wedding anniversaries from a PAF 2 database, in
 // calendar order, in an 80 x 25 text screen.
 
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -71,12 +73,17 @@ constexpr std::string_view kUsage =
     "  --output FILE         where the report goes; - or none: standard output.\n"
     "                        The printer forms go to the printer unless given.\n"
     "  --encoding pc|utf-8   the character set of the plain, comma-quote and\n"
-    "                        calendar forms (default pc: the bytes of the menus)\n"
+    "                        calendar forms: pc is the bytes of the menus, with\n"
+    "                        lines ended by CR LF; utf-8 ends them by LF. The\n"
+    "                        default is utf-8 to a terminal of a UTF-8 locale,\n"
+    "                        pc to files and pipes\n"
     "  --within DAYS         a reminder: the events whose next anniversary falls\n"
     "                        within DAYS days from today (today included), with\n"
     "                        the ages turned; the living only, unless --events\n"
     "                        is given\n"
-    "Exit status: 0 done, 1 the database or the output failed, 2 bad usage.\n"
+    "\n"
+    "Exit status: 0 done (also when no event qualifies), 1 the database or the\n"
+    "output failed, 2 bad usage.\n"
     "\n"
     "Environment:\n"
     "  XDG_CACHE_HOME     the converted GEDCOM files go to its talverine folder;\n"
@@ -92,11 +99,17 @@ std::string_view environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// The disk and the printer as the environment sets them up.
+// The disk and the printer as the environment sets them up. The data the
+// program was installed with (the sample database) stays as installed,
+// even for root: no run leaves a work file there.
 talverine::platform::Disk hostDisk() {
     using namespace talverine;
-    return platform::Disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
-                          std::filesystem::current_path());
+    platform::Disk disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
+                        std::filesystem::current_path());
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+    if (!error) disk.keepReadOnly(program.parent_path().parent_path() / "share" / "talverine");
+    return disk;
 }
 
 talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) {
@@ -119,14 +132,24 @@ std::string utcStamp() {
     return text;
 }
 
+// Bad usage: one line that says what is wrong, one that says where help is.
+int badUsage(std::string_view problem) {
+    std::cerr << "talverine: " << problem << "\nTry talverine --help.\n";
+    return talverine::batch::exit_status::Usage;
+}
+
+// Standard output is a terminal whose locale reads UTF-8.
+bool unicodeTerminal() {
+    if (isatty(STDOUT_FILENO) != 1 || std::setlocale(LC_CTYPE, "") == nullptr) return false;
+    const std::string_view codeset = nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "utf8";
+}
+
 // One report from the options, then the end of the program.
 int runBatch(std::span<const std::string_view> arguments) {
     using namespace talverine;
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
-    if (!parsed.options) {
-        std::cerr << "talverine: " << parsed.problem << '\n';
-        return batch::exit_status::Usage;
-    }
+    if (!parsed.options) return badUsage(parsed.problem);
     // A reader that goes away (| head) is an error that the copy reports,
     // not a signal that would leave the work files behind.
     std::signal(SIGPIPE, SIG_IGN);
@@ -139,7 +162,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         const platform::SystemClock clock;
         platform::Memory memory;
         const batch::BatchServices services{clock,         disk, memory, printer, STDOUT_FILENO,
-                                            isatty(STDERR_FILENO) == 1, utcStamp(), treeCache()};
+                                            isatty(STDERR_FILENO) == 1, unicodeTerminal(), utcStamp(), treeCache()};
         result = batch::runBatch(*parsed.options, services);
         endingSignal = batch::SignalWatch::caught();
     } catch (const batch::EndingSignal& ending) {
@@ -183,13 +206,11 @@ int main(int argc, char** argv) {
                      "character set lacks, or bytes that are not UTF-8, so the program cannot name it.\n"
                      "Rename the folder, or map a drive letter to it (TALVERINE_DRIVES=D=/path/to/it)\n"
                      "and give D: instead.\n";
-        return 2;
+        return batch::exit_status::DataProblem;
     }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << "talverine: this program runs in a terminal; its input and output must not be "
-                     "redirected.\n";
-        return 1;
-    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return badUsage("the menus need a terminal; for a report in a file or a pipe, give batch options "
+                        "such as --output FILE or --format FORM");
     int endingSignal = 0;
     try {
         platform::Screen screen;

@@ -1,5 +1,7 @@
 #include "batch/batch_run.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "gather/execution.hpp"
 #include "paf/records.hpp"
 #include "platform/cp437.hpp"
+#include "platform/descriptor.hpp"
 #include "platform/platform.hpp"
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
@@ -91,27 +94,23 @@ std::optional<std::string> headerProblem(const platform::Disk& disk, const std::
     return std::nullopt;
 }
 
-// A short text that names the database in the calendar's UIDs: FNV-1a of
-// the data directory as the program spells it.
-std::string databaseTag(std::string_view dataDirectory) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : dataDirectory) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+// The database as the calendar's name gives it: its folder's own name,
+// however the path to it was written.
+std::string databaseName(const platform::Disk& disk, std::string_view dataDirectory) {
+    if (dataDirectory.ends_with('\\')) dataDirectory.remove_suffix(1);
+    const auto folder = disk.resolveExisting(dataDirectory);
+    if (!folder) return {};
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(*folder, error);
+    return (error ? *folder : real).filename().string();
 }
 
-// The name a person knows the database by: the GEDCOM file's or the
-// folder's as typed, without the path.
-std::string databaseName(std::string_view typed) {
-    std::string_view name = typed;
-    while (name.ends_with('\\') || name.ends_with('/')) name.remove_suffix(1);
-    const auto separator = name.find_last_of("\\/:");
-    if (separator != std::string_view::npos) name.remove_prefix(separator + 1);
-    return std::string(name);
+// A GEDCOM file is known by its own name.
+report::IcsSettings icsSettings(const run::Run& run, const BatchServices& services,
+                                const std::filesystem::path& gedcomFile) {
+    const std::string name =
+        gedcomFile.empty() ? databaseName(services.disk, run.dataDirectory) : gedcomFile.filename().string();
+    return {TALVERINE_VERSION, services.utcStamp, name};
 }
 
 std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& disk, const std::string& dataDirectory) {
@@ -123,16 +122,12 @@ std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& dis
 
 // The stages of one run in order; a stage that stops tells why on the
 // screen, which in a batch run arrives here as a StageMessage.
-bool makeReport(run::Run& run, const BatchOptions& options, const BatchServices& services) {
+bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics) {
     if (gather::runExecution(run) != run::StageEnd::Continue) return false;
     if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
-    if (options.form == OutputForm::Ics) {
-        const report::IcsSettings settings{TALVERINE_VERSION, services.utcStamp, databaseTag(run.shownDirectory),
-                                           databaseName(options.dataDirectory)};
-        return report::writeCalendarIcs(run, settings);
-    }
+    if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
     if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
     if (!report::buildReportLines(run)) return false;
     report::sendReport(run);
@@ -147,6 +142,25 @@ struct Database {
     std::filesystem::path gedcomFile = {};  // when converted from one
     std::string notice = {};                // what the conversion could not keep
 };
+
+// Nothing qualified, yet the file that --output names is replaced all the
+// same, so that no earlier report stays there looking current: by an empty
+// file, or by a calendar without events. Gives the problem, or nothing.
+std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
+                                           const std::filesystem::path& finished) {
+    run.eventCount = 0;
+    if (options.form == OutputForm::Ics) {
+        try {
+            if (report::writeCalendarIcs(run, ics)) return std::nullopt;
+            return "the calendar could not be written";
+        } catch (const StageMessage& message) {
+            return message.text;
+        }
+    }
+    platform::FileDescriptor empty(::open(finished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!empty.isOpen() || !empty.close()) return std::string("cannot make the empty report: ") + std::strerror(errno);
+    return std::nullopt;
+}
 
 // A sentence as one line of standard error: from a small letter, without
 // its full stop.
@@ -173,11 +187,12 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
     switch (named.kind) {
         case treecache::PathKind::NotAFile:
             if (!ui::DirExists(disk, dataDirectory))
-                return {failed(exit_status::Usage, "the data directory " + options.dataDirectory + " does not exist")};
+                return {failed(exit_status::DataProblem,
+                               "the data directory " + options.dataDirectory + " does not exist")};
             if (!ui::FileExists(disk, dataDirectory + "NAME2.DAT"))
-                return {failed(exit_status::Usage, "the data directory " + options.dataDirectory +
-                                                       " does not contain a PAF database (no NAME2.DAT)" +
-                                                       gedcomHint(disk, dataDirectory))};
+                return {failed(exit_status::DataProblem, "the data directory " + options.dataDirectory +
+                                                             " does not contain a PAF database (no NAME2.DAT)" +
+                                                             gedcomHint(disk, dataDirectory))};
             return {std::nullopt, dataDirectory};
         case treecache::PathKind::Gedcom:
             break;
@@ -238,23 +253,34 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.shownDirectory = shownDirectory;
     run.startingIndividual = options.startingRin;
 
+    // UTF-8 for the text forms when asked, or to a terminal that reads it;
+    // files and pipes get the bytes the menus write.
+    run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
+                      options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
+
+    const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    bool nothingFound = false;
     try {
         run::RunCleanup cleanup(run);
-        if (!makeReport(run, options, services)) return failed(exit_status::DataProblem, "the run stopped");
+        if (!makeReport(run, options, ics)) return failed(exit_status::DataProblem, "the run stopped");
     } catch (const StageMessage& message) {
         display.clear();
-        if (message.text.find(kNoEvents) != std::string::npos) return {};
-        return failed(exit_status::DataProblem, message.text);
+        if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
+        nothingFound = true;
     } catch (const platform::ProgramEnd&) {
         return failed(exit_status::DataProblem, "the run could not go on");
     }
     display.clear();
-    if (run.eventCount == 0 || (toPrinter && !printerToFile)) return {};
-
-    if (options.utf8) {
-        if (const int error = convertToUtf8(finished))
-            return failed(exit_status::DataProblem, std::string("cannot convert the report: ") + std::strerror(error));
+    const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
+    if (nothingFound || run.eventCount == 0) {
+        // To standard output or the printer, nothing is nothing.
+        if (!toFile) return {};
+        const auto problem = makeEmptyReport(run, options, ics, finished);
+        display.clear();
+        if (problem) return failed(exit_status::DataProblem, *problem);
     }
+    if (toPrinter && !printerToFile) return {};
+
     if (options.output.empty()) {
         if (const int error = copyToDescriptor(finished, services.standardOutput)) {
             if (error == EPIPE) throw EndingSignal{SIGPIPE};
@@ -274,8 +300,8 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
 BatchResult runBatch(const BatchOptions& options, const BatchServices& services) {
     const auto typed = platform::fromUtf8(options.dataDirectory);
     if (!typed)
-        return failed(exit_status::Usage, "the data directory " + options.dataDirectory +
-                                              " holds a character that the PC character set lacks");
+        return failed(exit_status::DataProblem, "the data directory " + options.dataDirectory +
+                                                    " holds a character that the PC character set lacks");
     const std::string dataDirectory = run::dataDirectoryName(*typed);
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);

@@ -22,6 +22,7 @@ struct BatchServices {
     platform::Printer& printer;  // where the printer forms go without --output
     int standardOutput;          // the descriptor the report goes to without --output
     bool showProgress;           // standard error is a terminal
+    bool unicodeTerminal;        // standardOutput is a terminal of a UTF-8 locale
     std::string utcStamp;        // now, "YYYYMMDDTHHMMSSZ", for the calendar's DTSTAMP
     std::filesystem::path treeCache = {};  // where GEDCOM files are converted
 };
@@ -39,7 +40,8 @@ struct BatchResult {
 };
 
 // Runs the report. Nothing reaches the output unless the whole report was
-// made. An ending signal unwinds out as EndingSignal once everything the
+// made; with nothing to report, a file named by --output is replaced by an
+// empty one (a calendar without events for iCalendar). An ending signal unwinds out as EndingSignal once everything the
 // run made is gone.
 BatchResult runBatch(const BatchOptions& options, const BatchServices& services);
 

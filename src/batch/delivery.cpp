@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.hpp"
 #include "platform/descriptor.hpp"
 
 namespace talverine::batch {
@@ -59,20 +58,6 @@ int writeStream(int fd, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return 0;
-}
-
-int convertToUtf8(const fs::path& file) {
-    std::string text;
-    const int error = forEachPiece(file, [&](const char* bytes, std::size_t size) {
-        text.append(bytes, size);
-        return 0;
-    });
-    if (error != 0) return error;
-    const std::string converted = platform::textToUtf8(text);
-    platform::FileDescriptor out(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (!out.isOpen()) return errno;
-    if (const int failed = writeStream(out.get(), converted.data(), converted.size())) return failed;
-    return out.close() ? 0 : EIO;
 }
 
 int copyToDescriptor(const fs::path& finished, int fd) {

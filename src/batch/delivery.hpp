@@ -14,10 +14,6 @@ namespace talverine::batch {
 // position). Gives 0, or the system's error number.
 int writeStream(int fd, const char* bytes, std::size_t size);
 
-// Rewrites a text file of the PC character set in UTF-8. Gives 0, or the
-// system's error number.
-int convertToUtf8(const std::filesystem::path& file);
-
 // Copies the file to the descriptor. Gives 0, or the system's error number.
 int copyToDescriptor(const std::filesystem::path& finished, int fd);
 

@@ -186,7 +186,7 @@ private:
                     options_.output = *text == "-" ? std::string() : std::string(*text);
             }
         } else {
-            problem_ = "unknown option " + std::string(name) + " (see talverine --help)";
+            problem_ = "unknown option " + std::string(name);
         }
     }
 
@@ -205,10 +205,15 @@ private:
     void checkCombinations() {
         if (options_.identifier == run::kShowIdNumber && options_.eventKind != run::kBirthdays)
             problem_ = "--identifier id is for birthdays: marriages have no ID numbers";
-        else if (options_.utf8 && (isPrinterForm(options_.form) || options_.form == OutputForm::Ics))
-            problem_ = "--encoding is for the plain, comma-quote and calendar forms (a calendar is always UTF-8)";
+        else if (options_.utf8 == true && isPrinterForm(options_.form))
+            problem_ = "--encoding utf-8 is not for the printer, which takes the PC character set";
+        else if (options_.utf8 == false && options_.form == OutputForm::Ics)
+            problem_ = "--encoding pc is not for --format ics: an iCalendar file is always UTF-8";
         else if (!options_.spouses && options_.scope != run::kDescendantsOnly)
             problem_ = "--no-spouses goes with --descendants-of";
+        else if (options_.before && options_.after && *options_.before < *options_.after)
+            problem_ = "--before " + std::to_string(*options_.before) + " is earlier than --after " +
+                       std::to_string(*options_.after) + ", so no event could be listed";
     }
 
     std::span<const std::string_view> arguments_;

@@ -31,8 +31,8 @@ struct BatchOptions {
     std::string output;  // a host path; empty: standard output
     std::optional<int> withinDays;
     // The text forms in UTF-8 instead of the PC character set of the files
-    // the menus write.
-    bool utf8 = false;
+    // the menus write; nothing: UTF-8 only to a terminal of a UTF-8 locale.
+    std::optional<bool> utf8;
     std::string dataDirectory;  // as given, UTF-8
 };
 

@@ -596,7 +596,7 @@ constexpr int kWorkFileTries = 4;
 WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
                                   std::span<const FileIdentity> untouchable) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path || planned(Fault::Create)) return {};
+    if (!path || planned(Fault::Create) || keptReadOnly(path->parent_path())) return {};
     for (int attempt = 0; attempt < kWorkFileTries; ++attempt) {
         struct stat found {};
         if (::lstat(path->c_str(), &found) != 0) {
@@ -632,7 +632,7 @@ WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
 
 WorkFileResult Disk::createNew(std::string_view dosPath) const {
     const auto path = resolveForCreate(dosPath);
-    if (!path || planned(Fault::Create)) return {};
+    if (!path || planned(Fault::Create) || keptReadOnly(path->parent_path())) return {};
     return createExclusive(*path, faults_);
 }
 
@@ -732,7 +732,16 @@ bool Disk::writesReach(const fs::path& hostPath, std::string_view dosPath) const
 
 bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
     const auto path = resolveExisting(dosFolder);
-    return path && isDirectory(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;
+    return path && isDirectory(*path) && !keptReadOnly(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;
+}
+
+void Disk::keepReadOnly(const fs::path& hostFolder) { readOnlyFolders_.push_back(normalised(hostFolder)); }
+
+bool Disk::keptReadOnly(const fs::path& hostFolder) const {
+    if (readOnlyFolders_.empty()) return false;
+    const fs::path folder = normalised(hostFolder);
+    return std::any_of(readOnlyFolders_.begin(), readOnlyFolders_.end(),
+                       [&](const fs::path& kept) { return depthBelow(kept, folder).has_value(); });
 }
 
 std::optional<std::string> Disk::dosFolderName(const fs::path& hostFolder) const {

@@ -178,6 +178,11 @@ public:
     // True when the folder exists and files can be created in it now (not
     // on read-only media, nor one the user may not write to).
     bool canCreateFilesIn(std::string_view dosFolder) const;
+
+    // Takes the host folder, and everything below it, as read-only media,
+    // whoever runs the program: no file is created there. For the folders
+    // an installed package owns, which even root must leave as installed.
+    void keepReadOnly(const std::filesystem::path& hostFolder);
     // A new folder of this process alone under the temporary base (under
     // /tmp when none can be made there), named by a drive letter that
     // reaches it; nothing when it cannot be made or no drive reaches it.
@@ -194,10 +199,13 @@ public:
 private:
     // Counts an operation of the plan; true when it is to fail.
     bool planned(Fault kind) const { return faults_ && faults_->fails(kind); }
+    // The host folder lies in one given to keepReadOnly.
+    bool keptReadOnly(const std::filesystem::path& hostFolder) const;
 
     DriveMap drives_;
     std::filesystem::path workingFolder_;
     std::filesystem::path temporaryBase_;
+    std::vector<std::filesystem::path> readOnlyFolders_;
     std::shared_ptr<FaultPlan> faults_;
 };
 

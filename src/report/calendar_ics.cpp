@@ -22,8 +22,11 @@ namespace {
 constexpr std::size_t kLineOctets = 75;
 constexpr std::string_view kCrLf = "\r\n";
 // Calendar programs count days by the Gregorian calendar only, which began
-// in October 1582; older events recur from this year on instead.
+// in October 1582. Older events, and those without a year, recur from a
+// fixed year instead: a leap year, so that 29 February is a day of it, and
+// the same in every export, so that importing again changes nothing.
 constexpr int kFirstGregorianYear = 1583;
+constexpr int kStandInYear = 1600;
 
 using paf::daysInMonth;
 
@@ -53,12 +56,12 @@ struct Recurrence {
     bool lastDayOfFebruary = false;
 };
 
-Recurrence recurrenceOf(std::int32_t eventKey, int currentYear) {
+Recurrence recurrenceOf(std::int32_t eventKey) {
     const int month = eventKey / 1000000;
     const int day = eventKey / 10000 % 100;
     const int year = eventKey % 10000;
     Recurrence r;
-    r.start.year = year == 0 || year < kFirstGregorianYear ? currentYear : year;
+    r.start.year = year < kFirstGregorianYear ? kStandInYear : year;
     r.start.month = month;
     // A day the month does not have (31 April in a damaged date) is taken as
     // its last day.
@@ -83,7 +86,40 @@ void appendText(std::string& out, std::string_view text) {
     }
 }
 
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// FNV-1a, 64 bits: a short, stable digest of an event for its UID.
+class Digest {
+public:
+    void add(std::string_view text) {
+        for (const char c : text) step(static_cast<unsigned char>(c));
+        step(0);  // keeps "ab" + "c" apart from "a" + "bc"
+    }
+    void add(std::int32_t number) { add(std::to_string(number)); }
+    void add(const PersonName& person) {
+        add(person.rin);
+        for (const auto& given : person.given) add(given);
+        add(person.surname);
+        add(person.title);
+    }
+    // A spouse that is not recorded counts as RIN 0.
+    void add(const std::optional<PersonName>& spouse) {
+        if (spouse)
+            add(*spouse);
+        else
+            add(0);
+    }
+    std::string hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+private:
+    void step(unsigned char byte) {
+        hash_ ^= byte;
+        hash_ *= 1099511628211ull;
+    }
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
 
 // Writes the content lines of the calendar, each folded at 75 octets
 // between whole UTF-8 characters and ended by CR LF.
@@ -110,7 +146,7 @@ private:
         std::size_t room = kLineOctets;
         while (rest.size() > room) {
             std::size_t cut = room;
-            while (cut > 0 && continuesCharacter(rest[cut])) --cut;
+            while (cut > 0 && platform::continuesUtf8(rest[cut])) --cut;
             // Bytes that are not UTF-8 are cut anywhere.
             if (cut == 0) cut = room;
             out_.write(rest.substr(0, cut));
@@ -130,7 +166,7 @@ private:
 class CalendarWriter {
 public:
     CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context), currentYear_(run.platform.clock.now().year),
+        : run_(run), settings_(settings), lookup_(names, run.context, true),
           birthdays_(run.context.EventKind == run::kBirthdays) {
         const run::RunContext& context = run.context;
         // The names as the screen report shows them, without the identifier
@@ -139,7 +175,7 @@ public:
         options_.marriedNames = context.MarriedNames != run::kFalse;
         options_.showDivorced = context.ShowDivorced != run::kFalse;
         options_.nameWidth = columnLayout(context.EventKind, context.Identifier).nameWidth;
-        options_.currentYear = currentYear_;
+        options_.unicode = true;
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
@@ -152,22 +188,55 @@ public:
         lines.property("VERSION", "2.0");
         lines.textProperty("PRODID", "-//talverine//talverine " + settings_.productVersion + "//EN");
         lines.property("CALSCALE", "GREGORIAN");
-        lines.property("METHOD", "PUBLISH");
-        if (!run_.eventTitle.empty()) lines.textProperty("X-WR-CALNAME", platform::toUtf8(run_.eventTitle));
+        // A file to import, not a scheduling message: no METHOD.
+        const std::string name = calendarName();
+        lines.textProperty("NAME", name);
+        lines.textProperty("X-WR-CALNAME", name);
 
-        EventReader events(*run_.context.EventFile);
         const std::int32_t n = run_.eventCount;
-        for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
-            ui::showProgress(platform, k, n);
-            const auto event = events.record(k, n);
-            if (!event) return eventsUnreadableMessage(run_);
-            writeEvent(lines, *event);
+        if (n > 0) {
+            EventReader events(*run_.context.EventFile);
+            for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
+                ui::showProgress(platform, k, n);
+                const auto event = events.record(k, n);
+                if (!event) return eventsUnreadableMessage(run_);
+                writeEvent(lines, *event);
+            }
         }
         lines.property("END", "VCALENDAR");
         return std::nullopt;
     }
 
 private:
+    // The events as the run's title names them ("All birthdays" gives
+    // "Birthdays"), then the database.
+    std::string calendarName() const {
+        std::string_view events = run_.eventTitle;
+        std::string name;
+        if (events.starts_with("All ") && events.size() > 4) {
+            name += platform::upperCasedPc(events[4]);
+            events.remove_prefix(5);
+        }
+        name += events;
+        if (!settings_.databaseName.empty()) name += (name.empty() ? "" : " - ") + settings_.databaseName;
+        return name;
+    }
+
+    std::string uidOf(const gather::EventRecord& event) const {
+        Digest digest;
+        digest.add(birthdays_ ? "birth" : "marriage");
+        digest.add(event.eventKey);
+        if (birthdays_) {
+            digest.add(person_);
+        } else {
+            digest.add(couple_.mrin);
+            digest.add(couple_.husband);
+            digest.add(couple_.wife);
+        }
+        return (birthdays_ ? "birth-" : "marriage-") + std::to_string(event.number) + "-" + digest.hex() +
+               "@talverine";
+    }
+
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
         const int year = event.eventKey % 10000;
         if (birthdays_) {
@@ -181,20 +250,16 @@ private:
         if (year != 0) summary_ += " (" + std::to_string(year) + ")";
         if (!birthdays_ && options_.showDivorced && couple_.divorced > 0) summary_ += " (divorced)";
 
-        const Recurrence recurrence = recurrenceOf(event.eventKey, currentYear_);
-        std::string uid = birthdays_ ? "birth-" : "marriage-";
-        uid += std::to_string(event.number);
-        if (!settings_.databaseTag.empty()) uid += "-" + settings_.databaseTag;
-        uid += "@talverine";
+        const Recurrence recurrence = recurrenceOf(event.eventKey);
 
         lines.property("BEGIN", "VEVENT");
-        lines.textProperty("UID", uid);
+        lines.textProperty("UID", uidOf(event));
         lines.property("DTSTAMP", settings_.stamp);
         lines.property("DTSTART;VALUE=DATE", dateValue(recurrence.start));
         lines.property("DTEND;VALUE=DATE", dateValue(nextDay(recurrence.start)));
         lines.property("RRULE",
                        recurrence.lastDayOfFebruary ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY");
-        lines.textProperty("SUMMARY", platform::toUtf8(summary_));
+        lines.textProperty("SUMMARY", summary_);
         if (const std::string description = descriptionOf(year); !description.empty())
             lines.textProperty("DESCRIPTION", description);
         lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
@@ -216,7 +281,6 @@ private:
     run::Run& run_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
-    const int currentYear_;
     const bool birthdays_;
     LineOptions options_;
     PersonName person_;
@@ -227,7 +291,7 @@ private:
 }  // namespace
 
 bool writeCalendarIcs(run::Run& run, const IcsSettings& settings) {
-    if (!sortedEventsOpen(run)) return false;
+    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
     const auto names = openNames(run);
     if (!names) return false;
     CalendarWriter calendar(run, settings, *names);

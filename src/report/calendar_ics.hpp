@@ -12,14 +12,15 @@ namespace talverine::report {
 struct IcsSettings {
     std::string productVersion;  // the program's version, in PRODID
     std::string stamp;           // DTSTAMP of every event: UTC, "YYYYMMDDTHHMMSSZ"
-    std::string databaseTag;     // short text naming the database, in the UIDs
-    std::string databaseName = {};  // the database as a person names it, UTF-8, in the descriptions
+    std::string databaseName;    // UTF-8, in the calendar's name ("Birthdays - family") and the descriptions
 };
 
 // Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile,
 // in that order) as one VCALENDAR to the file OutputFile, as safely as the
-// other report files (see writeOutputFile). Each event keeps its UID from
-// run to run of one database: its kind, its RIN or MRIN and databaseTag.
+// other report files (see writeOutputFile); with no events, a calendar
+// without any. Each event's UID comes from the event alone (its kind, its
+// record numbers, its date and its people's names), so it stays the same
+// from run to run, wherever the database lies and whatever else it holds.
 // False when the user was told of a problem.
 bool writeCalendarIcs(run::Run& run, const IcsSettings& settings);
 

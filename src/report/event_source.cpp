@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/cp437.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -27,6 +28,7 @@ void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) 
     person.marriedSurname = text(event.sexOrMarriedSurname);
     person.idNumber.assign(event.idNumber.begin(), event.idNumber.end());
     keepOnOneLine(person.idNumber);
+    if (unicode_) person.idNumber = platform::textToUtf8(person.idNumber);
 }
 
 void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) const {
@@ -45,6 +47,7 @@ const std::string& NameLookup::text(paf::RecordNumber number) const {
     if (!known_[at]) {
         texts_[at] = names_.text(number);
         keepOnOneLine(texts_[at]);
+        if (unicode_) texts_[at] = platform::textToUtf8(texts_[at]);
         known_[at] = true;
     }
     return texts_[at];

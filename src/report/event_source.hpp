@@ -17,10 +17,12 @@ namespace talverine::report {
 
 // Looks up the names of the people of each event, into the same person or
 // couple event after event, so their texts reuse their buffers. Texts come
-// as stored (PC character set), a line break in a damaged name made a blank.
+// as stored (PC character set), or in UTF-8 when `unicode`; a line break in
+// a damaged name made a blank.
 class NameLookup {
 public:
-    NameLookup(const paf::NameFile& names, const run::RunContext& context) : names_(names), context_(context) {}
+    NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
+        : names_(names), context_(context), unicode_(unicode) {}
 
     void birthday(const gather::EventRecord& event, PersonName& person) const;
     void marriage(const gather::EventRecord& event, Couple& couple) const;
@@ -34,6 +36,7 @@ private:
     static constexpr paf::RecordNumber kNameNumbers = 32768;
     const paf::NameFile& names_;
     const run::RunContext& context_;
+    const bool unicode_;
     mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
     mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
 };

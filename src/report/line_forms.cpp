@@ -6,7 +6,8 @@
 #include <iterator>
 
 #include "paf/date.hpp"
-#include "platform/ascii.hpp"
+#include "platform/cp437.hpp"
+#include "platform/unicode_case.hpp"
 #include "run/run_context.hpp"
 
 namespace talverine::report {
@@ -37,8 +38,21 @@ void appendRightAligned(std::string& out, std::int32_t number, int width) {
     out.append(digits, end);
 }
 
-void appendUpperCased(std::string& out, std::string_view text) {
-    for (const char c : text) out += platform::upperCased(c);
+// A surname as the line shows it: in PC text with the capitals of the PC
+// character set; in UTF-8 by Unicode's rules.
+void appendUpperCased(std::string& out, std::string_view text, bool unicode) {
+    if (unicode) {
+        out += platform::unicodeUpperCased(text);
+        return;
+    }
+    for (const char c : text) out += platform::upperCasedPc(c);
+}
+
+// The characters of a text: its bytes in PC text, its code points in UTF-8.
+std::size_t charactersOf(std::string_view text, bool unicode) {
+    if (!unicode) return text.size();
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !platform::continuesUtf8(c); }));
 }
 
 void appendQuoted(std::string& out, std::string_view text) {
@@ -53,7 +67,13 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
-std::string_view initial(std::string_view name) { return name.substr(0, 1); }
+// The first character of a name, all of its bytes in UTF-8.
+std::string_view initial(std::string_view name, bool unicode) {
+    std::size_t length = name.empty() ? 0 : 1;
+    if (unicode)
+        while (length < name.size() && platform::continuesUtf8(name[length])) ++length;
+    return name.substr(0, length);
+}
 
 // The parts of the date text D that the line forms take apart.
 struct DateFields {
@@ -62,9 +82,12 @@ struct DateFields {
     std::string_view day2;  // two characters, a one-digit day after a blank
     std::string month;      // the month number
     std::string_view year;
+    int dayNumber;
+    int monthNumber;
 
     explicit DateFields(std::int32_t eventKey)
-        : text(paf::formatEventDate(eventKey)), month(std::to_string(eventKey / 1000000)) {
+        : text(paf::formatEventDate(eventKey)), month(std::to_string(eventKey / 1000000)),
+          dayNumber(eventKey / 10000 % 100), monthNumber(eventKey / 1000000) {
         const std::string_view d = text;
         day = trimmed(d.substr(0, 2));
         day2 = d.substr(0, 2);
@@ -82,11 +105,20 @@ struct DateFields {
         out += year;
         out += CommaChar;
     }
-    // "dd/month/current year," of the calendar form.
+    // "dd/month/current year," of the calendar form. A day the month lacks
+    // this year (29 February in a common year, 31 April in a damaged date)
+    // is its last day, as calendar programs take no other.
     void appendCalendarDate(std::string& out, int currentYear) const {
         char yearText[16];
         std::snprintf(yearText, sizeof yearText, "%04d", currentYear);
-        out += day2;
+        const int lastDay = paf::daysInMonth(currentYear, monthNumber);
+        if (dayNumber > lastDay) {
+            char dayText[12];
+            std::snprintf(dayText, sizeof dayText, "%2d", lastDay);
+            out += dayText;
+        } else {
+            out += day2;
+        }
         out += '/';
         out += month;
         out += '/';
@@ -110,7 +142,8 @@ void appendWord(std::string& text, std::string_view word) {
 
 // What fitName gives, with the identifier prefix of `identifier`.
 void appendFittedName(std::string& out, const PersonName& person, int width, std::int16_t identifier,
-                      bool marriedNames) {
+                      const LineOptions& options) {
+    const bool unicode = options.unicode;
     switch (identifier) {
         case run::kShowRin:
             appendRightAligned(out, person.rin, 5);
@@ -124,15 +157,15 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
     }
 
     const auto& [g1, g2, g3] = person.given;
-    const std::string_view i1 = initial(g1), i2 = initial(g2), i3 = initial(g3);
+    const std::string_view i1 = initial(g1, unicode), i2 = initial(g2, unicode), i3 = initial(g3, unicode);
     std::string s;
-    if (marriedNames && !person.marriedSurname.empty()) {
+    if (options.marriedNames && !person.marriedSurname.empty()) {
         s += '(';
-        appendUpperCased(s, person.surname);
+        appendUpperCased(s, person.surname, unicode);
         s += ") ";
-        appendUpperCased(s, person.marriedSurname);
+        appendUpperCased(s, person.marriedSurname, unicode);
     } else {
-        appendUpperCased(s, person.surname);
+        appendUpperCased(s, person.surname, unicode);
     }
 
     // Ever shorter forms of the name; the first that fits is taken, and the
@@ -146,7 +179,7 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
     const auto lengthOf = [&](const Part* candidate) {
         std::size_t length = 0;
         for (const Part* part = candidate; *part != End; ++part) {
-            const std::size_t word = parts[*part].size();
+            const std::size_t word = charactersOf(parts[*part], unicode);
             if (word != 0) length += (length != 0 ? 1 : 0) + word;
         }
         return length;
@@ -166,15 +199,15 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
     out += s;
 }
 
-void appendIndexName(std::string& out, const PersonName& person) {
+void appendIndexName(std::string& out, const PersonName& person, bool unicode) {
     const std::size_t start = out.size();
-    appendUpperCased(out, person.hasMarriedSurname ? person.marriedSurname : person.surname);
+    appendUpperCased(out, person.hasMarriedSurname ? person.marriedSurname : person.surname, unicode);
     out += ',';
     for (const auto& given : person.given) appendWord(out, given);
     appendWord(out, person.title);
     if (person.hasMarriedSurname) {
         out += " (";
-        appendUpperCased(out, person.surname);
+        appendUpperCased(out, person.surname, unicode);
         out += ')';
     }
     // Only the name's own trailing blanks go; its comma stops the cut.
@@ -186,12 +219,12 @@ void appendFittedSpouse(std::string& out, const std::optional<PersonName>& spous
         out += kUnknown;
         return;
     }
-    appendFittedName(out, *spouse, options.nameWidth, run::kShowNothing, options.marriedNames);
+    appendFittedName(out, *spouse, options.nameWidth, run::kShowNothing, options);
 }
 
-void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& spouse) {
+void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& spouse, bool unicode) {
     if (spouse) {
-        appendIndexName(out, *spouse);
+        appendIndexName(out, *spouse, unicode);
     } else {
         out += kUnknown;
     }
@@ -223,7 +256,7 @@ std::string joinWords(std::string_view a, std::string_view b) {
 
 std::string fitName(const PersonName& person, int width, const LineOptions& options) {
     std::string name;
-    appendFittedName(name, person, width, options.identifier, options.marriedNames);
+    appendFittedName(name, person, width, options.identifier, options);
     return name;
 }
 
@@ -233,9 +266,9 @@ std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOpt
     return name;
 }
 
-std::string indexName(const PersonName& person) {
+std::string indexName(const PersonName& person, bool unicode) {
     std::string name;
-    appendIndexName(name, person);
+    appendIndexName(name, person, unicode);
     return name;
 }
 
@@ -256,20 +289,20 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
                 line += CommaChar;
             }
             line += QuoteChar;
-            appendIndexName(line, person);
+            appendIndexName(line, person, options.unicode);
             line += QuoteChar;
             break;
         case run::kToCalendarFile:
             date.appendCalendarDate(line, options.currentYear);
             line += QuoteChar;
-            appendFittedName(line, person, 100, options.identifier, options.marriedNames);
+            appendFittedName(line, person, 100, options.identifier, options);
             date.appendYearInParentheses(line);
             line += QuoteChar;
             break;
         default:
             line += date.text;
             line += ' ';
-            appendFittedName(line, person, options.nameWidth, options.identifier, options.marriedNames);
+            appendFittedName(line, person, options.nameWidth, options.identifier, options);
             break;
     }
 
@@ -277,7 +310,7 @@ void composeEventLines(std::int32_t eventKey, const PersonName& person, const Li
     if (!withIndex) return;
     std::string& entry = lines.index[0];
     entry.clear();
-    appendIndexName(entry, person);
+    appendIndexName(entry, person, options.unicode);
     if (options.identifier == run::kShowRin) {
         entry += " (";
         appendNumber(entry, person.rin);
@@ -351,13 +384,13 @@ void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOp
     };
     std::string& underHusband = lines.index[0];
     underHusband.clear();
-    appendSpouseIndexName(underHusband, couple.husband);
+    appendSpouseIndexName(underHusband, couple.husband, options.unicode);
     underHusband += kSpouseJoin;
     underHusband += wife;
     appendTail(underHusband);
     std::string& underWife = lines.index[1];
     underWife.clear();
-    appendSpouseIndexName(underWife, couple.wife);
+    appendSpouseIndexName(underWife, couple.wife, options.unicode);
     underWife += kSpouseJoin;
     underWife += husband;
     appendTail(underWife);

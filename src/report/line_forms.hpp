@@ -13,7 +13,8 @@
 
 namespace talverine::report {
 
-// One person of an event with the texts of its name numbers.
+// One person of an event with the texts of its name numbers, in the PC
+// character set or, for the UTF-8 forms, in UTF-8.
 struct PersonName {
     std::int32_t rin = 0;
     std::array<std::string, 3> given;
@@ -43,6 +44,9 @@ struct LineOptions {
     bool showDivorced = false;
     int nameWidth = 62;
     int currentYear = 0;
+    // The texts are UTF-8 (NameLookup gave them so): surnames are
+    // upper-cased by Unicode's rules and widths count characters.
+    bool unicode = false;
 };
 
 struct ColumnLayout {
@@ -66,7 +70,7 @@ std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOpt
 
 // "SURNAME, Given names Title", under the married surname when there is
 // one, with the own surname in parentheses after it.
-std::string indexName(const PersonName& person);
+std::string indexName(const PersonName& person, bool unicode = false);
 
 // The report line of an event, before it is cut to the 120 characters of
 // the line store.

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <span>
 
+#include "platform/cp437.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
 
 namespace {
 
-using LineBytes = std::array<std::byte, kLineSize>;
+using LineBytes = std::array<std::byte, kUnicodeLineBytes>;
 
 LineBytes blankLine() {
     LineBytes line;
@@ -19,11 +20,52 @@ LineBytes blankLine() {
     return line;
 }
 
+// The bytes of the first 120 characters of a UTF-8 text, within `room`.
+std::size_t unicodeCut(std::string_view text, std::size_t room) {
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = at + 1;
+        while (next < text.size() && platform::continuesUtf8(text[next])) ++next;
+        if (characters == kLineSize || next > room) break;
+        ++characters;
+        at = next;
+    }
+    return at;
+}
+
+// Stores the first `length` bytes of text as line k of `size` bytes.
+template <std::size_t size>
+void storedLine(run::Run& run, std::int32_t k, std::string_view text, std::size_t length) {
+    std::array<std::byte, size> line;
+    std::memcpy(line.data(), text.data(), length);
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
+    run.store.storePut(run.handle, k, line);
+}
+
+// Line k of `size` bytes read into held, without its trailing blanks.
+template <std::size_t size>
+std::string_view heldLine(const run::Run& run, std::int32_t k, LineText& held) {
+    // A line that cannot be read is a blank one.
+    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held).template first<size>())) !=
+        store::store_code::Ok)
+        return {};
+    // The blanks that pad a line are passed over eight at a time.
+    std::size_t length = size;
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    for (std::uint64_t word; length >= 8; length -= 8) {
+        std::memcpy(&word, held.data() + length - 8, sizeof word);
+        if (word != kEightBlanks) break;
+    }
+    while (length > 0 && held[length - 1] == ' ') --length;
+    return std::string_view(held.data(), length);
+}
+
 }  // namespace
 
 void createLineStore(run::Run& run, std::int32_t count) {
     const LineBytes blank = blankLine();
-    run.request.elementSize = static_cast<std::uint16_t>(kLineSize);
+    run.request.elementSize = static_cast<std::uint16_t>(lineBytes(run));
     run.request.storageKind = 1;
     run.request.count = count + 1;
     const std::int16_t answer = run.store.storeCreate(blank, run.request);
@@ -35,11 +77,11 @@ void createLineStore(run::Run& run, std::int32_t count) {
 }
 
 void putLine(run::Run& run, std::int32_t k, std::string_view text) {
-    LineBytes line;
-    const std::size_t length = std::min(text.size(), kLineSize);
-    std::memcpy(line.data(), text.data(), length);
-    std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
-    run.store.storePut(run.handle, k, line);
+    if (run.unicodeText) {
+        storedLine<kUnicodeLineBytes>(run, k, text, unicodeCut(text, kUnicodeLineBytes));
+    } else {
+        storedLine<kLineSize>(run, k, text, std::min(text.size(), kLineSize));
+    }
 }
 
 std::string lineAt(const run::Run& run, std::int32_t k) {
@@ -48,17 +90,8 @@ std::string lineAt(const run::Run& run, std::int32_t k) {
 }
 
 std::string_view lineAt(const run::Run& run, std::int32_t k, LineText& held) {
-    // A line that cannot be read is a blank one.
-    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held))) != store::store_code::Ok) return {};
-    // The blanks that pad a line are passed over eight at a time.
-    std::size_t length = held.size();
-    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-    for (std::uint64_t word; length >= 8; length -= 8) {
-        std::memcpy(&word, held.data() + length - 8, sizeof word);
-        if (word != kEightBlanks) break;
-    }
-    while (length > 0 && held[length - 1] == ' ') --length;
-    return std::string_view(held.data(), length);
+    // A size known when compiled lets the scan of the blanks unroll.
+    return run.unicodeText ? heldLine<kUnicodeLineBytes>(run, k, held) : heldLine<kLineSize>(run, k, held);
 }
 
 void releaseStore(run::Run& run) {

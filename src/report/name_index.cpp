@@ -78,7 +78,7 @@ std::optional<std::int32_t> loadIndex(run::Run& run) {
     request.first() = 1;
     request.last = m;
     request.keyStart() = 0;
-    request.keyLength = static_cast<std::uint16_t>(kLineSize);
+    request.keyLength = static_cast<std::uint16_t>(lineBytes(run));
     request.keyType = store::kTextKey;
     request.descending = 0;
     request.exactCase = 0;
@@ -158,7 +158,7 @@ bool printIndex(run::Run& run, platform::BufferedWriter& file) {
     for (std::int32_t k = 1; k <= *m && !file.failed(); ++k) {
         ui::showProgress(run.platform, k, *m);
         file.write(lineAt(run, k, line));
-        file.write("\r\n");
+        file.write(lineEnd(run));
     }
     return true;
 }

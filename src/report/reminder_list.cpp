@@ -8,6 +8,7 @@
 #include "platform/buffered_writer.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
+#include "report/line_store.hpp"
 #include "report/output_file.hpp"
 #include "ui/furniture.hpp"
 
@@ -15,7 +16,6 @@ namespace talverine::report {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 
 // "Fri 25 Dec", the day right-aligned.
 std::string dayText(int year, int month, int day) {
@@ -26,7 +26,7 @@ std::string dayText(int year, int month, int day) {
 class ReminderWriter {
 public:
     ReminderWriter(run::Run& run, int days, const paf::NameFile& names)
-        : run_(run), days_(days), lookup_(names, run.context), today_(run.platform.clock.now()),
+        : run_(run), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse) {
         const run::RunContext& context = run.context;
         // A reminder names people as a person would, without RINs.
@@ -35,6 +35,7 @@ public:
         options_.showDivorced = context.ShowDivorced != run::kFalse;
         options_.nameWidth = columnLayout(context.EventKind, run::kShowNothing).nameWidth;
         options_.currentYear = today_.year;
+        options_.unicode = run.unicodeText;
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
@@ -42,8 +43,8 @@ public:
         ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
         ui::showProgressScale(platform, run_.context);
         out.write(reminderHeading(run_.context.EventKind, days_, today_));
-        out.write(kLineEnd);
-        out.write(kLineEnd);
+        out.write(lineEnd(run_));
+        out.write(lineEnd(run_));
         EventReader events(*run_.context.EventFile);
         const std::int32_t n = run_.eventCount;
         for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
@@ -51,7 +52,7 @@ public:
             const auto event = events.record(k, n);
             if (!event) return eventsUnreadableMessage(run_);
             out.write(line(*event));
-            out.write(kLineEnd);
+            out.write(lineEnd(run_));
         }
         return std::nullopt;
     }

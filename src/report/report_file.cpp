@@ -14,11 +14,15 @@ namespace talverine::report {
 namespace {
 
 void writeHeading(const run::Run& run, platform::BufferedWriter& out) {
+    const std::string_view end = lineEnd(run);
     const int titleColumn = 40 - static_cast<int>(run.eventTitle.size() / 2);
-    out.write(std::string(static_cast<std::size_t>(std::max(titleColumn, 0)), ' ') + run.eventTitle + "\r\n");
-    out.write(std::string(35, ' ') + ui::currentDateText(run.platform.clock) + "\r\n");
-    out.write("\r\n");
-    out.write(run.columnHeader + "\r\n");
+    out.write(std::string(static_cast<std::size_t>(std::max(titleColumn, 0)), ' ') + run.eventTitle);
+    out.write(end);
+    out.write(std::string(35, ' ') + ui::currentDateText(run.platform.clock));
+    out.write(end);
+    out.write(end);
+    out.write(run.columnHeader);
+    out.write(end);
 }
 
 std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter& out) {
@@ -34,7 +38,7 @@ std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter&
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         ui::showProgress(platform, k, n);
         out.write(lineAt(run, k, line));
-        out.write("\r\n");
+        out.write(lineEnd(run));
     }
     if (plain && !out.failed() && !printIndex(run, out))
         return "Report not written: the index could not be read from " + run.workFile(run::kIndexFileName) + ".";

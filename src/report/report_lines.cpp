@@ -28,6 +28,7 @@ LineOptions lineOptions(const run::Run& run) {
     options.showDivorced = context.ShowDivorced != run::kFalse;
     options.nameWidth = run.nameWidth;
     options.currentYear = run.platform.clock.now().year;
+    options.unicode = run.unicodeText;
     return options;
 }
 
@@ -107,7 +108,7 @@ bool buildReportLines(run::Run& run) {
     if (!sortedEventsOpen(run)) return false;
 
     ui::showProgressScale(platform, context);
-    const NameLookup lookup(*names, context);
+    const NameLookup lookup(*names, context, run.unicodeText);
     const LineOptions options = lineOptions(run);
     const bool birthdays = context.EventKind == run::kBirthdays;
     EventReader events(*context.EventFile);

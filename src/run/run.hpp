@@ -50,6 +50,10 @@ struct Run {
     std::int16_t handle = 0;      // the record store the last stage left; 0 none
     std::string columnHeader;     // of the report lines
     int nameWidth = 0;
+    // The report is written as UTF-8 text: names in Unicode, lines ended by
+    // LF alone. The batch run's UTF-8 forms ask for it; the menus always
+    // write PC text.
+    bool unicodeText = false;
 
     // Where TEMP.FIL, TEMP.DAT and TV.IDX go: the data directory, unless it
     // cannot hold them; then a private folder of this run.

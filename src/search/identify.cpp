@@ -89,6 +89,18 @@ paf::RecordNumber knownRin(run::Run& run, paf::IndividualRecord& record) {
     }
 }
 
+// The editor's state for one choosing, taken from the session's and given
+// back to it however the choosing ends.
+struct PendingClearKept {
+    explicit PendingClearKept(bool& kept) : kept(kept), state{kept} {}
+    PendingClearKept(const PendingClearKept&) = delete;
+    PendingClearKept& operator=(const PendingClearKept&) = delete;
+    ~PendingClearKept() { kept = state.pendingClear; }
+
+    bool& kept;
+    EditorState state;
+};
+
 }  // namespace
 
 paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecord& record) {
@@ -97,9 +109,9 @@ paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecor
     platform::Screen& screen = platform.screen;
     if (!context.IndivFile) return 0;
 
-    // Lives as long as the choosing: a clear armed in one search form is
-    // carried out by the first character typed in the next.
-    EditorState editor;
+    // A clear armed in one search form is carried out by the first character
+    // typed in the next, in this choosing or a later one.
+    PendingClearKept editor(run.context.PendingClear);
     for (;;) {
         ui::setColors(screen, context.NormalColors);
         screen.clear();
@@ -108,7 +120,8 @@ paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecor
                 if (const paf::RecordNumber rin = knownRin(run, record); rin > 0) return rin;
                 break;
             case kDoNotKnowRin: {
-                const paf::RecordNumber rin = searchIndividual(platform, context, run.dataDirectory, record, editor);
+                const paf::RecordNumber rin =
+                    searchIndividual(platform, context, run.dataDirectory, record, editor.state);
                 if (rin > 0) return rin;
                 if (rin == kNoMatch) {
                     writeInAlert(screen, context, 23, "No match found.  Hit <Enter>");

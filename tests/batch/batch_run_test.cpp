@@ -53,12 +53,12 @@ struct Sides {
 };
 
 batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1,
-                            std::string_view dataDirectory = "C:\\PAF\\DATA") {
+                            std::string_view dataDirectory = "C:\\PAF\\DATA", bool unicodeTerminal = false) {
     arguments.push_back(dataDirectory);
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
-    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,          fake.printer,
-                                        standardOutput, false,     "20260305T130709Z", treeCacheOf(fake)};
+    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,     fake.printer,      standardOutput,
+                                        false,          unicodeTerminal, "20260305T130709Z", treeCacheOf(fake)};
     return batch::runBatch(*parsed.options, services);
 }
 
@@ -162,8 +162,21 @@ TEST(BatchRuns, GoToStandardOutputAndThePrinterWithoutOutput) {
 
     CapturedOutput utf8;
     ASSERT_EQ(runBatch(sides.batch, {"--encoding", "utf-8"}, utf8.fd.get()).status, batch::exit_status::Done);
-    EXPECT_NE(utf8.text().find("29 Feb 1955     6 L\xC3\xA9" "a DUBOIS\r\n"), std::string::npos);
-    EXPECT_EQ(utf8.text().size(), text.size() + 1);
+    // UTF-8 text ends its lines in LF alone.
+    EXPECT_NE(utf8.text().find("\n29 Feb 1955     6 L\xC3\xA9" "a DUBOIS\n"), std::string::npos);
+    EXPECT_EQ(utf8.text().find('\r'), std::string::npos);
+
+    // A terminal of a UTF-8 locale gets UTF-8 unless told otherwise; a file
+    // keeps the PC bytes even then.
+    CapturedOutput terminal;
+    ASSERT_EQ(runBatch(sides.batch, {}, terminal.fd.get(), "C:\\PAF\\DATA", true).status, batch::exit_status::Done);
+    EXPECT_EQ(terminal.text(), utf8.text());
+    CapturedOutput askedPc;
+    ASSERT_EQ(runBatch(sides.batch, {"--encoding", "pc"}, askedPc.fd.get(), "C:\\PAF\\DATA", true).status, batch::exit_status::Done);
+    EXPECT_EQ(askedPc.text(), text);
+    const std::string file = (sides.batch.driveC() / "report.txt").string();
+    ASSERT_EQ(runBatch(sides.batch, {"--output", file}, -1, "C:\\PAF\\DATA", true).status, batch::exit_status::Done);
+    EXPECT_EQ(readFile(file), text);
 
     CapturedOutput none;
     ASSERT_EQ(runBatch(sides.batch, {"--format", "printer"}, none.fd.get()).status, batch::exit_status::Done);
@@ -199,6 +212,39 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
     EXPECT_EQ(empty.text(), "");
 }
 
+TEST(BatchRuns, AnOutputFileIsReplacedEvenWhenNothingQualifies) {
+    // 1 October 2026: no anniversary within a week.
+    FakePlatform later;
+    later.clock.set({2026, 10, 1, 9, 0, 0});
+    writeFamily(later.driveC() / "PAF" / "DATA");
+    const fs::path file = later.driveC() / "remind.txt";
+    const std::string target = file.string();
+    for (const std::string_view form : {"plain", "comma-quote", "printer"}) {
+        writeFile(file, "yesterday's reminders\r\n");
+        const batch::BatchResult result = runBatch(later, {"--within", "7", "--format", form, "--output", target});
+        EXPECT_EQ(result.status, batch::exit_status::Done) << form << ": " << result.problem;
+        EXPECT_EQ(readFile(file), "") << form;
+    }
+    // Nothing gathered at all: a calendar without events.
+    writeFile(file, "yesterday's calendar");
+    ASSERT_EQ(runBatch(later, {"--after", "2000", "--format", "ics", "--output", target}).status,
+              batch::exit_status::Done);
+    const std::string calendar = readFile(file);
+    EXPECT_TRUE(calendar.starts_with("BEGIN:VCALENDAR\r\n")) << calendar;
+    EXPECT_NE(calendar.find("\r\nX-WR-CALNAME:Birthdays - DATA\r\n"), std::string::npos) << calendar;
+    EXPECT_EQ(calendar.find("VEVENT"), std::string::npos);
+    EXPECT_TRUE(calendar.ends_with("END:VCALENDAR\r\n"));
+
+    // An output that cannot be written fails, with nothing to write or not.
+    const std::string nowhere = (later.driveC() / "no" / "such" / "folder" / "remind.txt").string();
+    for (const std::string_view window : {"7", "366"}) {
+        const batch::BatchResult result = runBatch(later, {"--within", window, "--output", nowhere});
+        EXPECT_EQ(result.status, batch::exit_status::DataProblem) << window;
+        EXPECT_FALSE(result.problem.empty());
+    }
+    EXPECT_TRUE(privateFoldersGone(later));
+}
+
 TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
     const fs::path target = "batch.out";
     const struct {
@@ -208,10 +254,10 @@ TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
         int status;
         std::string problem;  // the start of it
     } cases[] = {
-        {"no such folder", [](FakePlatform& f) { fs::remove_all(f.driveC() / "PAF"); }, {}, batch::exit_status::Usage,
-         "the data directory C:\\PAF\\DATA does not exist"},
+        {"no such folder", [](FakePlatform& f) { fs::remove_all(f.driveC() / "PAF"); }, {},
+         batch::exit_status::DataProblem, "the data directory C:\\PAF\\DATA does not exist"},
         {"no database", [](FakePlatform& f) { fs::remove(f.driveC() / "PAF" / "DATA" / "NAME2.DAT"); }, {},
-         batch::exit_status::Usage, "the data directory C:\\PAF\\DATA does not contain a PAF database"},
+         batch::exit_status::DataProblem, "the data directory C:\\PAF\\DATA does not contain a PAF database"},
         {"RIN beyond the last", [](FakePlatform&) {}, {"--ancestors-of", "99"}, batch::exit_status::DataProblem,
          "RIN 99 is not in the database (its highest RIN is 8)"},
         {"deleted RIN", [](FakePlatform&) {}, {"--descendants-of", "4"}, batch::exit_status::DataProblem,
@@ -353,9 +399,9 @@ TEST(GedcomBatchRuns, RemindersTellTheDayTheAgeAndTheYearsMarried) {
     std::string living, everyone, marriages, calendar;
     ASSERT_EQ(tree.run({"--within", "14", "--encoding", "utf-8"}, living).status, batch::exit_status::Done);
     EXPECT_EQ(living,
-              "Birthdays in the next 14 days, from Thu 5 Mar 2026\r\n\r\n"
-              "Thu  5 Mar  today     Arthur BAKER, turns 80\r\n"
-              "Fri  6 Mar  tomorrow  Betty COLE, turns 78\r\n");
+              "Birthdays in the next 14 days, from Thu 5 Mar 2026\n\n"
+              "Thu  5 Mar  today     Arthur BAKER, turns 80\n"
+              "Fri  6 Mar  tomorrow  Betty COLE, turns 78\n");
 
     ASSERT_EQ(tree.run({"--within", "4", "--events", "all-birthdays"}, everyone).status, batch::exit_status::Done);
     EXPECT_NE(everyone.find("Birthdays in the next 4 days, from Thu 5 Mar 2026"), std::string::npos);
@@ -384,7 +430,7 @@ TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
     const Case cases[] = {
         {"a folder holding a GEDCOM file",
          [](const fs::path& at) { writeGedcomTree(at / "tree.ged", {2026, 3, 5, 9, 0, 0}); },
-         batch::exit_status::Usage,
+         batch::exit_status::DataProblem,
          "does not contain a PAF database (no NAME2.DAT); to open the GEDCOM file tree.ged in it, name the file"},
         {"a binary file", [](const fs::path& at) { writeFile(at, std::string("\x7F" "ELF\x02\x01\0\0", 8)); },
          batch::exit_status::DataProblem, " is not a GEDCOM file: it does not begin with a \"0 HEAD\" line"},

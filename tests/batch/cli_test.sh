@@ -39,6 +39,14 @@ one_error_line() {
     [ ! -s "$scratch/out" ] || fail "$*: something was written to standard output"
 }
 
+# Bad usage: the problem in one line, then where help is.
+usage_lines() {
+    [ "$(wc -l <"$scratch/err")" -eq 2 ] && head -1 "$scratch/err" | grep -q '^talverine: ' &&
+        tail -1 "$scratch/err" | grep -qx 'Try talverine --help.' ||
+        fail "$*: standard error is not a problem and a Try line: $(cat "$scratch/err")"
+    [ ! -s "$scratch/out" ] || fail "$*: something was written to standard output"
+}
+
 checksum() { cat "$db"/*.DAT "$db"/*.dat 2>/dev/null | md5sum; }
 before=$(checksum)
 
@@ -49,9 +57,9 @@ grep -q -- '--within DAYS' "$scratch/out" || fail "--help among other options gi
 run 0 "$db" --version
 grep -q '^talverine [0-9]' "$scratch/out" || fail "--version after the data directory gives no version"
 
-run 2 --bogus "$db"; one_error_line "an unknown option"
-run 2 --events "$db"; one_error_line "a missing value"
-run 2 --index "$scratch/nowhere"; one_error_line "a missing folder"
+run 2 --bogus "$db"; usage_lines "an unknown option"
+run 2 --events "$db"; usage_lines "a missing value"
+run 1 --index "$scratch/nowhere"; one_error_line "a missing folder"
 run 1 --descendants-of 30000 "$db"; one_error_line "an unknown RIN"
 ln -s "$db/INDIV2.DAT" "$scratch/printer-link"
 TALVERINE_PRINTER=$scratch/printer-link run 1 --format printer "$db"; one_error_line "a printer file of the database"
@@ -63,6 +71,27 @@ grep -q 'All birthdays' "$scratch/out" || fail "the report is not on standard ou
 
 run 0 --events all-marriages --format ics --output "$scratch/wed.ics" "$db"
 head -1 "$scratch/wed.ics" | grep -q '^BEGIN:VCALENDAR' || fail "--output did not get the calendar"
+
+# The calendar's UIDs come from the events: the same for every spelling of
+# the database's path and for a moved copy of it.
+uids() { grep '^UID:' "$1" | sort; }
+run 0 --format ics --output "$scratch/a.ics" "$db"
+run 0 --format ics --output "$scratch/b.ics" "$db/"
+(cd "$scratch" && "$program" --format ics --output "$scratch/c.ics" ./db/../db) || fail "a relative path gave no calendar"
+cp -r "$db" "$scratch/moved"
+run 0 --format ics --output "$scratch/d.ics" "$scratch/moved"
+[ "$(uids "$scratch/a.ics" | wc -l)" -gt 100 ] || fail "the calendar of the sample has too few events"
+for other in b c d; do
+    [ "$(uids "$scratch/a.ics")" = "$(uids "$scratch/$other.ics")" ] || fail "$other.ics has other UIDs"
+done
+grep -q '^X-WR-CALNAME:Birthdays - db' "$scratch/a.ics" || fail "the calendar is not named after the database"
+grep -q '^X-WR-CALNAME:Birthdays - moved' "$scratch/d.ics" || fail "the moved calendar is not named after its folder"
+rm -rf "$scratch/moved"
+
+# Files and pipes get the PC bytes, lines ended by CR LF, whatever the locale.
+LC_ALL=C.UTF-8 "$program" --format plain "$db" >"$scratch/pc.txt" 2>/dev/null
+grep -q $'\r$' "$scratch/pc.txt" || fail "a report on a pipe does not end its lines in CR LF"
+if iconv -f UTF-8 -t UTF-8 "$scratch/pc.txt" >/dev/null 2>&1; then fail "a report on a pipe came in UTF-8"; fi
 
 # Work files on another file system than the output: the report is copied
 # there under a temporary name, then renamed.

@@ -75,7 +75,7 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         std::vector<std::string_view> arguments;
         std::string problem;
     } cases[] = {
-        {{"--bogus", "D"}, "unknown option --bogus (see talverine --help)"},
+        {{"--bogus", "D"}, "unknown option --bogus"},
         {{"--index"}, "give the GEDCOM file or the data directory of the PAF database"},
         {{"--index", "A", "B"}, "give one data directory only (\"B\" is one too many)"},
         {{"D", "--events"}, "--events needs a value"},
@@ -97,8 +97,12 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         {{"--no-spouses", "D"}, "--no-spouses goes with --descendants-of"},
         {{"--ancestors-of", "3", "--no-spouses", "D"}, "--no-spouses goes with --descendants-of"},
         {{"--encoding", "latin1", "D"}, "--encoding takes one of pc, utf-8, not \"latin1\""},
-        {{"--encoding", "utf-8", "--format", "ics", "D"},
-         "--encoding is for the plain, comma-quote and calendar forms (a calendar is always UTF-8)"},
+        {{"--encoding", "pc", "--format", "ics", "D"},
+         "--encoding pc is not for --format ics: an iCalendar file is always UTF-8"},
+        {{"--format", "printer", "--encoding", "utf-8", "D"},
+         "--encoding utf-8 is not for the printer, which takes the PC character set"},
+        {{"--before", "1900", "--after", "1950", "D"},
+         "--before 1900 is earlier than --after 1950, so no event could be listed"},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parse(c.arguments);

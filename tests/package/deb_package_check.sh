@@ -51,7 +51,9 @@ for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
             usr/share/man/man1/talverine.1.gz usr/share/man/man1/talverine-gedcom.1.gz \
             usr/share/man/man1/talverine-synth.1.gz \
             usr/share/talverine/sample/INDIV2.DAT usr/share/talverine/sample/MARR2.DAT \
-            usr/share/talverine/sample/NAME2.DAT usr/share/talverine/sample.ged usr/share/talverine/README.md; do
+            usr/share/talverine/sample/NAME2.DAT usr/share/talverine/sample.ged \
+            usr/share/doc/talverine/README.md usr/share/doc/talverine/copyright \
+            usr/share/doc/talverine/changelog.gz; do
     grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
 done
 # A run leaves work files beside a database; none belongs in the package.
@@ -95,6 +97,48 @@ fi
 for page in "$root"/usr/share/man/man1/*.1.gz; do
     gzip -t "$page" || fail "$(basename "$page") is not a whole gzip file"
 done
+
+# The licence, machine-readable, and a changelog of this version.
+doc="$root/usr/share/doc/talverine"
+head -1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+for wanted in 'Copyright: 2026 the talverine authors' 'License: MIT' 'License: X11' 'License: ICU' \
+              'License: LGPL-2.1 or MPL-2.0'; do
+    grep -qxF "$wanted" "$doc/copyright" || fail "the copyright file lacks '$wanted'"
+done
+zcat "$doc/changelog.gz" | head -1 | grep -q "^talverine ($version) " ||
+    fail "the changelog does not begin with version $version"
+
+# The installed sample stays as installed, even after a run by root with an
+# index in the menus, whose work files would otherwise go beside it.
+if command -v tmux >/dev/null 2>&1; then
+    socket="talverine-package-$$"
+    tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+    screen_shows() {
+        local deadline=$((SECONDS + 10))
+        while ((SECONDS < deadline)); do
+            tmx capture-pane -p -t tty | grep -qF -- "$1" && return 0
+            sleep 0.1
+        done
+        fail "the screen never showed: $1"
+        return 1
+    }
+    before=$(ls -A "$share/sample")
+    printf '%s\n' "cd '$scratch'" "'$bin/talverine' '$share/sample'" "echo \$? >'$scratch/exit.txt'" \
+        'exec sleep 60' >"$scratch/run.sh"
+    tmx -u new-session -d -s tty -x 80 -y 25 "bash --norc --noprofile $scratch/run.sh"
+    screen_shows "Main Menu" && tmx send-keys -t tty D E 0 E &&
+        screen_shows "Date" && tmx send-keys -t tty Escape &&
+        screen_shows "Index (LAST NAME, Given names)" && tmx send-keys -t tty Escape &&
+        screen_shows "Run Again Options" && tmx send-keys -t tty 0
+    for _ in $(seq 1 100); do
+        [[ -s $scratch/exit.txt ]] && break
+        sleep 0.1
+    done
+    tmx kill-server >/dev/null 2>&1
+    [[ $(cat "$scratch/exit.txt" 2>/dev/null) == 0 ]] || fail "the run on the installed sample did not end well"
+    [[ $(ls -A "$share/sample") == "$before" ]] || fail "a run left $(ls -A "$share/sample") in the installed sample"
+fi
 
 [[ $status -eq 0 ]] && echo "PASS: $(basename "$deb")"
 exit $status

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace talverine::platform {
 namespace {
 
@@ -29,6 +31,22 @@ TEST(Cp437, EveryByteButZeroHasItsOwnCharacterAndMapsBack) {
     EXPECT_EQ(unicodeToCp437(U'\n'), 0x0A);
     EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);  // euro sign
     EXPECT_EQ(unicodeToCp437(U'\u00E8' + 0x10000), std::nullopt);
+}
+
+TEST(Cp437, UpperCaseTakesTheCapitalsTheSetHas) {
+    // Lower-case letter, capital, and what Unicode calls them.
+    const std::pair<std::uint8_t, std::uint8_t> capitals[] = {
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+    };
+    for (const auto& [lower, upper] : capitals) {
+        EXPECT_EQ(static_cast<std::uint8_t>(upperCasedPc(static_cast<char>(lower))), upper) << int(lower);
+        EXPECT_EQ(cp437ToUnicode(upper), cp437ToUnicode(lower) - 0x20) << int(lower);
+    }
+    int changed = 0;
+    for (int b = 0; b < 256; ++b) changed += upperCasedPc(static_cast<char>(b)) != static_cast<char>(b);
+    EXPECT_EQ(changed, 26 + 8);
+    for (const char kept : {'A', 'Z', '1', '\x8A', '\x93', '\x80', '\xE1'}) EXPECT_EQ(upperCasedPc(kept), kept);
+    EXPECT_EQ(upperCasedPc('q'), 'Q');
 }
 
 TEST(Cp437, Utf8EncodingAndDecodingAgree) {

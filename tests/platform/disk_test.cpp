@@ -130,6 +130,23 @@ TEST_F(DiskTest, CreatesUnderTheProgramsNameUnlessAnotherCaseExists) {
         EXPECT_FALSE(d.resolveForCreate(refused)) << refused;
 }
 
+TEST_F(DiskTest, AFolderKeptReadOnlyTakesNoFileEvenFromRoot) {
+    Disk d = disk();
+    // Named by another path to the same folder than the one a run uses.
+    d.keepReadOnly(c_ / "work" / ".." / "paf");
+    for (const char* kept : {"C:\\PAF", "C:\\PAF\\DATA", "/PAF/DATA/"}) EXPECT_FALSE(d.canCreateFilesIn(kept)) << kept;
+    EXPECT_FALSE(d.openWorkFile("C:\\PAF\\DATA\\TV.IDX", true).file);
+    EXPECT_FALSE(d.createNew("C:\\PAF\\DATA\\REPORT.TXT").file);
+    EXPECT_FALSE(fs::exists(c_ / "paf/data/TV.IDX"));
+    EXPECT_FALSE(fs::exists(c_ / "paf/data/REPORT.TXT"));
+    EXPECT_TRUE(d.openRead("C:\\PAF\\DATA\\NAME2.DAT")) << "it is still read";
+    // A folder beside it, and one whose name only starts the same, are not.
+    fs::create_directories(c_ / "pafnew");
+    EXPECT_TRUE(d.canCreateFilesIn("C:\\PAFNEW"));
+    EXPECT_TRUE(d.canCreateFilesIn("C:\\WORK"));
+    EXPECT_TRUE(d.openWorkFile("C:\\WORK\\TV.IDX", true).file);
+}
+
 TEST_F(DiskTest, WildCardsMatchAsTheDosSearchDoes) {
     const fs::path folder = c_ / "cards";
     for (const char* name : {"name2.dat", "indiv2.dat", "README", "tv.idx", "x", "ending.", "a.txt", "ab.txt",

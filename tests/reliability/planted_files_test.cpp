@@ -102,8 +102,8 @@ batch::BatchResult runBatch(FakePlatform& fake, const fs::path& output) {
     const std::vector<std::string_view> arguments = {"--index", "--output", target, "C:\\PAF\\DATA"};
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     EXPECT_TRUE(parsed.options) << parsed.problem;
-    const batch::BatchServices services{fake.clock,   fake.disk, fake.memory,       fake.printer,
-                                        -1,           false,     "20260305T130709Z"};
+    const batch::BatchServices services{fake.clock, fake.disk, fake.memory,        fake.printer,
+                                        -1,         false,     false,              "20260305T130709Z"};
     const HangGuard guard;
     return batch::runBatch(*parsed.options, services);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -98,6 +99,9 @@ std::vector<Event> parse(const std::string& text, std::string_view category) {
     icalcomponent* cal = calendar.get();
     EXPECT_EQ(icalcomponent_isa(cal), ICAL_VCALENDAR_COMPONENT);
     EXPECT_EQ(icalcomponent_count_errors(cal), 0);
+    // What libical demands of the file's kind holds for every event.
+    EXPECT_EQ(icalrestriction_check(cal), 1);
+    EXPECT_EQ(icalcomponent_count_errors(cal), 0);
     EXPECT_EQ(propertyText(cal, ICAL_VERSION_PROPERTY), "2.0");
     EXPECT_EQ(propertyText(cal, ICAL_PRODID_PROPERTY), "-//talverine//talverine 1.2.3//EN");
     EXPECT_EQ(propertyText(cal, ICAL_CALSCALE_PROPERTY), "GREGORIAN");
@@ -156,24 +160,33 @@ std::string checkedLines(const std::string& text) {
     return unfolded;
 }
 
-// One run over the family, from gathering to the calendar file.
-std::string calendarOf(const std::function<void(run::RunContext&)>& choose, std::string tag = "tagA") {
+// One run over a database, from gathering to the calendar file.
+std::string calendarOf(const std::function<void(run::RunContext&)>& choose, const PafFixture& db = family()) {
     RunHarness h;
-    h.write(family());
+    h.write(db);
     h.context.OnlyAfter = 0;
     choose(h.context);
     EXPECT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
     EXPECT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
     h.outputFile = kCalendarFile;
-    EXPECT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), std::move(tag)}));
+    EXPECT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), "family"}));
     return testing::readFile(h.folder() / "CAL.ICS");
+}
+
+// The UIDs of a calendar by their event's summary.
+std::map<std::string, std::string> uidsBySummary(const std::vector<Event>& events) {
+    std::map<std::string, std::string> uids;
+    for (const Event& e : events) uids[e.summary] = e.uid;
+    return uids;
 }
 
 void expectEvents(const std::vector<Event>& events, const std::vector<Event>& expected) {
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].uid);
-        EXPECT_EQ(events[i].uid, expected[i].uid);
+        SCOPED_TRACE(expected[i].summary);
+        // The expected UID is its readable start: kind and record number.
+        EXPECT_TRUE(events[i].uid.starts_with(expected[i].uid)) << events[i].uid;
+        EXPECT_TRUE(events[i].uid.ends_with("@talverine")) << events[i].uid;
         EXPECT_EQ(events[i].dtstart, expected[i].dtstart);
         EXPECT_EQ(events[i].rrule, expected[i].rrule);
         EXPECT_EQ(events[i].summary, expected[i].summary);
@@ -185,39 +198,45 @@ constexpr std::string_view kYearly = "FREQ=YEARLY";
 // As libical gives the rule back: its parts in an order of its own.
 constexpr std::string_view kLastOfFebruary = "FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2";
 
-TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromThisYear) {
+TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromAFixedYear) {
     const std::string text = calendarOf([](run::RunContext& c) { c.MarriedNames = run::kTrue; });
     const std::string lines = checkedLines(text);
-    // The title's comma, semicolon and backslash escaped.
-    EXPECT_NE(lines.find("\nSUMMARY:Birthday: Zoë Léana Åsa-Märta MüLLER-LüDICKE Jr.\\, a\\\\b\\; Señor (1990)\n"),
+    // The title's comma, semicolon and backslash escaped; the surname in
+    // capitals by Unicode's rules.
+    EXPECT_NE(lines.find("\nSUMMARY:Birthday: Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr.\\, a\\\\b\\; Señor (1990)\n"),
               std::string::npos);
     EXPECT_EQ(lines.substr(0, 16), "BEGIN:VCALENDAR\n");
     EXPECT_EQ(lines.substr(lines.size() - 14), "END:VCALENDAR\n");
+    // A file to import, named for two calendars to be told apart.
+    EXPECT_EQ(lines.find("METHOD:"), std::string::npos);
+    EXPECT_NE(lines.find("\nNAME:Birthdays - family\nX-WR-CALNAME:Birthdays - family\n"), std::string::npos);
 
     const std::string y = std::string(kYearly), feb = std::string(kLastOfFebruary);
-    const std::string zoe = "Birthday: Zoë Léana Åsa-Märta MüLLER-LüDICKE Jr., a\\b; Señor (1990)";
-    expectEvents(parse(text, "Birthday"),
+    const std::string zoe = "Birthday: Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr., a\\b; Señor (1990)";
+    const std::vector<Event> events = parse(text, "Birthday");
+    expectEvents(events,
                  {
-                     // No year, and years before 1583: from this year on.
-                     {"birth-6-tagA@talverine", "20260112", y, "Birthday: No YEAR", {"2027-01-12", "2028-01-12"}},
-                     {"birth-5-tagA@talverine", "20260228", feb, "Birthday: Leap OLD (1500)",
-                      {"2027-02-28", "2028-02-29"}},
-                     {"birth-2-tagA@talverine", "19520229", feb, "Birthday: Mary Ann (JONES) SMITH (1952)",
+                     // No year, and years before 1583: from 1600 on.
+                     {"birth-6-", "16000112", y, "Birthday: No YEAR", {"2027-01-12", "2028-01-12"}},
+                     {"birth-5-", "16000229", feb, "Birthday: Leap OLD (1500)", {"2027-02-28", "2028-02-29"}},
+                     {"birth-2-", "19520229", feb, "Birthday: Mary Ann (JONES) SMITH (1952)",
                       {"2027-02-28", "2028-02-29"}},
                      // 30 February and 31 April: the last day of the month.
-                     {"birth-8-tagA@talverine", "19610228", feb, "Birthday: February DAMAGED (1961)",
-                      {"2027-02-28", "2028-02-29"}},
-                     {"birth-3-tagA@talverine", "19900305", y, zoe, {"2026-03-05", "2027-03-05"}},
-                     {"birth-7-tagA@talverine", "19600430", y, "Birthday: April DAMAGED (1960)",
-                      {"2026-04-30", "2027-04-30"}},
-                     {"birth-4-tagA@talverine", "20260704", y, "Birthday: Edmund OLD (1500)",
-                      {"2026-07-04", "2027-07-04"}},
-                     {"birth-1-tagA@talverine", "19500929", y, "Birthday: John SMITH (1950)",
-                      {"2026-09-29", "2027-09-29"}},
+                     {"birth-8-", "19610228", feb, "Birthday: February DAMAGED (1961)", {"2027-02-28", "2028-02-29"}},
+                     {"birth-3-", "19900305", y, zoe, {"2026-03-05", "2027-03-05"}},
+                     {"birth-7-", "19600430", y, "Birthday: April DAMAGED (1960)", {"2026-04-30", "2027-04-30"}},
+                     {"birth-4-", "16000704", y, "Birthday: Edmund OLD (1500)", {"2026-07-04", "2027-07-04"}},
+                     {"birth-1-", "19500929", y, "Birthday: John SMITH (1950)", {"2026-09-29", "2027-09-29"}},
                  });
+    const std::set<std::string> distinct = [&] {
+        std::set<std::string> uids;
+        for (const Event& e : events) uids.insert(e.uid);
+        return uids;
+    }();
+    EXPECT_EQ(distinct.size(), events.size());
 }
 
-TEST(CalendarIcs, AnniversariesKeepTheirUidsFromRunToRun) {
+TEST(CalendarIcs, UidsComeFromTheEventAlone) {
     const auto marriages = [](bool divorceMarks) {
         return [divorceMarks](run::RunContext& c) {
             c.EventKind = run::kMarriages;
@@ -227,24 +246,52 @@ TEST(CalendarIcs, AnniversariesKeepTheirUidsFromRunToRun) {
     const std::string y = std::string(kYearly);
     const std::vector<Event> marked = parse(calendarOf(marriages(true)), "Anniversary");
     expectEvents(marked, {
-                             {"marriage-1-tagA@talverine", "19750614", y,
-                              "Anniversary: John SMITH and Mary Ann JONES (1975)", {"2026-06-14", "2027-06-14"}},
-                             {"marriage-2-tagA@talverine", "19990614", y,
-                              "Anniversary: Tom SMITH and Unknown (1999) (divorced)", {"2026-06-14", "2027-06-14"}},
+                             {"marriage-1-", "19750614", y, "Anniversary: John SMITH and Mary Ann JONES (1975)",
+                              {"2026-06-14", "2027-06-14"}},
+                             {"marriage-2-", "19990614", y, "Anniversary: Tom SMITH and Unknown (1999) (divorced)",
+                              {"2026-06-14", "2027-06-14"}},
                          });
+    // The options of the run show the events otherwise, under the same UIDs.
     const std::vector<Event> unmarked = parse(calendarOf(marriages(false)), "Anniversary");
     ASSERT_EQ(unmarked.size(), 2u);
     EXPECT_EQ(unmarked[0].uid, marked[0].uid);
     EXPECT_EQ(unmarked[1].uid, marked[1].uid);
     EXPECT_EQ(unmarked[1].summary, "Anniversary: Tom SMITH and Unknown (1999)");
 
-    // Another database gives other UIDs, and birthdays never share one with
-    // anniversaries.
-    std::set<std::string> uids;
-    for (const Event& e : marked) uids.insert(e.uid);
-    for (const Event& e : parse(calendarOf(marriages(true), "tagB"), "Anniversary")) uids.insert(e.uid);
-    for (const Event& e : parse(calendarOf([](run::RunContext&) {}), "Birthday")) uids.insert(e.uid);
-    EXPECT_EQ(uids.size(), 2u + 2u + 8u);
+    // Another person added keeps every UID; a name or a date changed gives
+    // that event another.
+    const auto birthdays = [](run::RunContext&) {};
+    const auto before = uidsBySummary(parse(calendarOf(birthdays), "Birthday"));
+    PafFixture grown = family();
+    grown.person("New", "Comer").male().born(2001, 1, 2);
+    const auto after = uidsBySummary(parse(calendarOf(birthdays, grown), "Birthday"));
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (const auto& [summary, uid] : before) EXPECT_EQ(after.at(summary), uid) << summary;
+
+    PafFixture renamed;
+    renamed.person("Jon", "Smith").male().born(1950, 9, 29);
+    PafFixture moved;
+    moved.person("John", "Smith").male().born(1950, 9, 30);
+    for (const PafFixture& other : {renamed, moved}) {
+        const std::vector<Event> events = parse(calendarOf(birthdays, other), "Birthday");
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_TRUE(events[0].uid.starts_with("birth-1-"));
+        EXPECT_NE(events[0].uid, before.at("Birthday: John SMITH (1950)"));
+    }
+    // Birthdays never share a UID with anniversaries.
+    for (const Event& e : marked) EXPECT_TRUE(e.uid.starts_with("marriage-")) << e.uid;
+}
+
+TEST(CalendarIcs, NoEventsGiveACalendarWithoutAny) {
+    RunHarness h;
+    h.write(family());
+    h.context.EventKind = run::kMarriages;
+    h.run.eventTitle = "Living marriages";
+    h.outputFile = kCalendarFile;
+    ASSERT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), "family"}));
+    const std::string text = testing::readFile(h.folder() / "CAL.ICS");
+    EXPECT_NE(text.find("\r\nX-WR-CALNAME:Living marriages - family\r\n"), std::string::npos);
+    EXPECT_TRUE(parse(text, "Anniversary").empty());
 }
 
 TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
@@ -269,7 +316,7 @@ TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
         const std::string database = testing::readFile(h.folder() / "INDIV2.DAT");
         const auto folderBefore = std::distance(std::filesystem::directory_iterator(h.folder()), {});
         h.outputFile = c.outputFile;
-        const IcsSettings settings{"1.2.3", std::string(kStamp), "tagA"};
+        const IcsSettings settings{"1.2.3", std::string(kStamp), "family"};
         // The message waits for a key, which the script does not have.
         EXPECT_THROW(writeCalendarIcs(h.run, settings), testing::ScriptExhausted);
         EXPECT_EQ(testing::messageRow(h.fake.screen), c.message);

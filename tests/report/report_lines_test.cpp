@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/destinations.hpp"
 #include "report/line_forms.hpp"
 #include "report_fixture.hpp"
 
@@ -138,6 +139,45 @@ TEST(LineForms, BirthdayLinesOfEveryDestination) {
     }
 }
 
+TEST(LineForms, AccentedSurnamesTakeTheCapitalsOfTheirText) {
+    constexpr std::int32_t leapDay1904 = 2291904;
+    struct Case {
+        std::string given;
+        std::string surname;
+        bool unicode;
+        std::int16_t printOption;
+        int currentYear;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // PC text: a to z and the eight letters the set has capitals for;
+        // the e grave has none there.
+        {"Marcel", "Lef\x8Avre", false, 3, 2026, "29 Feb 1904    12 Marcel LEF\x8AVRE"},
+        {"Fr\x82" "d\x82ric", "B\x82langer", false, 3, 2026, "29 Feb 1904    12 Fr\x82" "d\x82ric B\x90LANGER"},
+        {"Jos\x82", "\x87" "elik \x81\x84\x86\x91\x94\xA4", false, 4, 2026,
+         "29,2,1904,12,\"\x80" "ELIK \x9A\x8E\x8F\x92\x99\xA5, Jos\x82\""},
+        // UTF-8 text: by Unicode's rules, and widths count characters.
+        {"Marcel", "Lefèvre", true, 3, 2026, "29 Feb 1904    12 Marcel LEFÈVRE"},
+        {"Ayşe", "çelik", true, 4, 2026, "29,2,1904,12,\"ÇELIK, Ayşe\""},
+        // 29 February in the calendar form: on the 28th unless this year
+        // has one.
+        {"Marcel", "Lef\x8Avre", false, 5, 2026, "28/2/2026,\"   12 Marcel LEF\x8AVRE (1904)\""},
+        {"Marcel", "Lef\x8Avre", false, 5, 2028, "29/2/2028,\"   12 Marcel LEF\x8AVRE (1904)\""},
+    };
+    for (const Case& c : cases) {
+        LineOptions o = options(c.printOption, 1);
+        o.currentYear = c.currentYear;
+        o.unicode = c.unicode;
+        EXPECT_EQ(composeReportLine(leapDay1904, person(c.given, "", "", c.surname), o), c.expected);
+    }
+    // Fitting counts the characters of UTF-8 text, not its bytes.
+    LineOptions o = options(1, 3);
+    o.unicode = true;
+    EXPECT_EQ(fitName(person("Éléonore", "Zoë", "", "Bélanger"), 21, o), "Éléonore Zoë BÉLANGER");
+    EXPECT_EQ(fitName(person("Éléonore", "Zoë", "", "Bélanger"), 20, o), "Éléonore Z BÉLANGER");
+    EXPECT_EQ(fitName(person("Éléonore", "Zoë", "", "Bélanger"), 12, o), "É Z BÉLANGER");
+}
+
 TEST(LineForms, ColumnHeadersStandOverTheirColumns) {
     EXPECT_EQ(columnLayout(1, 1).header, "   Date       RIN Name");
     EXPECT_EQ(columnLayout(1, 2).header, "   Date     ID Number  Name");
@@ -231,6 +271,47 @@ TEST_F(BuildReportLines, BirthdaysWithMarriedNamesAndIndex) {
     EXPECT_FALSE(context.IndexFile);
     EXPECT_EQ(textAt(fake.screen, 22, 30, 21), "Gathering information");
     EXPECT_EQ(fake.screen.rowText(25).substr(0, 56), "  100 " + std::string(50, '\xDF'));
+}
+
+TEST_F(BuildReportLines, AccentedSurnamesInPcAndUtf8Files) {
+    auto marcel = db.person("Marcel", "Lef\x8Avre").male().born(1904, 2, 29);
+    auto anne = db.person("Anne", "Lefebvre").female().born(1910, 3, 1);
+    auto elise = db.person("\x90lise", "\x82" "bert").female().born(1920, 4, 2);
+    auto zoe = db.person("Zo\x89", "Zola").female().born(1930, 5, 3);
+    writeDatabase();
+    writeEvents({birthday(marcel), birthday(anne), birthday(elise), birthday(zoe)});
+    context.CreateIndex = run::kTrue;
+    context.PrintOption = run::kToAsciiFile;
+    context.Identifier = run::kShowNothing;
+    run.eventTitle = "All birthdays";
+    const std::string heading = spaces(34) + "All birthdays\n" + spaces(35) + "05 Mar 2026\n\n   Date     Name\n";
+    struct Case {
+        bool unicode;
+        std::string expected;  // lines ended by LF
+    };
+    // The index runs by its lines as written, A to Z taken as a to z only:
+    // a capital the PC set has after Z, a letter it has none for after E.
+    const Case cases[] = {
+        {false, heading +
+                    "29 Feb 1904 Marcel LEF\x8AVRE\n 1 Mar 1910 Anne LEFEBVRE\n 2 Apr 1920 \x90lise \x90" "BERT\n"
+                    " 3 May 1930 Zo\x89 ZOLA\n"
+                    "LEFEBVRE, Anne -  1 Mar 1910\nLEF\x8AVRE, Marcel - 29 Feb 1904\nZOLA, Zo\x89 -  3 May 1930\n"
+                    "\x90" "BERT, \x90lise -  2 Apr 1920\n"},
+        {true, heading +
+                   "29 Feb 1904 Marcel LEFÈVRE\n 1 Mar 1910 Anne LEFEBVRE\n 2 Apr 1920 Élise ÉBERT\n 3 May 1930 Zoë ZOLA\n"
+                   "LEFEBVRE, Anne -  1 Mar 1910\nLEFÈVRE, Marcel - 29 Feb 1904\nZOLA, Zoë -  3 May 1930\n"
+                   "ÉBERT, Élise -  2 Apr 1920\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unicode);
+        run.unicodeText = c.unicode;
+        ASSERT_TRUE(buildReportLines(run));
+        sendReport(run);
+        // PC text ends its lines in CR LF.
+        std::string expected;
+        for (const char ch : c.expected) expected += ch == '\n' && !c.unicode ? std::string("\r\n") : std::string(1, ch);
+        EXPECT_EQ(testing::readFile(outFolder() / "REPORT.TXT"), expected);
+    }
 }
 
 TEST_F(BuildReportLines, MarriagesLookUpTheSpousesAndCutLongLines) {

@@ -180,5 +180,16 @@ TEST(IdentifyStartingIndividual, CarriesAClearArmedInOneSearchIntoTheNext) {
     EXPECT_EQ(h.row(23), "RIN = 1  Is this the match? (Y/N)") << "the y cleared itself, Smith was looked up";
 }
 
+TEST(IdentifyStartingIndividual, CarriesAClearArmedInOneCallIntoTheNext) {
+    SearchHarness h;
+    h.open(threePeople());
+    // Ctrl+Q in a search left for the main menu, then a later run's search.
+    h.fake.keyboard.press({'B', CtrlQ, F2, 'Y', '0'});
+    EXPECT_EQ(identify(h).rin, 0);
+    h.fake.keyboard.press('B').type("ySmith").press(F1);
+    EXPECT_TRUE(identify(h).waiting);
+    EXPECT_EQ(h.row(23), "RIN = 1  Is this the match? (Y/N)") << "the y cleared itself, Smith was looked up";
+}
+
 }  // namespace
 }  // namespace talverine::search

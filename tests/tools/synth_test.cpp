@@ -447,6 +447,13 @@ TEST(SynthCommandLine, WritesThePafFilesOrTheGedcomFile) {
     const std::vector<std::string_view> paf = {"--count", "50", target};
     EXPECT_EQ(runSynth(paf, 2026, out, err), 0) << err.str();
     for (const char* name : {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT"}) EXPECT_TRUE(fs::exists(folder.path() / "db" / name));
+    // Records, the individuals among them and the deleted ones, plainly.
+    EXPECT_TRUE(out.str().starts_with("Wrote 50 records: 49 individuals, 1 deleted; ")) << out.str();
+    std::ostringstream one;
+    const std::string oneTarget = (folder.path() / "one").string();
+    const std::vector<std::string_view> single = {"--count", "1", oneTarget};
+    EXPECT_EQ(runSynth(single, 2026, one, err), 0) << err.str();
+    EXPECT_TRUE(one.str().starts_with("Wrote 1 record: 1 individual, 0 deleted; 0 marriages; ")) << one.str();
 
     const std::string ged = (folder.path() / "db.ged").string();
     const std::vector<std::string_view> gedcom = {"--count", "50", "--gedcom", ged};

@@ -1,6 +1,8 @@
 // talverine-gedcom: converts a GEDCOM file into a PAF 2 database.
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,12 @@
 namespace {
 
 constexpr std::string_view kVersion = TALVERINE_VERSION;
+
+// The exit statuses of the three programs: done, the data or the output
+// failed, bad usage.
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
 
 constexpr std::string_view kUsage =
     "Usage: talverine-gedcom [OPTIONS] INPUT.ged OUTPUT_FOLDER\n"
@@ -23,45 +31,55 @@ constexpr std::string_view kUsage =
     "  --day-first            read 01/02/1900 as 1 February; without it the first\n"
     "                         number is the day only when it is over 12\n"
     "  --help                 show this text\n"
-    "  --version              show the version\n";
+    "  --version              show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 the GEDCOM file could not be read or the database\n"
+    "could not be written, 2 bad usage.\n";
+
+// Bad usage: what is wrong in one line, and where help is.
+int badUsage(std::string_view problem) {
+    std::cerr << "talverine-gedcom: " << problem << "\nTry talverine-gedcom --help.\n";
+    return kBadUsage;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // --help and --version are answered wherever they stand before a "--".
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), end, "--help") != end) {
         std::cout << kUsage;
-        return 0;
+        return kDone;
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    if (std::find(args.begin(), end, "--version") != end) {
         std::cout << "talverine-gedcom " << kVersion << "\n";
-        return 0;
+        return kDone;
     }
     talverine::gedcom::ConversionOptions options;
     std::vector<std::string_view> paths;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--julian-to-gregorian") {
+    bool onlyPaths = false;
+    for (const std::string_view arg : args) {
+        if (onlyPaths || !arg.starts_with("--")) {
+            paths.push_back(arg);
+        } else if (arg == "--") {
+            onlyPaths = true;
+        } else if (arg == "--julian-to-gregorian") {
             options.julianToGregorian = true;
         } else if (arg == "--day-first") {
             options.dayFirst = true;
-        } else if (arg.starts_with("--")) {
-            std::cerr << "talverine-gedcom: unknown option " << arg << "\n" << kUsage;
-            return 1;
         } else {
-            paths.push_back(arg);
+            return badUsage("unknown option " + std::string(arg));
         }
     }
-    if (paths.size() != 2) {
-        std::cerr << "talverine-gedcom: give the GEDCOM file and the output folder\n" << kUsage;
-        return 1;
-    }
+    if (paths.size() != 2) return badUsage("give the GEDCOM file and the output folder");
     const talverine::gedcom::FileConversionResult result =
         talverine::gedcom::convertFile(paths[0], paths[1], options);
     if (!result.ok) {
         std::cerr << "talverine-gedcom: " << result.error << "\n";
-        return 1;
+        return kFailed;
     }
     std::cout << "Converted " << paths[0] << " (" << result.charset << ") into " << paths[1] << ":\n"
               << talverine::gedcom::summaryText(result);
-    return 0;
+    return kDone;
 }

@@ -1,5 +1,6 @@
 #include "synth/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <system_error>
@@ -21,6 +22,13 @@ std::optional<Number> parseNumber(std::string_view text) {
 }
 
 ParsedCommandLine failure(std::string message) { return {std::nullopt, std::move(message)}; }
+
+// "1 record", "50 records".
+std::string counted(std::size_t count, std::string_view thing) {
+    std::string text = std::to_string(count) + " " + std::string(thing);
+    if (count != 1) text += 's';
+    return text;
+}
 
 // Written beside the target and renamed over it at the end, so that a
 // failure never leaves half a file in place of an earlier one.
@@ -63,7 +71,9 @@ std::string_view usageText() {
            "                (default: the current year)\n"
            "  --gedcom FILE write GEDCOM instead of the PAF files\n"
            "  --help        show this text\n"
-           "  --version     show the version\n";
+           "  --version     show the version\n"
+           "\n"
+           "Exit status: 0 done, 1 the files could not be written, 2 bad usage.\n";
 }
 
 ParsedCommandLine parseCommandLine(std::span<const std::string_view> args, int currentYear) {
@@ -73,16 +83,22 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args, int c
     std::optional<std::filesystem::path> folder;
     std::optional<std::filesystem::path> gedcomFile;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
+    // --help and --version are answered wherever they stand, whatever else
+    // the line holds.
+    for (const std::string_view arg : args) {
         if (arg == "--help" || arg == "-h") {
             command.action = CommandLine::Action::Help;
             return {command, {}};
         }
+    }
+    for (const std::string_view arg : args) {
         if (arg == "--version") {
             command.action = CommandLine::Action::Version;
             return {command, {}};
         }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
         std::string_view value;
         std::string_view name = arg;
         const bool isOption = arg.starts_with("--");
@@ -154,8 +170,12 @@ int runSynth(std::span<const std::string_view> args, int currentYear, std::ostre
         err << "talverine-synth: " << result.error << '\n';
         return 1;
     }
-    out << "Wrote " << result.summary.individuals << " individuals, " << result.summary.marriages
-        << " marriages and " << result.summary.names << " names to " << command.output.string() << ".\n";
+    const std::size_t deleted = static_cast<std::size_t>(
+        std::count_if(database.people.begin(), database.people.end(), [](const auto& p) { return p.deleted; }));
+    out << "Wrote " << counted(database.people.size(), "record") << ": "
+        << counted(result.summary.individuals, "individual") << ", " << deleted << " deleted; "
+        << counted(result.summary.marriages, "marriage") << "; " << counted(result.summary.names, "name")
+        << " to " << command.output.string() << ".\n";
     return 0;
 }
 
