@@ -123,6 +123,7 @@ public:
         stats_.charactersDropped += text_.stats.charactersDropped;
         stats_.textsTransliterated += text_.stats.textsTransliterated;
         stats_.examples.transliterated = text_.stats.transliterated;
+        stats_.examples.replaced = text_.stats.replaced;
         return std::move(database_);
     }
 
@@ -561,7 +562,7 @@ std::string summaryText(const FileConversionResult& result) {
     };
     const Line changed[] = {
         {s.textsTransliterated, "Texts in other scripts written in Latin letters", &e.transliterated},
-        {s.charactersTransliterated, "Characters replaced by near PC characters"},
+        {s.charactersTransliterated, "Characters replaced by near PC characters", &e.replaced},
         {s.textsCut + result.written.textsCut, "Names and places cut to 16 characters"},
         {s.idNumbersCut, "ID numbers cut to 10 characters"},
         {s.placesShortened, "Places of more than four levels, kept as the first and the last three",

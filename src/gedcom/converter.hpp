@@ -55,7 +55,7 @@ struct ConversionStats {
 
     // The first few of each, for the summary.
     struct Examples {
-        std::vector<std::string> transliterated, placesShortened, datesNotUnderstood, eventsLeftOut, duplicateIds,
+        std::vector<std::string> transliterated, replaced, placesShortened, datesNotUnderstood, eventsLeftOut, duplicateIds,
             deathsWithoutYear;
     } examples;
 };

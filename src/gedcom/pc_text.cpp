@@ -199,6 +199,19 @@ bool isBlank(char32_t c) {
 // blanks, and are counted; tabs and line ends are only blanks.
 bool isControl(char32_t c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F); }
 
+// "original -> result" in UTF-8 for the summary; a control character of the
+// original is shown by its picture (a NUL as U+2400), never as itself.
+std::string example(std::u32string_view original, const std::string& written) {
+    std::string text;
+    for (const char32_t c : original) {
+        if (c < 0x20) platform::appendUtf8(text, 0x2400 + c);
+        else if (c == 0x7F) platform::appendUtf8(text, 0x2421);
+        else if (isControl(c)) platform::appendUtf8(text, 0xFFFD);
+        else platform::appendUtf8(text, c);
+    }
+    return text + " -> " + platform::toUtf8(written);
+}
+
 // The script whose transliteration a character needs; USCRIPT_COMMON for
 // one that belongs to no script of its own (marks, punctuation, symbols).
 UScriptCode scriptOf(char32_t c) {
@@ -299,6 +312,7 @@ std::u32string PcText::transliterated(std::u32string_view run, UScriptCode scrip
 }
 
 std::string PcText::convert(std::u32string_view text, std::size_t maxBytes) {
+    const std::size_t nearAtStart = stats.charactersTransliterated;
     std::string out;
     bool pendingBlank = false;
     bool anyTransliterated = false;
@@ -402,11 +416,9 @@ std::string PcText::convert(std::u32string_view text, std::size_t maxBytes) {
     }
     if (anyTransliterated) {
         ++stats.textsTransliterated;
-        if (stats.transliterated.size() < 3) {
-            std::string example;
-            for (const char32_t ch : text) platform::appendUtf8(example, ch);
-            stats.transliterated.push_back(example + " -> " + platform::toUtf8(out));
-        }
+        if (stats.transliterated.size() < 3) stats.transliterated.push_back(example(text, out));
+    } else if (stats.charactersTransliterated > nearAtStart && stats.replaced.size() < 3) {
+        stats.replaced.push_back(example(text, out));
     }
     return out;
 }

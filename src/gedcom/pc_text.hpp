@@ -24,6 +24,7 @@ struct TextStats {
     std::size_t textsCut = 0;                  // longer than their field, cut
     std::size_t textsTransliterated = 0;       // holding letters of another script
     std::vector<std::string> transliterated;   // the first few, "original -> result" in UTF-8
+    std::vector<std::string> replaced;         // likewise, of texts with near characters
 };
 
 // Writes texts in the PC set. The transliteration of each script is made

@@ -865,6 +865,7 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
                               "1 BIRT\n2 DATE 12 XYZ 1850\n2 PLAC a,b,c,d,e\n1 BIRT\n"
                               "0 @I1@ INDI\n1 BIRT\n2 DATE @#DFRENCH R@ 25 VEND 2\n"
                               "0 @I2@ INDI\n1 NAME Bo" + std::string(1, '\0') + "Ek\n"
+                              "0 @I3@ INDI\n1 NAME Łukasz /Nowak/\n"
                               "0 @N1@ NOTE " + std::string(kMaxLineBytes + 1, 'x') + "\n",
                               "WEIRD"));
     const FileConversionResult result = convertFile(folder.path() / "in.ged", folder.path() / "out");
@@ -875,7 +876,7 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
              "Changed:\n",
              "  Texts in other scripts written in Latin letters: 2 (Иван -> Ivan, Зыков -> Zykov)\n",
              "  Places of more than four levels, kept as the first and the last three: 1 (a,b,c,d,e)\n",
-             "  Characters replaced by near PC characters: 1\n",
+             "  Characters replaced by near PC characters: 2 (Bo\u2400Ek -> Bo Ek, \u0141ukasz -> Lukasz)\n",
              "  Dates of other calendars made Gregorian: 1\n",
              "Lost:\n",
              "  Place levels left out: 1\n",
