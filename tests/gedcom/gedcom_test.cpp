@@ -824,7 +824,7 @@ TEST(GedcomFile, WritesADatabaseTheReadersRead) {
     EXPECT_EQ(result.written.marriages, 1u);
     const std::string summary = summaryText(result);
     EXPECT_NE(summary.find("Individuals: 3\nMarriages: 1\n"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("Characters replaced by near PC characters: 1\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Characters replaced by near PC characters: 1 (Rønne -> Ronne)\n"), std::string::npos) << summary;
 
     const std::string dir = "C:\\NEW\\DATA\\";
     const auto indiv = fake.disk.openRead(dir + "INDIV2.DAT");
