@@ -1,0 +1,160 @@
+#include "platform/pdf_document.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <new>
+#include <string>
+
+namespace talverine::platform {
+
+namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+struct ObjectRelease {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+struct FontRelease {
+    void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+};
+struct OptionsRelease {
+    void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
+};
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    try {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+int pangoUnits(double points) { return static_cast<int>(points * PANGO_SCALE + 0.5); }
+
+}  // namespace
+
+struct PdfDocument::State {
+    std::string bytes;
+    std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
+    std::unique_ptr<cairo_t, ContextRelease> context;
+    std::unique_ptr<PangoLayout, ObjectRelease> layout;
+    std::unique_ptr<PangoFontDescription, FontRelease> font;
+    FontStyle fontStyle;
+    bool finished = false;
+};
+
+PdfDocument::PdfDocument(double width, double height, std::string_view title) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.surface.reset(cairo_pdf_surface_create_for_stream(appendBytes, &s.bytes, width, height));
+    const std::string titleText(title);
+    cairo_pdf_surface_set_metadata(s.surface.get(), CAIRO_PDF_METADATA_TITLE, titleText.c_str());
+    cairo_pdf_surface_set_metadata(s.surface.get(), CAIRO_PDF_METADATA_CREATOR, "talverine");
+    s.context.reset(cairo_create(s.surface.get()));
+    s.layout.reset(pango_cairo_create_layout(s.context.get()));
+    // Unhinted metrics: a character takes the same width at every size and
+    // on every page, which lines of a fixed pitch rely on.
+    const std::unique_ptr<cairo_font_options_t, OptionsRelease> options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(s.layout.get()), options.get());
+    pango_layout_context_changed(s.layout.get());
+}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::nextPage(double width, double height) {
+    cairo_show_page(state_->context.get());
+    cairo_pdf_surface_set_size(state_->surface.get(), width, height);
+    setPlacement(0, 0, 1);
+}
+
+void PdfDocument::setPlacement(double x, double y, double scale) {
+    cairo_t* cr = state_->context.get();
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    pango_cairo_update_layout(cr, state_->layout.get());
+}
+
+void PdfDocument::useFont(const FontStyle& font) {
+    State& s = *state_;
+    if (s.font && s.fontStyle.family == font.family && s.fontStyle.size == font.size && s.fontStyle.bold == font.bold)
+        return;
+    s.font.reset(pango_font_description_new());
+    pango_font_description_set_family(s.font.get(), font.family.c_str());
+    pango_font_description_set_absolute_size(s.font.get(), font.size * PANGO_SCALE);
+    pango_font_description_set_weight(s.font.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(s.layout.get(), s.font.get());
+    s.fontStyle = font;
+}
+
+void PdfDocument::text(double x, double y, std::string_view utf8, const FontStyle& font,
+                       std::optional<double> maxWidth) {
+    useFont(font);
+    PangoLayout* layout = state_->layout.get();
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pango_layout_set_width(layout, maxWidth ? pangoUnits(*maxWidth) : -1);
+    pango_layout_set_ellipsize(layout, maxWidth ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+    cairo_t* cr = state_->context.get();
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+}
+
+double PdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {
+    useFont(font);
+    PangoLayout* layout = state_->layout.get();
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+double PdfDocument::lineHeight(const FontStyle& font) {
+    useFont(font);
+    PangoLayout* layout = state_->layout.get();
+    pango_layout_set_text(layout, "X", 1);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return static_cast<double>(logical.height) / PANGO_SCALE;
+}
+
+void PdfDocument::line(double x1, double y1, double x2, double y2, double width) {
+    cairo_t* cr = state_->context.get();
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_stroke(cr);
+}
+
+void PdfDocument::fill(double x, double y, double width, double height, double grey) {
+    cairo_t* cr = state_->context.get();
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+std::optional<std::string> PdfDocument::finish() {
+    State& s = *state_;
+    if (s.finished) return std::nullopt;
+    s.finished = true;
+    cairo_show_page(s.context.get());
+    const bool drawn = cairo_status(s.context.get()) == CAIRO_STATUS_SUCCESS;
+    s.layout.reset();
+    s.context.reset();
+    cairo_surface_finish(s.surface.get());
+    if (!drawn || cairo_surface_status(s.surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    return std::move(s.bytes);
+}
+
+}  // namespace talverine::platform
