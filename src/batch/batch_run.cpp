@@ -231,7 +231,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         return failed(exit_status::DataProblem, "no private folder for the work files could be made in " +
                                                     (base == "/tmp" ? base : base + " or /tmp"));
     const bool toPrinter = isPrinterForm(options.form);
-    const bool printerToFile = toPrinter && !options.output.empty();
+    const bool printerToFile = toPrinter && options.outputGiven;
     const std::filesystem::path finished =
         folder->hostPath() / std::string(printerToFile ? kPrinterName : kReportName);
 

@@ -180,10 +180,12 @@ private:
             }
         } else if (name == "--output") {
             if (const auto text = value()) {
-                if (text->empty())
+                if (text->empty()) {
                     problem_ = "--output needs a file name, or - for standard output";
-                else
+                } else {
                     options_.output = *text == "-" ? std::string() : std::string(*text);
+                    options_.outputGiven = true;
+                }
             }
         } else {
             problem_ = "unknown option " + std::string(name);

@@ -29,6 +29,9 @@ struct BatchOptions {
     std::optional<std::int16_t> margin;
     OutputForm form = OutputForm::Plain;
     std::string output;  // a host path; empty: standard output
+    // --output was given: the printer forms go there too, instead of to
+    // the printer (to standard output for -).
+    bool outputGiven = false;
     std::optional<int> withinDays;
     // The text forms in UTF-8 instead of the PC character set of the files
     // the menus write; nothing: UTF-8 only to a terminal of a UTF-8 locale.

@@ -183,6 +183,13 @@ TEST(BatchRuns, GoToStandardOutputAndThePrinterWithoutOutput) {
     EXPECT_EQ(none.text(), "");
     ASSERT_EQ(sides.batch.printer.outputs.size(), 1u);
     EXPECT_NE(sides.batch.printer.outputs[0].find("Tom SMITH"), std::string::npos);
+
+    // "--output -" takes the printed bytes to standard output instead.
+    CapturedOutput printed;
+    ASSERT_EQ(runBatch(sides.batch, {"--format", "printer", "--output", "-"}, printed.fd.get()).status,
+              batch::exit_status::Done);
+    EXPECT_EQ(printed.text(), sides.batch.printer.outputs[0]);
+    EXPECT_EQ(sides.batch.printer.outputs.size(), 1u);
 }
 
 TEST(BatchRuns, WithinDaysListsFromTodayOn) {
