@@ -24,8 +24,9 @@
 #include "batch/headless.hpp"
 #include "batch/options.hpp"
 #include "platform/clock.hpp"
-#include "platform/cp437.hpp"
 #include "platform/command_line.hpp"
+#include "platform/cp437.hpp"
+#include "platform/cups_printer.hpp"
 #include "platform/disk.hpp"
 #include "platform/platform.hpp"
 #include "platform/memory.hpp"
@@ -92,7 +93,8 @@ constexpr std::string_view kUsage =
     "                     for example A=/media/floppy;C=/home/me/dos\n"
     "                     (C: is the host's root folder unless set here)\n"
     "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
-    "                     |command\n";
+    "                     |command; unset, the CUPS queue of LPDEST or PRINTER,\n"
+    "                     else the default queue\n";
 
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
@@ -121,6 +123,14 @@ talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) 
 // Where GEDCOM files are converted.
 std::filesystem::path treeCache() {
     return talverine::treecache::cacheFolder(environment("XDG_CACHE_HOME"), environment("HOME"));
+}
+
+// Without TALVERINE_PRINTER printed output goes to CUPS, and to the system
+// printer (lp, or LPT1.PRN) only where no CUPS scheduler answers.
+talverine::platform::Printer& chosenPrinter(talverine::platform::SystemPrinter& system,
+                                            talverine::platform::CupsPrinter& cups) {
+    if (environment("TALVERINE_PRINTER").empty()) return cups;
+    return system;
 }
 
 std::string utcStamp() {
@@ -158,10 +168,12 @@ int runBatch(std::span<const std::string_view> arguments) {
     try {
         const batch::SignalWatch signals;
         const platform::Disk disk = hostDisk();
-        platform::SystemPrinter printer = hostPrinter([] { return batch::SignalWatch::caught() != 0; });
+        const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
+        platform::SystemPrinter system = hostPrinter(endWanted);
+        platform::CupsPrinter cups(system, endWanted);
         const platform::SystemClock clock;
         platform::Memory memory;
-        const batch::BatchServices services{clock,         disk, memory, printer, STDOUT_FILENO,
+        const batch::BatchServices services{clock,         disk, memory, chosenPrinter(system, cups), STDOUT_FILENO,
                                             isatty(STDERR_FILENO) == 1, unicodeTerminal(), utcStamp(), treeCache()};
         result = batch::runBatch(*parsed.options, services);
         endingSignal = batch::SignalWatch::caught();
@@ -218,19 +230,23 @@ int main(int argc, char** argv) {
         const platform::Disk disk = hostDisk();
         platform::Memory memory;
         platform::Terminal terminal(screen);
-        platform::SystemPrinter printer = hostPrinter(platform::Terminal::endingSignalArrived);
         // Esc gives up an output that the printer does not take; other keys
         // pressed while it waits are passed over. An ending signal or a lost
         // terminal gives it up too, and is thrown at the next key wait, not
         // from inside the printer.
-        printer.cancelWhen([&terminal] {
+        const auto escPressed = [&terminal] {
             try {
                 return terminal.poll(std::chrono::milliseconds(0)) == platform::key::Esc;
             } catch (const platform::TerminalSignal&) {
                 return true;
             }
-        });
-        platform::Platform services{screen, terminal, terminal, clock, disk, terminal, printer, memory};
+        };
+        platform::SystemPrinter system = hostPrinter(platform::Terminal::endingSignalArrived);
+        system.cancelWhen(escPressed);
+        platform::CupsPrinter cups(system, platform::Terminal::endingSignalArrived);
+        cups.cancelWhen(escPressed);
+        platform::Platform services{screen,   terminal, terminal, clock, disk,
+                                    terminal, chosenPrinter(system, cups), memory};
         shell::runProgram(services, *commandTail, treeCache());
     } catch (const platform::ProgramEnd&) {
         // A failure that ends the program (the record store could not be

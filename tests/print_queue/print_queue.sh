@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Prints a report through a real CUPS print queue: a private cupsd on a port
-# of its own, a queue that writes what it is given to a file, and the built
-# program with TALVERINE_PRINTER unset, so that it hands its output to lp.
-# What arrives must be byte for byte what a file printer gets.
+# Prints reports through real CUPS print queues: a private cupsd on a port
+# of its own, and the built program with TALVERINE_PRINTER unset, so that it
+# prints through CUPS. Both queues send their jobs to a printer of the
+# test's own on a loopback socket (SOCKET-CAPTURE), which keeps each job:
+# - a raw queue, which must pass on byte for byte what a file printer gets;
+# - a queue with the Generic PDF driver of cups-filters, whose jobs are read
+#   back with poppler: the letters of the names, compressed print narrower
+#   than normal, one sheet for each printed page, the queue's paper.
 #
-#   print_queue.sh PROGRAM SAMPLE-DATABASE
+#   print_queue.sh PROGRAM SAMPLE-DATABASE SOCKET-CAPTURE
 #
-# Exits 77 (skipped) when cupsd, lpadmin, lpstat or lp is not installed.
+# Exits 77 (skipped) when cupsd, lpadmin, lpstat, lp, cupsdisable or CUPS's
+# socket backend is not installed, and after the raw queue's checks when the
+# Generic PDF driver or poppler's pdfinfo and pdftotext are not.
 # Nothing outside its scratch folder is touched: the daemon has its own
 # configuration, spool, cache, state and logs there, and it and the folder
 # go on every way out.
@@ -14,21 +20,27 @@ set -u
 
 program=$(realpath -- "$1") || exit 1
 sample=$(realpath -- "$2") || exit 1
-queue=talverine-test
+capture=$(realpath -- "$3") || exit 1
+raw_queue=talverine-raw
+pdf_queue=talverine-pdf
+pdf_driver=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
 find_tool() { PATH="$PATH:/usr/sbin:/sbin" command -v "$1"; }
-for tool in cupsd lpadmin lpstat lp; do
+for tool in cupsd lpadmin lpstat lp cupsdisable; do
     find_tool "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
+[[ -x /usr/lib/cups/backend/socket ]] || { echo "CUPS's socket backend (package cups) is not installed"; exit 77; }
 cupsd=$(find_tool cupsd)
 lpadmin=$(find_tool lpadmin)
 lpstat=$(find_tool lpstat)
 lp=$(find_tool lp)
+cupsdisable=$(find_tool cupsdisable)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/talverine-cups.XXXXXX") || exit 1
 # The scheduler runs the queue's filter as its own user, who must reach it.
 chmod 755 "$work"
 cupsd_pid=
+capture_pid=
 server=
 log=$work/log/error_log
 
@@ -47,6 +59,10 @@ stop_cupsd() {
 cleanup() {
     trap '' INT TERM
     stop_cupsd
+    if [[ -n $capture_pid ]]; then
+        kill "$capture_pid" 2>/dev/null
+        wait "$capture_pid" 2>/dev/null
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -64,9 +80,8 @@ fail() {
 
 # --- the private scheduler -------------------------------------------------
 
-mkdir -p "$work"/{conf,spool/tmp,cache,state,log,ssl,filter,home}
+mkdir -p "$work"/{conf,spool/tmp,cache,state,log,ssl,home,jobs}
 cat >"$work/conf/cups-files.conf" <<EOF
-FileDevice Yes
 ServerRoot $work/conf
 RequestRoot $work/spool
 TempDir $work/spool/tmp
@@ -137,59 +152,44 @@ until [[ $("$lpstat" -h "$server" -r 2>/dev/null) == "scheduler is running" ]]; 
     sleep 0.1
 done
 
-# A raw queue sends its jobs to the backend unfiltered, but a file: device
-# is written only by the last filter of a job, and a raw queue has none: its
-# output file is never written. So the queue has a driver whose one filter
-# passes every byte through, which is what a raw queue gives a real printer.
-cat >"$work/filter/passthrough" <<'EOF'
-#!/bin/sh
-exec cat -- "${6:--}"
-EOF
-chmod 755 "$work/filter" "$work/filter/passthrough"
-cat >"$work/passthrough.ppd" <<EOF
-*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "PASSTHRU.PPD"
-*Manufacturer: "talverine"
-*Product: "(Pass-through)"
-*ModelName: "Pass-through"
-*ShortNickName: "Pass-through"
-*NickName: "Pass-through"
-*PSVersion: "(3010.000) 0"
-*cupsVersion: 2.4
-*cupsFilter2: "*/* application/vnd.cups-raw 0 $work/filter/passthrough"
-*OpenUI *PageSize: PickOne
-*DefaultPageSize: Letter
-*PageSize Letter: ""
-*CloseUI: *PageSize
-*DefaultImageableArea: Letter
-*ImageableArea Letter: "0 0 612 792"
-*DefaultPaperDimension: Letter
-*PaperDimension Letter: "612 792"
-EOF
-out=$work/out.prn
-"$lpadmin" -h "$server" -p "$queue" -E -v "file://$out" -P "$work/passthrough.ppd" 2>"$work/lpadmin.err" ||
-    fail "lpadmin could not add the queue: $(cat "$work/lpadmin.err")"
 
-wait_for_job() {  # job number
-    local deadline=$((SECONDS + 30))
-    while ((SECONDS < deadline)); do
-        grep -qF "[Job $1] Job completed." "$log" && return 0
-        grep -qE "\[Job $1\] (Job stopped|Job aborted|Job canceled)" "$log" && fail "job $1 did not print"
-        sleep 0.1
+# --- the printer on the loopback socket and the queues ---------------------
+
+"$capture" "$work/port" "$work/jobs" 2>"$work/capture.err" &
+capture_pid=$!
+deadline=$((SECONDS + 20))
+until [[ -s $work/port ]]; do
+    ((SECONDS < deadline)) && kill -0 "$capture_pid" 2>/dev/null || fail "the socket printer did not start: $(cat "$work/capture.err")"
+    sleep 0.05
+done
+device=socket://127.0.0.1:$(cat "$work/port")
+
+add_queue() {  # name, then lpadmin's driver options
+    local name=$1
+    shift
+    "$lpadmin" -h "$server" -p "$name" -E -v "$device" "$@" 2>"$work/lpadmin.err" ||
+        fail "lpadmin could not add the queue $name: $(cat "$work/lpadmin.err")"
+}
+add_queue "$raw_queue" -m raw
+
+jobs_seen=0
+# Waits for the next job to reach the socket printer; names its file.
+next_job() {
+    local file=$work/jobs/job-$((jobs_seen + 1)).bin deadline=$((SECONDS + 60))
+    until [[ -f $file ]]; do
+        ((SECONDS < deadline)) || fail "job $((jobs_seen + 1)) never reached the printer"
+        sleep 0.05
     done
-    fail "job $1 did not complete"
+    jobs_seen=$((jobs_seen + 1))
+    job=$file
 }
 
-# The queue itself passes every byte value untouched.
+# The raw queue passes every byte value untouched.
 printf '%b' "$(printf '\\0%03o' {0..255})" >"$work/bytes.bin"
 [[ $(wc -c <"$work/bytes.bin") == 256 ]] || fail "the byte values were not written"
-CUPS_SERVER=$server HOME=$work/home "$lp" -d "$queue" <"$work/bytes.bin" >/dev/null || fail "lp refused a job"
-wait_for_job 1
-cmp -s "$work/bytes.bin" "$out" || fail "the queue changed the bytes it was given"
+CUPS_SERVER=$server HOME=$work/home "$lp" -d "$raw_queue" -o raw <"$work/bytes.bin" >/dev/null || fail "lp refused a job"
+next_job
+cmp -s "$work/bytes.bin" "$job" || fail "the raw queue changed the bytes it was given"
 
 # --- the program -----------------------------------------------------------
 
@@ -198,65 +198,101 @@ chmod -R u+w "$work/data"
 mkdir -p "$work/tmp"
 program_env=(HOME="$work/home" TMPDIR="$work/tmp" LANG=C.UTF-8 PATH="$(dirname "$lp"):/usr/bin:/bin"
     CUPS_SERVER="$server")
-for name in TZ ASAN_OPTIONS UBSAN_OPTIONS; do
+for name in TZ ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     [[ -n ${!name-} ]] && program_env+=("$name=${!name}")
 done
 
-# One report in compressed print to the printer, with only the environment
-# given (NAME=VALUE words); keeps its status and what it said.
-print_report() {
-    env -i "${program_env[@]}" "$@" "$program" --events all-birthdays --format printer-compressed "$work/data" \
+# One report to the printer in FORM, with only the environment given
+# (NAME=VALUE words); keeps its status and what it said.
+print_report() {  # form, NAME=VALUE...
+    local form=$1
+    shift
+    env -i "${program_env[@]}" "$@" "$program" --events all-birthdays --format "$form" "$work/data" \
         >"$work/stdout" 2>"$work/stderr"
     status=$?
     [[ ! -s $work/stdout ]] || fail "the report went to standard output"
     [[ -z $(ls -A "$work/tmp") ]] || fail "the run left $(ls -A "$work/tmp") behind"
 }
+printed() {  # form, queue: prints through CUPS, which must say nothing
+    print_report "$1" LPDEST="$2" PRINTER=elsewhere
+    ((status == 0)) || fail "printing $1 to $2 gave status $status: $(cat "$work/stderr")"
+    [[ ! -s $work/stderr ]] || fail "printing $1 to $2 said: $(cat "$work/stderr")"
+    next_job
+}
 
-# The same report to a file printer, then through lp to the queue. The
-# report carries the date, so runs on both sides of midnight are made again.
-job=1
+# The same report to a file printer, then to the raw queue. The report
+# carries the date, so runs on both sides of midnight are made again.
 for attempt in 1 2; do
     day=$(date +%F)
-    print_report TALVERINE_PRINTER="$work/file.prn"
+    rm -f "$work/file.prn"
+    print_report printer-compressed TALVERINE_PRINTER="$work/file.prn"
     ((status == 0)) || fail "printing to a file gave status $status: $(cat "$work/stderr")"
     [[ -s $work/file.prn ]] || fail "the file printer got nothing"
-
-    rm -f "$out"
-    print_report LPDEST="$queue" PRINTER="$queue"
-    ((status == 0)) || fail "printing through lp gave status $status: $(cat "$work/stderr")"
-    [[ ! -s $work/stderr ]] || fail "printing through lp said: $(cat "$work/stderr")"
-    wait_for_job $((++job))
+    printed printer-compressed "$raw_queue"
     [[ $(date +%F) == "$day" ]] && break
-    rm -f "$work/file.prn"
 done
-[[ -f $out ]] || fail "the queue wrote nothing"
-cmp -s "$work/file.prn" "$out" ||
-    fail "the queue got other bytes than the file printer: $(cmp "$work/file.prn" "$out" 2>&1)"
+cmp -s "$work/file.prn" "$job" ||
+    fail "the raw queue got other bytes than the file printer: $(cmp "$work/file.prn" "$job" 2>&1)"
+raw_job=$job
 
 # What was printed: the report in compressed print, CR LF line ends, a form
 # feed after each page, and compressed print off at the very end.
 bytes() { od -An -v -tx1 | tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
-count_byte() { tr -dc "$1" <"$out" | wc -c; }
-[[ $(head -c 5 "$out" | bytes) == "0d 0a 0d 0a 0f" ]] || fail "the report does not begin with compressed print on"
-[[ $(tail -c 2 "$out" | bytes) == "0c 12" ]] || fail "the report does not end with a form feed and compressed print off"
+count_byte() { tr -dc "$1" <"$raw_job" | wc -c; }
+[[ $(head -c 5 "$raw_job" | bytes) == "0d 0a 0d 0a 0f" ]] || fail "the report does not begin with compressed print on"
+[[ $(tail -c 2 "$raw_job" | bytes) == "0c 12" ]] || fail "the report does not end with a form feed and compressed print off"
 (($(count_byte '\017') == 1 && $(count_byte '\022') == 1)) || fail "compressed print is not switched on once and off once"
-(($(count_byte '\014') >= 2)) || fail "the report has no page breaks"
-(($(count_byte '\n') == $(LC_ALL=C grep -c $'\r$' "$out"))) || fail "a line does not end with CR LF"
-(($(tr -d '\r\n\f\017\022' <"$out" | tr -dc '\000-\037' | wc -c) == 0)) || fail "the report holds other control bytes"
-LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 137 { bad = 1 } END { exit bad }' "$out" ||
+pages=$(count_byte '\014')
+((pages >= 2)) || fail "the report has no page breaks"
+(($(count_byte '\n') == $(LC_ALL=C grep -c $'\r$' "$raw_job"))) || fail "a line does not end with CR LF"
+(($(tr -d '\r\n\f\017\022' <"$raw_job" | tr -dc '\000-\037' | wc -c) == 0)) || fail "the report holds other control bytes"
+LC_ALL=C awk '{ sub(/\r$/, "") } length($0) > 137 { bad = 1 } END { exit bad }' "$raw_job" ||
     fail "a line is wider than compressed print"
-LC_ALL=C grep -qF "$(printf '\017%59sAll birthdays\r' '')" "$out" || fail "the title is not centred on the first page"
+LC_ALL=C grep -qF "$(printf '\017%59sAll birthdays\r' '')" "$raw_job" || fail "the title is not centred on the first page"
 # A page heading follows each form feed but the last.
-(($(LC_ALL=C grep -c "$(printf '^\f\r$')" "$out") == $(count_byte '\014') - 1)) ||
-    fail "a form feed is not followed by a new page"
+(($(LC_ALL=C grep -c "$(printf '^\f\r$')" "$raw_job") == pages - 1)) || fail "a form feed is not followed by a new page"
 # A name in the PC character set reaches the printer in it (e grave 0x8A).
-LC_ALL=C grep -qF "$(printf '%10s 2 Jan 1855    90 Marcel LEF\212VRE\r' '')" "$out" ||
+LC_ALL=C grep -qF "$(printf '%10s 2 Jan 1855    90 Marcel LEF\212VRE\r' '')" "$raw_job" ||
     fail "the report lacks the birthday of Marcel LEFEVRE"
 
-# A destination lp does not know: the run fails and says why.
-print_report LPDEST=no-such-queue PRINTER=no-such-queue
+# Queues that print nothing: the run fails and says why.
+print_report printer LPDEST=no-such-queue
 ((status == 1)) || fail "printing to an unknown queue gave status $status"
-grep -qF "talverine: Printing failed: lp ended with status 1 (lp: Error - " "$work/stderr" ||
+grep -qxF "talverine: The printer could not be reached: CUPS has no printer no-such-queue." "$work/stderr" ||
     fail "printing to an unknown queue said: $(cat "$work/stderr")"
+"$cupsdisable" -h "$server" "$raw_queue" || fail "cupsdisable failed"
+print_report printer LPDEST="$raw_queue"
+((status == 1)) || fail "printing to a stopped queue gave status $status"
+grep -qF "talverine: Printing failed: the printer $raw_queue is stopped" "$work/stderr" ||
+    fail "printing to a stopped queue said: $(cat "$work/stderr")"
+
+# --- the queue with a driver -----------------------------------------------
+
+if [[ ! -f $pdf_driver ]] || ! command -v pdfinfo >/dev/null || ! command -v pdftotext >/dev/null; then
+    echo "the Generic PDF driver (cups-filters) or poppler-utils is not installed: the driver queue is not tried"
+    exit 77
+fi
+add_queue "$pdf_queue" -P "$pdf_driver" -o PageSize=A4
+
+printed printer "$pdf_queue"
+normal=$job
+printed printer-compressed "$pdf_queue"
+compressed=$job
+for pdf in "$normal" "$compressed"; do
+    pdfinfo "$pdf" >"$work/info" 2>&1 || fail "the driver queue did not print a PDF: $(head -c 200 "$pdf")"
+    grep -qE "^Pages: +$pages\$" "$work/info" || fail "$pages pages were printed on $(grep Pages "$work/info")"
+    grep -qE '^Page size: .*\(A4\)$' "$work/info" || fail "the pages are not A4: $(grep 'Page size' "$work/info")"
+    pdftotext -f 1 -l 1 "$pdf" - | grep -qF "Marcel LEFèVRE" || fail "the first page lacks Marcel LEFèVRE"
+    pdftotext "$pdf" - | grep -qF "Sebastián MUñOZ" || fail "the pages lack Sebastián MUñOZ"
+done
+# How far apart two words of one line stand in normal and in compressed
+# print: 10 and 17 characters to the inch.
+name_width() {
+    pdftotext -f 1 -l 1 -bbox "$1" - |
+        awk -F'"' '/>Marcel</ && !start { start = $2 } />LEFèVRE</ { print $2 - start; exit }'
+}
+awk -v n="$(name_width "$normal")" -v c="$(name_width "$compressed")" \
+    'BEGIN { r = c / n; exit !(r > 0.55 && r < 0.62) }' ||
+    fail "compressed print is not 10/17 of normal print: $(name_width "$compressed") against $(name_width "$normal")"
 
 echo "PASS: print_queue"
