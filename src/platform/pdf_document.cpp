@@ -102,9 +102,19 @@ void PdfDocument::text(double x, double y, std::string_view utf8, const FontStyl
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_width(layout, maxWidth ? pangoUnits(*maxWidth) : -1);
     pango_layout_set_ellipsize(layout, maxWidth ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
-    cairo_t* cr = state_->context.get();
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+    cairo_move_to(state_->context.get(), x, y);
+    pango_cairo_show_layout(state_->context.get(), layout);
+}
+
+void PdfDocument::textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) {
+    useFont(font);
+    PangoLayout* layout = state_->layout.get();
+    pango_layout_set_text(layout, lines.data(), static_cast<int>(lines.size()));
+    pango_layout_set_width(layout, pangoUnits(maxWidth));
+    // Each paragraph, a line of its own, is cut to one line.
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    cairo_move_to(state_->context.get(), x, y);
+    pango_cairo_show_layout(state_->context.get(), layout);
 }
 
 double PdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {

@@ -36,6 +36,9 @@ public:
     // A text wider than maxWidth (when given) is cut and ends in an ellipsis.
     void text(double x, double y, std::string_view utf8, const FontStyle& font,
               std::optional<double> maxWidth = std::nullopt);
+    // Lines of UTF-8 text separated by line feeds, one under the other from
+    // y, each cut with an ellipsis at maxWidth: one layout for them all.
+    void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth);
     // The width of the text and the height of its line box.
     double textWidth(std::string_view utf8, const FontStyle& font);
     double lineHeight(const FontStyle& font);
