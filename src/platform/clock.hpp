@@ -25,6 +25,10 @@ public:
     DateTime now() const override;
 };
 
+// The day of the week of a date of the Gregorian calendar: 0 for Sunday to
+// 6 for Saturday.
+int weekdayOf(int year, int month, int day);
+
 // The three-letter word of a month, "Jan" to "Dec"; any other number gives
 // the empty text.
 std::string_view monthAbbrev(int month);
