@@ -3,7 +3,7 @@
 # Debian packages that are missing (tools/install-deps).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps run release test sanitize bench install package clean
+.PHONY: deps run release test sanitize bench install package readme-picture clean
 
 deps:
 	@bash tools/install-deps
@@ -36,6 +36,14 @@ install: release
 # talverine_<version>_<architecture>.deb.
 package: release
 	cd build/release && cpack -G DEB
+
+# The picture of a wall calendar's month in the README: January of the
+# bundled sample's calendar on A4, rendered from the PDF by poppler
+# (pdftoppm). Kept in the repository; made again when the pages change.
+readme-picture: release
+	PAPERSIZE=a4 ./build/release/src/talverine --format pdf --year 2027 \
+		--output build/release/sample-calendar.pdf examples/sample
+	pdftoppm -png -r 80 -f 2 -l 2 -singlefile build/release/sample-calendar.pdf examples/wall-calendar
 
 clean:
 	rm -rf build

@@ -1,8 +1,11 @@
 // A batch run over the largest database the program handles, to the plain
 // file and to iCalendar, beside the same run through the menus and the
 // floor: reading the three PAF files once and writing the report's bytes.
+// The wall calendar of the same database (every cell crowded) and of the
+// bundled sample, with the peak memory of the process.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -84,5 +87,34 @@ void BM_FloorIcs(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorIcs)->Unit(benchmark::kMillisecond);
+
+// The largest resident size of the process so far, in MiB.
+double peakMegabytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void BM_WallCalendarCrowded(benchmark::State& state) {
+    measure(state, [](WholeDatabase& db) { batchRun(db, {"--format", "pdf", "--year", "2027"}); });
+    state.counters["peak_MiB"] = peakMegabytes();
+}
+BENCHMARK(BM_WallCalendarCrowded)->Unit(benchmark::kMillisecond);
+
+void BM_WallCalendarSample(benchmark::State& state) {
+    testing::FakePlatform fake;
+    fs::copy(fs::path(TALVERINE_SOURCE_DIR) / "examples" / "sample", fake.driveC() / "DATA");
+    const fs::path out = fake.driveC() / "SAMPLE.PDF";
+    const std::string target = out.string();
+    const std::vector<std::string_view> arguments{"--format", "pdf", "--year", "2027", "--output", target,
+                                                  "C:\\DATA"};
+    const auto parsed = batch::parseBatchOptions(arguments);
+    const batch::BatchServices services{fake.clock, fake.disk, fake.memory, fake.printer, -1, false, false, ""};
+    for (auto _ : state)
+        if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
+    state.counters["report_bytes"] = static_cast<double>(fs::file_size(out));
+    state.counters["peak_MiB"] = peakMegabytes();
+}
+BENCHMARK(BM_WallCalendarSample)->Unit(benchmark::kMillisecond);
 
 }  // namespace

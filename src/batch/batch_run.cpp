@@ -17,12 +17,15 @@
 #include "paf/records.hpp"
 #include "platform/cp437.hpp"
 #include "platform/descriptor.hpp"
+#include "platform/first_weekday.hpp"
+#include "platform/paper.hpp"
 #include "platform/platform.hpp"
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
 #include "report/destinations.hpp"
 #include "report/reminder_list.hpp"
 #include "report/report_lines.hpp"
+#include "report/wall_calendar.hpp"
 #include "run/data_directory.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
@@ -120,15 +123,29 @@ std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& dis
     return files;
 }
 
+// The wall calendar's settings for --format pdf: the year asked, else this
+// year, or the next one once December has come; the machine's paper and
+// the locale's first weekday.
+std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOptions& options,
+                                                                 const platform::Clock& clock) {
+    if (options.form != OutputForm::Pdf) return std::nullopt;
+    const platform::DateTime today = clock.now();
+    const int year = options.year.value_or(today.month == 12 ? today.year + 1 : today.year);
+    return report::WallCalendarSettings{year, platform::firstWeekday(), platform::systemPaper(),
+                                        options.dataDirectory};
+}
+
 // The stages of one run in order; a stage that stops tells why on the
 // screen, which in a batch run arrives here as a StageMessage.
-bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics) {
+bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
+                const std::optional<report::WallCalendarSettings>& wall) {
     if (gather::runExecution(run) != run::StageEnd::Continue) return false;
     if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
     if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
+    if (wall) return report::writeWallCalendar(run, *wall);
     if (!report::buildReportLines(run)) return false;
     report::sendReport(run);
     return true;
@@ -147,11 +164,12 @@ struct Database {
 // same, so that no earlier report stays there looking current: by an empty
 // file, or by a calendar without events. Gives the problem, or nothing.
 std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
+                                           const std::optional<report::WallCalendarSettings>& wall,
                                            const std::filesystem::path& finished) {
     run.eventCount = 0;
-    if (options.form == OutputForm::Ics) {
+    if (options.form == OutputForm::Ics || wall) {
         try {
-            if (report::writeCalendarIcs(run, ics)) return std::nullopt;
+            if (wall ? report::writeWallCalendar(run, *wall) : report::writeCalendarIcs(run, ics)) return std::nullopt;
             return "the calendar could not be written";
         } catch (const StageMessage& message) {
             return message.text;
@@ -259,10 +277,11 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
     const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    const auto wall = wallCalendarSettings(options, services.clock);
     bool nothingFound = false;
     try {
         run::RunCleanup cleanup(run);
-        if (!makeReport(run, options, ics)) return failed(exit_status::DataProblem, "the run stopped");
+        if (!makeReport(run, options, ics, wall)) return failed(exit_status::DataProblem, "the run stopped");
     } catch (const StageMessage& message) {
         display.clear();
         if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
@@ -275,7 +294,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     if (nothingFound || run.eventCount == 0) {
         // To standard output or the printer, nothing is nothing.
         if (!toFile) return {};
-        const auto problem = makeEmptyReport(run, options, ics, finished);
+        const auto problem = makeEmptyReport(run, options, ics, wall, finished);
         display.clear();
         if (problem) return failed(exit_status::DataProblem, *problem);
     }

@@ -28,13 +28,14 @@ constexpr std::array<Choice<std::int16_t>, 3> kIdentifierChoices = {{
     {"none", run::kShowNothing},
 }};
 
-constexpr std::array<Choice<OutputForm>, 6> kFormChoices = {{
+constexpr std::array<Choice<OutputForm>, 7> kFormChoices = {{
     {"plain", OutputForm::Plain},
     {"comma-quote", OutputForm::CommaQuote},
     {"calendar", OutputForm::Calendar},
     {"printer", OutputForm::Printer},
     {"printer-compressed", OutputForm::PrinterCompressed},
     {"ics", OutputForm::Ics},
+    {"pdf", OutputForm::Pdf},
 }};
 
 template <typename Value, std::size_t N>
@@ -162,6 +163,12 @@ private:
                 if (const auto days = number(name, *text, 1, 366, "a number of days from 1 to 366"))
                     options_.withinDays = static_cast<int>(*days);
             }
+        } else if (name == "--year") {
+            if (const auto text = value()) {
+                // The weeks are those of the Gregorian calendar.
+                if (const auto year = number(name, *text, 1583, 9999, "a year from 1583 to 9999"))
+                    options_.year = static_cast<int>(*year);
+            }
         } else if (name == "--ancestors-of" || name == "--descendants-of") {
             if (options_.scope != run::kWholeDatabase) {
                 problem_ = "give only one of --ancestors-of and --descendants-of";
@@ -211,6 +218,12 @@ private:
             problem_ = "--encoding utf-8 is not for the printer, which takes the PC character set";
         else if (options_.utf8 == false && options_.form == OutputForm::Ics)
             problem_ = "--encoding pc is not for --format ics: an iCalendar file is always UTF-8";
+        else if (options_.utf8.has_value() && options_.form == OutputForm::Pdf)
+            problem_ = "--encoding is not for --format pdf: the wall calendar's text is always Unicode";
+        else if (options_.form == OutputForm::Pdf && !options_.outputGiven)
+            problem_ = "--format pdf needs --output FILE (or --output - for standard output)";
+        else if (options_.year && options_.form != OutputForm::Pdf)
+            problem_ = "--year is for the wall calendar of --format pdf";
         else if (!options_.spouses && options_.scope != run::kDescendantsOnly)
             problem_ = "--no-spouses goes with --descendants-of";
         else if (options_.before && options_.after && *options_.before < *options_.after)
@@ -261,9 +274,10 @@ void applyOptions(const BatchOptions& options, run::RunContext& context) {
             context.PrintOption = run::kToPrinter;
             context.Compressed = run::kTrue;
             break;
-        // The calendar of today's programs is written from the sorted events
-        // directly; the print option stays that of a file.
-        case OutputForm::Ics: context.PrintOption = run::kToAsciiFile; break;
+        // The calendars of today's programs and of the wall are written from
+        // the sorted events directly; the print option stays that of a file.
+        case OutputForm::Ics:
+        case OutputForm::Pdf: context.PrintOption = run::kToAsciiFile; break;
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace talverine::batch {
 
-enum class OutputForm { Plain, CommaQuote, Calendar, Printer, PrinterCompressed, Ics };
+enum class OutputForm { Plain, CommaQuote, Calendar, Printer, PrinterCompressed, Ics, Pdf };
 
 struct BatchOptions {
     std::int16_t eventKind = run::kBirthdays;
@@ -33,6 +33,7 @@ struct BatchOptions {
     // the printer (to standard output for -).
     bool outputGiven = false;
     std::optional<int> withinDays;
+    std::optional<int> year;  // of the wall calendar
     // The text forms in UTF-8 instead of the PC character set of the files
     // the menus write; nothing: UTF-8 only to a terminal of a UTF-8 locale.
     std::optional<bool> utf8;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_harness.hpp"
 #include "batch/batch_run.hpp"
 #include "batch/headless.hpp"
 #include "gedcom/converter.hpp"
@@ -51,16 +52,6 @@ struct Sides {
         writeFamily(batch.driveC() / "PAF" / "DATA");
     }
 };
-
-batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments, int standardOutput = -1,
-                            std::string_view dataDirectory = "C:\\PAF\\DATA", bool unicodeTerminal = false) {
-    arguments.push_back(dataDirectory);
-    const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
-    if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
-    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,     fake.printer,      standardOutput,
-                                        false,          unicodeTerminal, "20260305T130709Z", treeCacheOf(fake)};
-    return batch::runBatch(*parsed.options, services);
-}
 
 // The keys of the menus that choose the same as a batch command line, up
 // to and including Execution; the output form and the starting person are

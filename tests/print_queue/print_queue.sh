@@ -283,7 +283,7 @@ for pdf in "$normal" "$compressed"; do
     grep -qE "^Pages: +$pages\$" "$work/info" || fail "$pages pages were printed on $(grep Pages "$work/info")"
     grep -qE '^Page size: .*\(A4\)$' "$work/info" || fail "the pages are not A4: $(grep 'Page size' "$work/info")"
     pdftotext -f 1 -l 1 "$pdf" - | grep -qF "Marcel LEFèVRE" || fail "the first page lacks Marcel LEFèVRE"
-    pdftotext "$pdf" - | grep -qF "Sebastián MUñOZ" || fail "the pages lack Sebastián MUñOZ"
+    pdftotext "$pdf" - | grep -qF "Sebastián MUÑOZ" || fail "the pages lack Sebastián MUÑOZ"
 done
 # How far apart two words of one line stand in normal and in compressed
 # print: 10 and 17 characters to the inch.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace talverine::testing {
 
@@ -53,6 +55,59 @@ inline std::string pdfPageText(const std::filesystem::path& pdf, int page, bool 
     return commandOutput(std::string("pdftotext") + (layout ? " -layout" : "") + " -f " + number + " -l " + number +
                          " " + shellQuoted(pdf) + " - 2>/dev/null")
         .value_or("");
+}
+
+// A word of a page and its box, in points from the top left corner.
+struct PdfWord {
+    std::string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The words of one page, as pdftotext -bbox finds them.
+inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf, int page) {
+    const std::string number = std::to_string(page);
+    const std::string xml = commandOutput("pdftotext -bbox -f " + number + " -l " + number + " " + shellQuoted(pdf) +
+                                          " - 2>/dev/null")
+                                .value_or("");
+    std::vector<PdfWord> words;
+    for (std::size_t at = xml.find("<word "); at != std::string::npos; at = xml.find("<word ", at + 1)) {
+        const auto value = [&](std::string_view name) {
+            const std::size_t start = xml.find(std::string(name) + "=\"", at) + name.size() + 2;
+            return std::stod(xml.substr(start, xml.find('"', start) - start));
+        };
+        const std::size_t textStart = xml.find('>', at) + 1;
+        words.push_back({xml.substr(textStart, xml.find("</word>", textStart) - textStart), value("xMin"),
+                         value("yMin"), value("xMax"), value("yMax")});
+    }
+    return words;
+}
+
+// One page as a grey image (pdftoppm at `dpi`): width, height and one byte
+// a pixel, 0 black to 255 white; empty when it cannot be made.
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::string pixels;
+    int at(int x, int y) const { return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]); }
+};
+
+inline GreyImage pdfPageImage(const std::filesystem::path& pdf, int page, int dpi) {
+    const std::string number = std::to_string(page);
+    const std::string pgm = commandOutput("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + number + " -l " +
+                                          number + " " + shellQuoted(pdf) + " 2>/dev/null")
+                                .value_or("");
+    // A binary PGM: "P5", width, height, the largest value, one blank, then
+    // the pixels.
+    GreyImage image;
+    int largest = 0;
+    int read = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &image.width, &image.height, &largest, &read) != 3 ||
+        largest != 255)
+        return {};
+    image.pixels = pgm.substr(static_cast<std::size_t>(read) + 1);
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return {};
+    return image;
 }
 
 }  // namespace talverine::testing

@@ -1,0 +1,39 @@
+#pragma once
+// The pages of a wall calendar for one year: a title page, then each month
+// as a grid of its weeks on a landscape sheet, each day's cell with its
+// number and its events.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/paper.hpp"
+
+namespace talverine::report {
+
+// One event in a day's cell: its names in the forms the report shortens
+// them to, and what follows them.
+struct CalendarEvent {
+    std::vector<std::string> names;  // UTF-8, the longest first
+    std::string years;               // " 80", " (born)", or nothing
+};
+
+struct CalendarYear {
+    int year = 0;
+    int firstWeekday = 1;             // 0 Sunday to 6 Saturday
+    std::string title;                // UTF-8, the events: "All birthdays"
+    std::vector<std::string> notes;   // UTF-8 lines under the title
+    // The events of each day, month 1 first, day 1 first.
+    std::array<std::array<std::vector<CalendarEvent>, 31>, 12> days;
+};
+
+// The calendar as a PDF on `paper` turned to landscape. An event in a cell
+// takes the longest form of its names that the cell holds. A cell too
+// small for its events sets them smaller, down to a size still readable,
+// and then ends with "+N more": the rest stand under the grid, by day, and
+// on further pages of that month when they are many. Nothing when the PDF
+// could not be made.
+std::optional<std::string> wallCalendarPdf(const CalendarYear& calendar, const platform::Paper& paper);
+
+}  // namespace talverine::report

@@ -1,0 +1,155 @@
+#include "report/wall_calendar.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "paf/date.hpp"
+#include "platform/cp437.hpp"
+#include "report/calendar_pages.hpp"
+#include "report/event_source.hpp"
+#include "report/line_forms.hpp"
+#include "report/output_file.hpp"
+#include "ui/furniture.hpp"
+
+namespace talverine::report {
+
+namespace {
+
+// The characters of UTF-8 text: its bytes that do not continue one.
+int charactersIn(std::string_view utf8) {
+    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+class CalendarFiller {
+public:
+    CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
+        : run_(run), settings_(settings), lookup_(names, run.context, true),
+          birthdays_(run.context.EventKind == run::kBirthdays) {
+        const run::RunContext& context = run.context;
+        // The names as the screen report shows them, without the identifier
+        // that stands before them there.
+        options_.identifier = run::kShowNothing;
+        options_.marriedNames = context.MarriedNames != run::kFalse;
+        options_.showDivorced = context.ShowDivorced != run::kFalse;
+        options_.unicode = true;
+        nameWidth_ = columnLayout(context.EventKind, run::kShowNothing).nameWidth;
+        calendar_.year = settings.year;
+        calendar_.firstWeekday = settings.firstWeekday;
+        calendar_.title = platform::toUtf8(run.eventTitle);
+        calendar_.notes.push_back("from " + settings.databaseName);
+        calendar_.notes.push_back(birthdays_ ? "with the age turned in " + std::to_string(settings.year)
+                                             : "with the years married in " + std::to_string(settings.year));
+        if (!birthdays_ && options_.showDivorced) calendar_.notes.push_back("* a couple that divorced");
+    }
+
+    // Nothing, or the message that tells why the calendar is not written.
+    std::optional<std::string> fill() {
+        platform::Platform& platform = run_.platform;
+        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context);
+        const std::int32_t n = run_.eventCount;
+        if (n == 0) return std::nullopt;
+        EventReader events(*run_.context.EventFile);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            ui::showProgress(platform, k, n);
+            const auto event = events.record(k, n);
+            if (!event) return eventsUnreadableMessage(run_);
+            place(*event);
+        }
+        return std::nullopt;
+    }
+
+    const CalendarYear& calendar() const { return calendar_; }
+
+private:
+    void place(const gather::EventRecord& event) {
+        const int month = event.eventKey / 1000000;
+        const int day = event.eventKey / 10000 % 100;
+        const int year = event.eventKey % 10000;
+        if (month < 1 || month > 12 || day < 1 || year > settings_.year) return;
+        // 29 February in a common year, or a day a damaged date gives the
+        // month beyond its last, stands on the month's last day.
+        const int shownDay = std::min(day, paf::daysInMonth(settings_.year, month));
+        CalendarEvent entry;
+        entry.years = yearsTurned(year, settings_.year, !birthdays_);
+        if (birthdays_) {
+            lookup_.birthday(event, person_);
+            entry.names = shortenedForms([&](int width) {
+                std::string name = fitName(person_, width, options_);
+                const int longest = charactersIn(name);
+                return std::make_pair(std::move(name), longest);
+            });
+        } else {
+            lookup_.marriage(event, couple_);
+            const std::string mark = options_.showDivorced && couple_.divorced > 0 ? "*" : "";
+            entry.names = shortenedForms([&](int width) {
+                options_.nameWidth = width;
+                const std::string husband = fitSpouseName(couple_.husband, options_);
+                const std::string wife = fitSpouseName(couple_.wife, options_);
+                const int longest = std::max(charactersIn(husband), charactersIn(wife));
+                std::string names = mark;
+                names += husband;
+                names += " and ";
+                names += wife;
+                return std::make_pair(std::move(names), longest);
+            });
+        }
+        calendar_.days[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(shownDay - 1)].push_back(
+            std::move(entry));
+    }
+
+    // The forms of the names from the longest down. `fit` gives
+    // the names fitted to a width, and the length of the longest name in
+    // them: a width below that shortens them, until they shorten no more.
+    template <typename Fit>
+    std::vector<std::string> shortenedForms(Fit fit) const {
+        std::vector<std::string> forms;
+        std::size_t shortest = 0;
+        for (int width = nameWidth_; width >= 1;) {
+            auto [form, longest] = fit(width);
+            if (!forms.empty() && form.size() >= shortest) break;
+            shortest = form.size();
+            forms.push_back(std::move(form));
+            width = longest - 1;
+        }
+        return forms;
+    }
+
+    run::Run& run_;
+    const WallCalendarSettings& settings_;
+    const NameLookup lookup_;
+    const bool birthdays_;
+    int nameWidth_ = 0;  // of the longest names, as the report's lines have them
+    LineOptions options_;
+    PersonName person_;
+    Couple couple_;
+    CalendarYear calendar_;
+};
+
+}  // namespace
+
+std::string yearsTurned(int eventYear, int year, bool wedding) {
+    if (eventYear == 0) return {};
+    if (eventYear == year) return wedding ? " (married)" : " (born)";
+    std::string years = " ";
+    years += std::to_string(year - eventYear);
+    return years;
+}
+
+bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings) {
+    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
+    const auto names = openNames(run);
+    if (!names) return false;
+    CalendarFiller filler(run, settings, *names);
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
+        if (auto unreadable = filler.fill()) return unreadable;
+        const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper);
+        if (!pdf) return "The calendar could not be drawn.";
+        out.write(*pdf);
+        return namesUnreadMessage(run, *names);
+    });
+}
+
+}  // namespace talverine::report

@@ -1,0 +1,32 @@
+#pragma once
+// The report as a wall calendar for one year, in PDF: each event on its
+// day, a birthday with the age turned that year, a wedding with the years
+// married.
+
+#include <string>
+
+#include "platform/paper.hpp"
+#include "run/run.hpp"
+
+namespace talverine::report {
+
+struct WallCalendarSettings {
+    int year = 0;
+    int firstWeekday = 1;       // 0 Sunday to 6 Saturday
+    platform::Paper paper;      // turned to landscape for the months
+    std::string databaseName;   // UTF-8, as the user named it
+};
+
+// What follows the names of an event on the calendar of `year`: the age or
+// the years married turned that year, "(born)" or "(married)" in the year
+// of the event itself, nothing for an event without a year.
+std::string yearsTurned(int eventYear, int year, bool wedding);
+
+// Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile)
+// as a calendar to the file OutputFile, as safely as the other report
+// files (see writeOutputFile). Events after the year are left out; a
+// 29 February stands on the 28th in a common year. False when the user was
+// told of a problem.
+bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings);
+
+}  // namespace talverine::report

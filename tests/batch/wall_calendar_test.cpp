@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_harness.hpp"
+#include "batch/headless.hpp"
+#include "platform/descriptor.hpp"
+#include "support/paf_fixture.hpp"
+#include "support/pdf_reading.hpp"
+
+namespace talverine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Birthdays before, in and after the calendar's year, one on 29 February,
+// and a divorced couple.
+void writeFamily(const fs::path& folder) {
+    PafFixture db;
+    db.person("Anna", "Smith").female().born(1947, 3, 14);
+    db.person("L\x82" "a", "Dubois").female().born(1955, 2, 29);
+    db.person("Noah", "Young").male().born(2027, 7, 4);
+    db.person("Zoe", "Later").female().born(2030, 1, 1);
+    auto tom = db.person("Tom", "Smith").male().born(1950, 3, 5);
+    auto ruth = db.person("Ruth", "Brown").female().born(1951, 8, 9);
+    db.marriage(tom, ruth).on(1974, 6, 14).divorced();
+    db.write(folder);
+}
+
+// Sixty birthdays on one day.
+void writeCrowd(const fs::path& folder) {
+    PafFixture db;
+    for (int i = 1; i <= 60; ++i) db.person("Guest" + std::to_string(i), "Crowd").born(1900 + i, 5, 5);
+    db.write(folder);
+}
+
+const std::string kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+
+class WallCalendarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
+    }
+
+    // The calendar the options make, as a file; nothing when the run failed.
+    std::optional<fs::path> calendar(void (*write)(const fs::path&), std::vector<std::string_view> arguments) {
+        FakePlatform& fake = fakes_.emplace_back();
+        write(fake.driveC() / "PAF" / "DATA");
+        const fs::path pdf = fake.driveC() / "calendar.pdf";
+        const std::string target = pdf.string();
+        for (std::string_view argument : {"--format", "pdf", "--output"}) arguments.push_back(argument);
+        arguments.push_back(target);
+        const batch::BatchResult result = runBatch(fake, arguments);
+        EXPECT_EQ(result.status, batch::exit_status::Done) << result.problem;
+        if (result.status != batch::exit_status::Done) return std::nullopt;
+        return pdf;
+    }
+
+    // As the program runs them: a signal that an earlier test raised is
+    // forgotten.
+    const batch::SignalWatch signals_;
+    std::deque<FakePlatform> fakes_;  // each calendar on a platform of its own
+};
+
+int pageCount(const fs::path& pdf) {
+    const std::string info = pdfInfo(pdf);
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+// True when `word` stands in the cell of `day` on the page: below the
+// day's number (the largest "day" on the page) and from its left edge.
+bool inCellOf(const fs::path& pdf, int page, int day, const std::string& word) {
+    const std::vector<PdfWord> words = pdfWords(pdf, page);
+    const PdfWord* number = nullptr;
+    for (const PdfWord& w : words)
+        if (w.text == std::to_string(day) && (!number || w.bottom - w.top > number->bottom - number->top)) number = &w;
+    if (!number) return false;
+    for (const PdfWord& w : words) {
+        if (w.text == word && std::abs(w.left - number->left) < 2 && w.top >= number->bottom - 1 &&
+            w.top < number->bottom + 60)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(WallCalendarTest, HasEveryMonthAndEachEventOnItsDayWithItsAge) {
+    const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "2030"});
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pageCount(*pdf), 13);
+    const std::string title = pdfPageText(*pdf, 1);
+    EXPECT_NE(title.find("2027"), std::string::npos) << title;
+    EXPECT_NE(title.find("All birthdays"), std::string::npos) << title;
+    EXPECT_NE(title.find("C:\\PAF\\DATA"), std::string::npos) << title;
+    for (int month = 1; month <= 12; ++month)
+        EXPECT_NE(pdfPageText(*pdf, month + 1).find(kMonths[month - 1] + " 2027"), std::string::npos) << month;
+
+    EXPECT_NE(pdfPageText(*pdf, 4).find("Anna SMITH 80"), std::string::npos);
+    EXPECT_TRUE(inCellOf(*pdf, 4, 14, "Anna"));
+    // 29 February stands on the 28th in a common year.
+    EXPECT_NE(pdfPageText(*pdf, 3).find("L\u00E9a DUBOIS 72"), std::string::npos);
+    EXPECT_TRUE(inCellOf(*pdf, 3, 28, "L\u00E9a"));
+    EXPECT_NE(pdfPageText(*pdf, 8).find("Noah YOUNG (born)"), std::string::npos);
+    for (int page = 1; page <= 13; ++page) EXPECT_EQ(pdfPageText(*pdf, page).find("LATER"), std::string::npos);
+
+    const auto leap = calendar(writeFamily, {"--year", "2028"});
+    ASSERT_TRUE(leap);
+    EXPECT_NE(pdfPageText(*leap, 3).find("L\u00E9a DUBOIS 73"), std::string::npos);
+    EXPECT_TRUE(inCellOf(*leap, 3, 29, "L\u00E9a"));
+}
+
+TEST_F(WallCalendarTest, MarriagesShowTheYearsMarriedAndTheDivorceMark) {
+    const auto pdf = calendar(writeFamily, {"--events", "all-marriages", "--divorce-marks", "--year", "2024"});
+    ASSERT_TRUE(pdf);
+    EXPECT_NE(pdfPageText(*pdf, 1).find("All marriages"), std::string::npos);
+    // The couple's names are shortened as the report shortens them, to what
+    // the cell holds; the mark stands before them, the years after.
+    const std::string june = pdfPageText(*pdf, 7);
+    const auto years = june.find(" BROWN 50\n");
+    ASSERT_NE(years, std::string::npos) << june;
+    const std::string couple = june.substr(june.rfind('\n', years) + 1, years - june.rfind('\n', years) - 1);
+    EXPECT_EQ(couple.front(), '*') << couple;
+    EXPECT_NE(couple.find(" SMITH and "), std::string::npos) << couple;
+}
+
+TEST_F(WallCalendarTest, AreOnThePaperOfPapersizeInLandscape) {
+    const char* kept = std::getenv("PAPERSIZE");
+    const std::optional<std::string> earlier = kept ? std::optional<std::string>(kept) : std::nullopt;
+    const struct {
+        const char* paper;
+        std::string size;
+    } cases[] = {{"letter", "792 x 612 pts (letter)"}, {"a4", "841.89 x 595.276 pts (A4)"}};
+    for (const auto& c : cases) {
+        ::setenv("PAPERSIZE", c.paper, 1);
+        const auto pdf = calendar(writeFamily, {"--year", "2027"});
+        ASSERT_TRUE(pdf);
+        EXPECT_NE(pdfInfo(*pdf).find("Page size:       " + c.size), std::string::npos) << pdfInfo(*pdf);
+    }
+    if (earlier)
+        ::setenv("PAPERSIZE", earlier->c_str(), 1);
+    else
+        ::unsetenv("PAPERSIZE");
+}
+
+TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
+    const auto pdf = calendar(writeCrowd, {"--year", "2027"});
+    ASSERT_TRUE(pdf);
+    const std::string may = pdfPageText(*pdf, 6);
+    const auto more = may.find(" more");
+    ASSERT_NE(more, std::string::npos) << may;
+    const auto plus = may.rfind('+', more);
+    ASSERT_NE(plus, std::string::npos);
+    const int listed = std::atoi(may.c_str() + plus + 1);
+    EXPECT_GT(listed, 0);
+    EXPECT_NE(may.find("More events of May 2027"), std::string::npos);
+    // Every guest is on the page, in the cell or in the list.
+    for (int i = 1; i <= 60; ++i)
+        EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + std::to_string(127 - i)), std::string::npos) << i;
+    EXPECT_EQ(pageCount(*pdf), 13);
+}
+
+TEST_F(WallCalendarTest, AMonthPageDrawsItsGrid) {
+    const auto pdf = calendar(writeFamily, {"--year", "2027"});
+    ASSERT_TRUE(pdf);
+    // January 2027 has five weeks from Monday: six lines across, eight down.
+    const GreyImage page = pdfPageImage(*pdf, 2, 40);
+    ASSERT_GT(page.width, 0);
+    const auto darkShare = [&](int from, int to, auto dark) {
+        int count = 0;
+        for (int i = from; i < to; ++i) count += dark(i) ? 1 : 0;
+        return static_cast<double>(count) / (to - from);
+    };
+    int rows = 0, columns = 0;
+    for (int y = 0; y < page.height; ++y) {
+        const bool line = darkShare(page.width / 10, page.width * 9 / 10, [&](int x) { return page.at(x, y) < 160; }) > 0.9;
+        const bool above = y > 0 && darkShare(page.width / 10, page.width * 9 / 10,
+                                              [&](int x) { return page.at(x, y - 1) < 160; }) > 0.9;
+        rows += line && !above ? 1 : 0;
+    }
+    for (int x = 0; x < page.width; ++x) {
+        const auto column = [&](int at) {
+            return darkShare(page.height / 3, page.height * 9 / 10, [&](int y) { return page.at(at, y) < 160; }) > 0.9;
+        };
+        columns += column(x) && !(x > 0 && column(x - 1)) ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(columns, 8);
+}
+
+TEST_F(WallCalendarTest, GoesToStandardOutputOrNowhereWhenItCannotBeWritten) {
+    FakePlatform& fake = fakes_.emplace_back();
+    writeFamily(fake.driveC() / "PAF" / "DATA");
+    const platform::FileDescriptor out(::open("/tmp", O_TMPFILE | O_RDWR, 0600));
+    ASSERT_TRUE(out.isOpen());
+    ASSERT_EQ(runBatch(fake, {"--format", "pdf", "--output", "-"}, out.get()).status, batch::exit_status::Done);
+    EXPECT_EQ(descriptorText(out.get()).substr(0, 5), "%PDF-");
+
+    const fs::path missing = fake.driveC() / "no-such-folder" / "calendar.pdf";
+    const std::string target = missing.string();
+    const batch::BatchResult result = runBatch(fake, {"--format", "pdf", "--output", target});
+    EXPECT_EQ(result.status, batch::exit_status::DataProblem);
+    EXPECT_FALSE(result.problem.empty());
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+}
+
+}  // namespace
+}  // namespace talverine::testing
