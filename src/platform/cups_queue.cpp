@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace talverine::platform {
 
@@ -39,9 +40,17 @@ std::string lastError() {
     return text;
 }
 
-// The scheduler did not answer at all: no CUPS to print with.
-bool unreachable(ipp_status_t status) {
-    return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+struct HttpRelease {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+
+// libcups tells a destination it cannot find the same way whether a
+// scheduler said so or none answered: this asks whether one answers.
+bool schedulerAnswers() {
+    constexpr int kMilliseconds = 5000;
+    const std::unique_ptr<http_t, HttpRelease> http(
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kMilliseconds, nullptr));
+    return http != nullptr;
 }
 
 std::string environmentValue(const char* name) {
@@ -140,7 +149,7 @@ CupsQueue::Found CupsQueue::find() {
                                               instance.empty() ? nullptr : instance.c_str()));
     Found found;
     if (!state->destination) {
-        found.schedulerAnswered = !unreachable(cupsLastError());
+        found.schedulerAnswered = schedulerAnswers();
         found.problem = wanted.empty() ? "CUPS has no default printer (lpoptions -d QUEUE chooses one)"
                                        : "CUPS has no printer " + wanted;
         return found;

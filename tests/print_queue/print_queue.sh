@@ -255,6 +255,15 @@ LC_ALL=C grep -qF "$(printf '\017%59sAll birthdays\r' '')" "$raw_job" || fail "t
 LC_ALL=C grep -qF "$(printf '%10s 2 Jan 1855    90 Marcel LEF\212VRE\r' '')" "$raw_job" ||
     fail "the report lacks the birthday of Marcel LEFEVRE"
 
+# Where no scheduler answers, the system printer takes the output: with
+# no lp on the path, LPT1.PRN in the working folder.
+mkdir -p "$work/cwd"
+(cd "$work/cwd" && env -i "${program_env[@]}" CUPS_SERVER=127.0.0.1:1 PATH=/nonexistent \
+    "$program" --format printer-compressed "$work/data" >"$work/stdout" 2>"$work/stderr") ||
+    fail "printing without a scheduler failed: $(cat "$work/stderr")"
+[[ $(head -c 5 "$work/cwd/LPT1.PRN" 2>/dev/null | bytes) == "0d 0a 0d 0a 0f" ]] ||
+    fail "without a scheduler the report did not go to LPT1.PRN"
+
 # Queues that print nothing: the run fails and says why.
 print_report printer LPDEST=no-such-queue
 ((status == 1)) || fail "printing to an unknown queue gave status $status"
