@@ -27,6 +27,9 @@ struct DestinationRelease {
 struct InfoRelease {
     void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
 };
+struct HttpRelease {
+    void operator()(http_t* http) const { httpClose(http); }
+};
 struct IppRelease {
     void operator()(ipp_t* message) const { ippDelete(message); }
 };
@@ -39,10 +42,6 @@ std::string lastError() {
     while (!text.empty() && text.back() == '.') text.pop_back();
     return text;
 }
-
-struct HttpRelease {
-    void operator()(http_t* http) const { httpClose(http); }
-};
 
 // libcups tells a destination it cannot find the same way whether a
 // scheduler said so or none answered: this asks whether one answers.

@@ -12,7 +12,8 @@ constexpr std::string_view kPrinterFont = "DejaVu Sans Mono";
 // The size at which the font's characters stand `pitch` points apart.
 FontStyle fontAtPitch(PdfDocument& pdf, double pitch) {
     FontStyle font{std::string(kPrinterFont), 100};
-    font.size = pitch * 100 / pdf.textWidth("0000000000", font) * 10;
+    const double advance = pdf.textWidth("0000000000", font) / 10;  // of one character at size 100
+    font.size = 100 * pitch / advance;
     return font;
 }
 

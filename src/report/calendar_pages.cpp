@@ -81,8 +81,9 @@ private:
         pdf_.text((width_ - pdf_.textWidth(text, style)) / 2, y, text, style);
     }
 
-    // The longest form of the event's names that, with its years, is no
-    // wider than `width`; the shortest when none is, which the line cuts.
+    // Appends the longest form of the event's names that, with its years,
+    // is no wider than `width`; the shortest when none is, which the line
+    // then cuts.
     void appendLongestThatFits(const CalendarEvent& event, const FontStyle& style, double width) {
         for (const std::string& names : event.names) {
             candidate_ = names;
@@ -119,17 +120,17 @@ private:
         std::vector<CellPlan> plans(static_cast<std::size_t>(days));
         const double room = cellHeight - 2 * kPadding - lineHeight(kDayNumberSize, true);
         for (int day = 1; day <= days; ++day) {
-            const std::vector<CalendarEvent>& texts = events(month, day);
+            const std::vector<CalendarEvent>& dayEvents = events(month, day);
             CellPlan& plan = plans[static_cast<std::size_t>(day - 1)];
             std::size_t lines = 0;
             for (plan.size = kEntrySize;; plan.size -= kSizeStep) {
                 lines = room > 0 ? static_cast<std::size_t>(room / lineHeight(plan.size)) : 0;
-                if (lines >= texts.size() || plan.size <= kLeastEntrySize) break;
+                if (lines >= dayEvents.size() || plan.size <= kLeastEntrySize) break;
             }
             // The last line that would show an event says how many more
             // there are instead.
-            plan.shown = lines >= texts.size() ? texts.size() : (lines > 0 ? lines - 1 : 0);
-            for (std::size_t i = plan.shown; i < texts.size(); ++i) listed.push_back({day, &texts[i]});
+            plan.shown = lines >= dayEvents.size() ? dayEvents.size() : (lines > 0 ? lines - 1 : 0);
+            for (std::size_t i = plan.shown; i < dayEvents.size(); ++i) listed.push_back({day, &dayEvents[i]});
         }
         return plans;
     }
@@ -178,18 +179,18 @@ private:
             }
             pdf_.text(x + kPadding, y + kPadding, std::to_string(day), font(kDayNumberSize, true));
             const CellPlan& plan = plans[static_cast<std::size_t>(day - 1)];
-            const std::vector<CalendarEvent>& texts = events(month, day);
-            if (texts.empty()) continue;
+            const std::vector<CalendarEvent>& dayEvents = events(month, day);
+            if (dayEvents.empty()) continue;
             const FontStyle entryFont = font(plan.size);
             lines_.clear();
             for (std::size_t i = 0; i < plan.shown; ++i) {
                 if (i > 0) lines_ += '\n';
-                appendLongestThatFits(texts[i], entryFont, cellWidth - 2 * kPadding);
+                appendLongestThatFits(dayEvents[i], entryFont, cellWidth - 2 * kPadding);
             }
-            if (plan.shown < texts.size()) {
+            if (plan.shown < dayEvents.size()) {
                 if (plan.shown > 0) lines_ += '\n';
                 lines_ += '+';
-                lines_ += std::to_string(texts.size() - plan.shown);
+                lines_ += std::to_string(dayEvents.size() - plan.shown);
                 lines_ += " more";
             }
             pdf_.textLines(x + kPadding, y + kPadding + lineHeight(kDayNumberSize, true), lines_, entryFont,
