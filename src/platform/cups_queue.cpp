@@ -162,7 +162,10 @@ CupsQueue::Found CupsQueue::find() {
 CupsQueue::CupsQueue(std::unique_ptr<State> state) : state_(std::move(state)) {
     const cups_dest_t* destination = state_->destination.get();
     name_ = destination->name;
-    if (destination->instance != nullptr) name_ += "/" + std::string(destination->instance);
+    if (destination->instance != nullptr) {
+        name_ += '/';
+        name_ += destination->instance;
+    }
     const char* model = cupsGetOption("printer-make-and-model", destination->num_options, destination->options);
     raw_ = model == nullptr || *model == '\0' || std::strcmp(model, "Local Raw Printer") == 0;
 }
