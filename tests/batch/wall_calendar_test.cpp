@@ -117,6 +117,15 @@ TEST_F(WallCalendarTest, HasEveryMonthAndEachEventOnItsDayWithItsAge) {
     EXPECT_TRUE(inCellOf(*leap, 3, 29, "L\u00E9a"));
 }
 
+TEST_F(WallCalendarTest, IsMadeWithoutEventsWhenNoneQualifies) {
+    // The file is made all the same, as for the other forms: its months
+    // without events.
+    const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "1900"});
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pageCount(*pdf), 13);
+    EXPECT_EQ(pdfPageText(*pdf, 4).find("SMITH"), std::string::npos);
+}
+
 TEST_F(WallCalendarTest, MarriagesShowTheYearsMarriedAndTheDivorceMark) {
     const auto pdf = calendar(writeFamily, {"--events", "all-marriages", "--divorce-marks", "--year", "2024"});
     ASSERT_TRUE(pdf);
