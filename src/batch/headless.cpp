@@ -67,6 +67,9 @@ SignalWatch::SignalWatch() {
 
 SignalWatch::~SignalWatch() {
     for (auto& [signal, before] : previous_) sigaction(signal, &before, nullptr);
+    // A signal this watch caught is its run's alone: a later run in the
+    // same process starts clean.
+    gCaught = 0;
 }
 
 int SignalWatch::caught() { return gCaught; }

@@ -306,19 +306,23 @@ TEST(BatchRuns, ProblemsEndWithAStatusAndWriteNothing) {
 TEST(BatchRuns, AnEndingSignalUnwindsAndLeavesNothing) {
     Sides sides;
     CapturedOutput out;
-    const batch::SignalWatch watch;
-    // Caught by the watch; the run ends at its first look at the display.
-    std::raise(SIGTERM);
-    try {
-        runBatch(sides.batch, {}, out.fd.get());
-        ADD_FAILURE() << "the run went on after the signal";
-    } catch (const batch::EndingSignal& ending) {
-        EXPECT_EQ(ending.signal, SIGTERM);
+    {
+        const batch::SignalWatch watch;
+        // Caught by the watch; the run ends at its first look at the display.
+        std::raise(SIGTERM);
+        try {
+            runBatch(sides.batch, {}, out.fd.get());
+            ADD_FAILURE() << "the run went on after the signal";
+        } catch (const batch::EndingSignal& ending) {
+            EXPECT_EQ(ending.signal, SIGTERM);
+        }
     }
     EXPECT_EQ(out.text(), "");
     EXPECT_TRUE(privateFoldersGone(sides.batch));
     for (std::string_view work : {"TEMP.FIL", "TEMP.DAT"})
         EXPECT_FALSE(fs::exists(sides.batch.driveC() / "PAF" / "DATA" / work));
+    // The signal was that run's: the next one goes on.
+    EXPECT_EQ(runBatch(sides.batch, {}, out.fd.get()).status, batch::exit_status::Done);
 }
 
 // The small GEDCOM tree in a folder of its own on drive C:.

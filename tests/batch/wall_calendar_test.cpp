@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "batch/batch_harness.hpp"
-#include "batch/headless.hpp"
 #include "platform/descriptor.hpp"
 #include "support/paf_fixture.hpp"
 #include "support/pdf_reading.hpp"
@@ -64,9 +63,6 @@ protected:
         return pdf;
     }
 
-    // As the program runs them: a signal that an earlier test raised is
-    // forgotten.
-    const batch::SignalWatch signals_;
     std::deque<FakePlatform> fakes_;  // each calendar on a platform of its own
 };
 
