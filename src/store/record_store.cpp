@@ -29,34 +29,10 @@ std::uint16_t elementsPerPage(std::uint16_t elementSize) {
 
 std::int16_t handleOf(int slotNumber) { return static_cast<std::int16_t>(slotNumber * 256 + (256 - slotNumber)); }
 
-// Where the elements of one store lie: element i is in page i / perPage.
-// Every comparison locates two elements, so the page comes from a multiply
-// by a 64-bit reciprocal instead of a division; the quotient is exact for
-// every 32-bit index and every divisor from 2 up (perPage is at least 2).
-class Elements {
-public:
-    Elements(std::byte* base, std::uint32_t size, std::uint32_t perPage)
-        : base_(base), size_(size), perPage_(perPage), reciprocal_(~std::uint64_t{0} / perPage + 1) {}
-
-    std::uint32_t size() const { return size_; }
-
-    std::byte* at(std::uint32_t index) const {
-        const std::uint64_t page = pageOf(index);
-        return base_ + page * kPageBytes + (index - page * perPage_) * size_;
-    }
-
-private:
-    // The high 64 bits of reciprocal x index, from 32-bit halves.
-    std::uint64_t pageOf(std::uint32_t index) const {
-        const std::uint64_t high = (reciprocal_ >> 32) * index + (((reciprocal_ & 0xFFFFFFFFu) * index) >> 32);
-        return high >> 32;
-    }
-
-    std::byte* base_;
-    std::uint32_t size_;
-    std::uint32_t perPage_;
-    std::uint64_t reciprocal_;
-};
+// The element sizes the program sorts: the event keys and the text lines;
+// others sort as well, a little slower.
+constexpr std::size_t kEventEntrySize = 12;
+constexpr std::size_t kLineSize = 120;
 
 // Keys are little-endian, as the host is; the first byte of a word is its
 // lowest.
@@ -164,15 +140,44 @@ private:
     std::size_t depth_ = 0;
 };
 
+// The elements of one sort, one after another from the start of the
+// store's block. kSize is the element size when it is known at compile
+// time (the event keys and the lines), 0 when it is given at run time.
+template <std::size_t kSize>
+class Elements {
+public:
+    Elements(std::byte* base, std::size_t size) : base_(base), size_(kSize != 0 ? kSize : size) {}
+
+    std::byte* at(std::int64_t index) const { return base_ + static_cast<std::size_t>(index) * size(); }
+
+    void swap(std::byte* a, std::byte* b) const {
+        if constexpr (kSize != 0) {
+            std::byte held[kSize];
+            std::memcpy(held, a, kSize);
+            std::memcpy(a, b, kSize);
+            std::memcpy(b, held, kSize);
+        } else {
+            std::swap_ranges(a, a + size_, b);
+        }
+    }
+
+private:
+    std::size_t size() const { return kSize != 0 ? kSize : size_; }
+
+    std::byte* base_;
+    std::size_t size_;
+};
+
 // Sorts a range of elements in place: a quicksort with an explicit work
 // stack, or a comb sort when the stack cannot be had or runs out. Indices
 // are signed 64-bit so that "one before the range" and "one past it" stay
-// representable at both ends of a 32-bit store.
-template <class Key>
+// representable at both ends of a 32-bit store. Key compares two elements'
+// key bytes, already in the requested direction.
+template <class Key, std::size_t kSize>
 class Sorter {
 public:
-    Sorter(Elements elements, std::uint32_t keyOffset, bool descending, Key key)
-        : elements_(elements), keyOffset_(keyOffset), descending_(descending), key_(key) {}
+    Sorter(Elements<kSize> elements, std::uint32_t keyOffset, Key key)
+        : elements_(elements), keyOffset_(keyOffset), key_(key) {}
 
     void sort(std::int64_t first, std::int64_t last, platform::Memory& memory) {
         const std::int64_t capacity = std::max(last - first, kLeastStackSpan) / 4;
@@ -186,22 +191,17 @@ public:
     }
 
 private:
-    std::byte* element(std::int64_t index) const { return elements_.at(static_cast<std::uint32_t>(index)); }
-
-    // The order of elements a and b in the requested direction; an element
-    // is equal to itself without being read.
+    // The order of elements a and b; an element is equal to itself
+    // without being read.
     int order(std::int64_t a, std::int64_t b) const {
         if (a == b) return 0;
-        const int result = key_(element(a) + keyOffset_, element(b) + keyOffset_);
-        return descending_ ? -result : result;
+        return key_(elements_.at(a) + keyOffset_, elements_.at(b) + keyOffset_);
     }
     bool comesBefore(std::int64_t a, std::int64_t b) const { return order(a, b) < 0; }
     bool comesAfter(std::int64_t a, std::int64_t b) const { return order(a, b) > 0; }
 
     void swap(std::int64_t a, std::int64_t b) {
-        if (a == b) return;
-        std::byte* x = element(a);
-        std::swap_ranges(x, x + elements_.size(), element(b));
+        if (a != b) elements_.swap(elements_.at(a), elements_.at(b));
     }
 
     // False when the work stack ran out; the range is then left as far as
@@ -266,10 +266,17 @@ private:
         }
     }
 
-    Elements elements_;
+    Elements<kSize> elements_;
     std::uint32_t keyOffset_;
-    bool descending_;
     Key key_;
+};
+
+// A key order turned round for a descending sort: before and after trade
+// places, equal stays equal.
+template <class Key>
+struct Reversed {
+    Key key;
+    int operator()(const std::byte* a, const std::byte* b) const { return key(b, a); }
 };
 
 // The key a sort request describes, checked against the element size.
@@ -306,7 +313,7 @@ std::optional<KeySpec> keyOf(const StoreRequest& request, std::uint32_t elementS
 }  // namespace
 
 std::byte* RecordStore::Slot::element(std::uint32_t index) const {
-    return Elements{block.data(), elementSize, perPage}.at(index);
+    return block.data() + std::size_t{index} * elementSize;
 }
 
 RecordStore::RecordStore(platform::Memory& memory) : memory_(memory) {}
@@ -349,12 +356,18 @@ std::int16_t RecordStore::storeCreate(std::span<const std::byte> templateRecord,
     slot.storageKind = 1;
     slot.elementSize = size;
     slot.count = count;
-    slot.perPage = perPage;
+    // The block comes as zeros: only a template with other bytes is copied
+    // in, the first element by hand and then ever longer runs of those
+    // already filled.
     const std::size_t given = std::min<std::size_t>(templateRecord.size(), size);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::byte* target = slot.element(i);
-        std::copy_n(templateRecord.begin(), given, target);
-        std::fill(target + given, target + size, std::byte{0});
+    const bool zeros = std::all_of(templateRecord.begin(), templateRecord.begin() + given,
+                                   [](std::byte b) { return b == std::byte{0}; });
+    if (!zeros && count > 0) {
+        std::byte* elements = slot.block.data();
+        std::copy_n(templateRecord.begin(), given, elements);
+        const std::size_t total = std::size_t{count} * size;
+        for (std::size_t filled = size; filled < total; filled *= 2)
+            std::memcpy(elements + filled, elements, std::min(filled, total - filled));
     }
     return handleOf(static_cast<int>(free - slots_.begin()) + 1);
 }
@@ -389,10 +402,26 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
     if (last < first) return store_code::Bounds;
     if (last == first) return store_code::Ok;
 
-    const Elements elements{slot->block.data(), slot->elementSize, slot->perPage};
     const bool descending = request.descending != 0;
+    // The comparison and the element size are chosen once, and the loops
+    // of the sort are made for them.
     const auto sortBy = [&](auto keyOrder) {
-        Sorter(elements, key->offset, descending, keyOrder).sort(first, last, memory_);
+        const auto run = [&](auto order) {
+            const auto sortAs = [&]<std::size_t kSize>() {
+                Sorter(Elements<kSize>(slot->block.data(), slot->elementSize), key->offset, order)
+                    .sort(first, last, memory_);
+            };
+            switch (slot->elementSize) {
+            case kEventEntrySize: sortAs.template operator()<kEventEntrySize>(); break;
+            case kLineSize: sortAs.template operator()<kLineSize>(); break;
+            default: sortAs.template operator()<0>(); break;
+            }
+        };
+        if (descending) {
+            run(Reversed<decltype(keyOrder)>{keyOrder});
+        } else {
+            run(keyOrder);
+        }
     };
     switch (key->type) {
     case kTextKey:

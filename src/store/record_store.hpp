@@ -74,14 +74,14 @@ public:
     int slotsInUse() const;
 
 private:
-    // One store. Its elements lie page by page in the block, never across
-    // a 64 KiB boundary: element i is in page i / perPage.
+    // One store. Its block is sized as pages of 64 KiB that no element
+    // straddles, as the PC laid them out; the elements themselves lie one
+    // after another from the start of it, which takes no more room.
     struct Slot {
         platform::MemoryBlock block;
         std::int16_t storageKind = 0;  // 1 main memory, 0 free
         std::uint16_t elementSize = 0;
         std::uint32_t count = 0;
-        std::uint16_t perPage = 0;
 
         std::byte* element(std::uint32_t index) const;
     };
