@@ -72,6 +72,7 @@ public:
 
     void present() override;
     void presentSoon() override;
+    bool showsProgress() const override { return showProgress_; }
     // Takes the progress line away.
     void clear();
 

@@ -11,6 +11,9 @@ public:
     // Show the screen if it has not been shown for a few tens of
     // milliseconds; long stages call this for every item they handle.
     virtual void presentSoon() = 0;
+    // False when nobody sees the screen's progress bar, so a long stage
+    // need not work it out; presentSoon is still called.
+    virtual bool showsProgress() const { return true; }
 };
 
 }  // namespace talverine::platform

@@ -187,6 +187,10 @@ void endAfterSortFailure(platform::Platform& platform, const run::RunContext& co
 }
 
 void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total) {
+    if (!platform.display.showsProgress()) {
+        platform.display.presentSoon();
+        return;
+    }
     // current x 100 / total in floating point, then the floor: dividing
     // first would lose exact values such as 29 / 100.
     const int percentage = static_cast<int>(current * 100.0 / total);

@@ -83,7 +83,8 @@ inline void showProblem(platform::Platform& platform, const run::RunContext& con
 std::string numberText(std::int32_t value);
 
 // Percentage and bar on row 25 for item `current` of `total` (1 <= current
-// <= total), in the colours in force.
+// <= total), in the colours in force; nothing but presentSoon when the
+// display shows no progress.
 void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total);
 
 }  // namespace talverine::ui
