@@ -11,6 +11,8 @@ namespace talverine::gather {
 
 inline constexpr std::size_t kEventRecordSize = 42;
 using EventBytes = std::array<std::byte, kEventRecordSize>;
+// Where in the record the sex (TEMP.FIL) or married surname (TEMP.DAT) is.
+inline constexpr std::size_t kSexOrMarriedSurnameAt = 28;
 
 // Field by field in the order stored. A marriage keeps other things in the
 // same places: see the accessors below.

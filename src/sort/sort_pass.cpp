@@ -14,7 +14,6 @@
 #include "gather/event_record.hpp"
 #include "gather/execution.hpp"
 #include "gather/qualify.hpp"
-#include "platform/buffered_writer.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::sort {
@@ -27,6 +26,8 @@ namespace {
 constexpr std::size_t kSortEntrySize = 12;
 using SortEntry = std::array<std::byte, kSortEntrySize>;
 constexpr std::size_t kRecordNumberAt = 8;
+// How many records ahead the copy into TEMP.DAT asks for the next one.
+constexpr std::int32_t kReadAhead = 8;
 
 run::StageEnd tooLittleMemory(run::Run& run) {
     platform::Platform& platform = run.platform;
@@ -128,23 +129,33 @@ run::StageEnd sortEvents(run::Run& run) {
     std::optional<platform::File> sorted = gather::openWorkFile(run, run::kSortedEventFile, false);
     if (!sorted) return run::StageEnd::BackToMenu;
     ui::showProgressScale(platform, context);
-    {
-        platform::BufferedWriter writer(*sorted);
-        for (std::int32_t k = 1; k <= n && !writer.failed(); ++k) {
-            ui::showProgress(platform, k, n);
-            SortEntry entry;
-            run.store.storeGet(handle, k, entry);
-            const std::int32_t number = gather::number32(std::span(entry).subspan(kRecordNumberAt));
-            gather::EventRecord event = gather::decodeEvent(recordOf(number));
-            event.sexOrMarriedSurname =
-                context.MarriedNames && event.sexOrMarriedSurname == 1 ? marriedSurname(context, event.number) : 0;
-            writer.write(gather::encodeEvent(event));
-        }
-        ui::setColors(platform.screen, context.NormalColors);
-        if (!writer.flush()) {
-            gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
-            return run::StageEnd::BackToMenu;
-        }
+    // The records are copied as they are, in sorted order, with only the
+    // married surname put in; TEMP.DAT is written in one go.
+    const auto numberAt = [&](std::int32_t k) {
+        SortEntry entry;
+        run.store.storeGet(handle, k, entry);
+        return gather::number32(std::span(entry).subspan(kRecordNumberAt));
+    };
+    std::vector<std::byte> sortedEvents(events.size());
+    for (std::int32_t k = 1; k <= n; ++k) {
+        ui::showProgress(platform, k, n);
+        // The records are taken out of order; the one needed a few steps
+        // on is asked of the memory now, so that it is at hand by then.
+        if (k + kReadAhead <= n) __builtin_prefetch(recordOf(numberAt(k + kReadAhead)).data());
+        const auto record = recordOf(numberAt(k));
+        const auto out = std::span(sortedEvents).subspan(static_cast<std::size_t>(k - 1) * gather::kEventRecordSize,
+                                                         gather::kEventRecordSize);
+        std::copy(record.begin(), record.end(), out.begin());
+        const auto sexOrMarriedSurname = out.subspan(gather::kSexOrMarriedSurnameAt);
+        const bool notMale = gather::number32(sexOrMarriedSurname) == 1;
+        gather::putNumber32(sexOrMarriedSurname, context.MarriedNames && notMale
+                                                     ? marriedSurname(context, gather::number32(out.subspan(4)))
+                                                     : 0);
+    }
+    ui::setColors(platform.screen, context.NormalColors);
+    if (!sorted->writeAt(0, sortedEvents)) {
+        gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
+        return run::StageEnd::BackToMenu;
     }
 
     context.EventFile.reset();
