@@ -431,6 +431,15 @@ std::pair<Place, std::string_view> parentOf(const DosPath& path, const DriveMap&
     return {walk(startOf(path, drives, workingFolder), components), last};
 }
 
+// The same, from the folder found for the path before, when there is one.
+template <class KnownFolder>
+std::pair<Place, std::string_view> parentOf(const DosPath& path, const DriveMap& drives, const fs::path& workingFolder,
+                                            const KnownFolder* known) {
+    if (known == nullptr) return parentOf(path, drives, workingFolder);
+    const bool namesEntry = !path.trailingSeparator && !path.components.empty();
+    return {Place{Outcome::Found, known->host, known->depth}, namesEntry ? path.components.back() : std::string_view{}};
+}
+
 std::uint8_t attributesOf(std::string_view name, const struct stat& info, bool canWrite) {
     // Unix has no system files; the hidden ones are those whose names begin
     // with a dot.
@@ -447,12 +456,53 @@ bool admitted(std::uint8_t entry, std::uint8_t wanted) {
 
 }  // namespace
 
+namespace {
+
+// The folders a disk keeps in mind; the oldest is forgotten first.
+constexpr std::size_t kKnownFolders = 4;
+
+}  // namespace
+
+const Disk::KnownFolder* Disk::knownFolder(std::string_view dosFolder) const {
+    const auto known = std::find_if(knownFolders_.begin(), knownFolders_.end(),
+                                    [&](const KnownFolder& folder) { return folder.dosFolder == dosFolder; });
+    if (known == knownFolders_.end()) return nullptr;
+    // A folder removed or renamed since is looked for afresh.
+    if (!isDirectory(known->host)) {
+        knownFolders_.erase(known);
+        return nullptr;
+    }
+    return &*known;
+}
+
+void Disk::rememberFolder(std::string_view dosFolder, const fs::path& host, std::size_t depth) const {
+    if (knownFolders_.size() == kKnownFolders) knownFolders_.erase(knownFolders_.begin());
+    knownFolders_.push_back({std::string(dosFolder), host, depth});
+}
+
+namespace {
+
+// The DOS spelling of the folder that holds the last component of path:
+// the text before that component, or all of it when the path names a
+// folder.
+std::string_view folderText(std::string_view dosPath, const DosPath& path) {
+    if (path.trailingSeparator || path.components.empty()) return dosPath;
+    return dosPath.substr(0, static_cast<std::size_t>(path.components.back().data() - dosPath.data()));
+}
+
+}  // namespace
+
 std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
     if (dosPath.empty()) return std::nullopt;
     const DosPath path = parse(dosPath);
-    if (auto exact = exactSpelling(path, drives_, workingFolder_)) return exact;
-    auto [place, last] = parentOf(path, drives_, workingFolder_);
+    const std::string_view folder = folderText(dosPath, path);
+    const KnownFolder* known = knownFolder(folder);
+    if (!known) {
+        if (auto exact = exactSpelling(path, drives_, workingFolder_)) return exact;
+    }
+    auto [place, last] = parentOf(path, drives_, workingFolder_, known);
     if (place.outcome != Outcome::Found) return std::nullopt;
+    if (!known) rememberFolder(folder, place.folder, place.depth);
     if (last.empty() || last == ".") return place.folder;
     if (last == "..") return walk(place, std::span(&last, 1)).folder;
     const Lookup found = lookUp(place.folder, last);
@@ -462,9 +512,12 @@ std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
 
 std::optional<fs::path> Disk::resolveForCreate(std::string_view dosPath) const {
     const DosPath path = parse(dosPath);
-    auto [place, last] = parentOf(path, drives_, workingFolder_);
+    const std::string_view folder = folderText(dosPath, path);
+    const KnownFolder* known = knownFolder(folder);
+    auto [place, last] = parentOf(path, drives_, workingFolder_, known);
     if (place.outcome != Outcome::Found || last.empty() || last == "." || last == ".." || hasWildCard(last))
         return std::nullopt;
+    if (!known) rememberFolder(folder, place.folder, place.depth);
     const Lookup found = lookUp(place.folder, last);
     if (found.outcome == Outcome::Found) return found.path;
     const auto spelled = hostName(last);

@@ -202,11 +202,24 @@ private:
     // The host folder lies in one given to keepReadOnly.
     bool keptReadOnly(const std::filesystem::path& hostFolder) const;
 
+    // A folder that a path was lately resolved in: the DOS spelling of the
+    // path up to its last component, and the host folder it reached. A run
+    // names many files in a few folders, and matching each folder's name
+    // among its neighbours again for every file cost more than the run.
+    struct KnownFolder {
+        std::string dosFolder;
+        std::filesystem::path host;
+        std::size_t depth = 0;  // below the root of its drive
+    };
+    const KnownFolder* knownFolder(std::string_view dosFolder) const;
+    void rememberFolder(std::string_view dosFolder, const std::filesystem::path& host, std::size_t depth) const;
+
     DriveMap drives_;
     std::filesystem::path workingFolder_;
     std::filesystem::path temporaryBase_;
     std::vector<std::filesystem::path> readOnlyFolders_;
     std::shared_ptr<FaultPlan> faults_;
+    mutable std::vector<KnownFolder> knownFolders_;
 };
 
 }  // namespace talverine::platform
