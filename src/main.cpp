@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 #include "platform/command_line.hpp"
 #include "platform/cp437.hpp"
 #include "platform/cups_printer.hpp"
+#include "platform/deferred_printer.hpp"
 #include "platform/disk.hpp"
 #include "platform/platform.hpp"
 #include "platform/memory.hpp"
@@ -117,10 +119,17 @@ talverine::platform::Disk hostDisk() {
     return disk;
 }
 
-talverine::platform::SystemPrinter hostPrinter(std::function<bool()> endWanted) {
+// Made when the first printed output begins, so that a run that prints
+// nothing does not look for the print command.
+talverine::platform::DeferredPrinter hostPrinter(std::function<bool()> endWanted,
+                                                 std::function<bool()> cancelWanted = {}) {
     using namespace talverine;
-    return platform::SystemPrinter(environment("TALVERINE_PRINTER"), environment("PATH"),
-                                   std::filesystem::current_path(), std::move(endWanted));
+    return platform::DeferredPrinter([endWanted = std::move(endWanted), cancelWanted = std::move(cancelWanted)] {
+        auto printer = std::make_unique<platform::SystemPrinter>(
+            environment("TALVERINE_PRINTER"), environment("PATH"), std::filesystem::current_path(), endWanted);
+        if (cancelWanted) printer->cancelWhen(cancelWanted);
+        return printer;
+    });
 }
 
 // Where GEDCOM files are converted.
@@ -130,7 +139,7 @@ std::filesystem::path treeCache() {
 
 // Without TALVERINE_PRINTER printed output goes to CUPS, and to the system
 // printer (lp, or LPT1.PRN) only where no CUPS scheduler answers.
-talverine::platform::Printer& chosenPrinter(talverine::platform::SystemPrinter& system,
+talverine::platform::Printer& chosenPrinter(talverine::platform::Printer& system,
                                             talverine::platform::CupsPrinter& cups) {
     if (environment("TALVERINE_PRINTER").empty()) return cups;
     return system;
@@ -172,7 +181,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         const batch::SignalWatch signals;
         const platform::Disk disk = hostDisk();
         const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
-        platform::SystemPrinter system = hostPrinter(endWanted);
+        platform::DeferredPrinter system = hostPrinter(endWanted);
         platform::CupsPrinter cups(system, endWanted);
         const platform::SystemClock clock;
         platform::Memory memory;
@@ -244,8 +253,7 @@ int main(int argc, char** argv) {
                 return true;
             }
         };
-        platform::SystemPrinter system = hostPrinter(platform::Terminal::endingSignalArrived);
-        system.cancelWhen(escPressed);
+        platform::DeferredPrinter system = hostPrinter(platform::Terminal::endingSignalArrived, escPressed);
         platform::CupsPrinter cups(system, platform::Terminal::endingSignalArrived);
         cups.cancelWhen(escPressed);
         platform::Platform services{screen,   terminal, terminal, clock, disk,
