@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/memory_file.hpp"
+
 namespace talverine::run {
 
 std::vector<std::string> Run::filesNotToOverwrite() const {
@@ -17,6 +19,11 @@ std::vector<std::string> Run::filesNotToOverwrite() const {
 }
 
 platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
+    if (eventFilesInMemory && (name == kEventWorkFile || name == kSortedEventFile)) {
+        platform::WorkFileResult made;
+        made.file = platform::memoryFile(std::string(name));
+        return made;
+    }
     const platform::Disk& disk = platform.disk;
     std::vector<platform::FileIdentity> database;
     for (std::string_view file : kDatabaseFiles)
