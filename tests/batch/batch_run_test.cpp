@@ -14,11 +14,13 @@
 #include "batch/batch_run.hpp"
 #include "batch/headless.hpp"
 #include "gedcom/converter.hpp"
+#include "pafwrite/writer.hpp"
 #include "platform/descriptor.hpp"
 #include "scenarios/session.hpp"
 #include "support/gedcom_tree.hpp"
 #include "support/paf_fixture.hpp"
 #include "support/unprivileged.hpp"
+#include "synth/generator.hpp"
 
 namespace talverine::testing {
 namespace {
@@ -134,6 +136,33 @@ TEST(BatchRuns, GiveTheBytesOfTheSameRunInTheMenus) {
         for (std::string_view work : {"TEMP.FIL", "TEMP.DAT", "TV.IDX"})
             EXPECT_FALSE(fs::exists(sides.batch.driveC() / "PAF" / "DATA" / work)) << c.name << " " << work;
         EXPECT_TRUE(privateFoldersGone(sides.batch)) << c.name;
+    }
+}
+
+// Many events, many on the same day, and women under married names: the
+// batch run keeps its work files in memory, the menus on the disk, and
+// both give the same bytes.
+TEST(BatchRuns, GiveTheBytesOfTheMenusOnALargerDatabase) {
+    const auto database = synth::generateDatabase({3000, 5, 2026});
+    const Equivalent cases[] = {
+        {"married names with index", {"--married-names", "--index"},
+         [](ScriptedKeyboard& k) { k.press({'D', 'C', 'E', '0'}); }, 'D', ""},
+        {"marriages with index", {"--events", "all-marriages", "--index"},
+         [](ScriptedKeyboard& k) { k.press({'B', 'C', 'D', 'E', '0'}); }, 'D', ""},
+    };
+    for (const Equivalent& c : cases) {
+        FakePlatform interactive;
+        FakePlatform batch;
+        for (FakePlatform* side : {&interactive, &batch})
+            ASSERT_TRUE(pafwrite::writeDatabase(database, side->driveC() / "PAF" / "DATA").ok);
+        const std::string expected = interactiveOutput(interactive, c);
+        ASSERT_GT(expected.size(), 100000u) << c.name;
+
+        std::vector<std::string_view> arguments = c.arguments;
+        const std::string target = (batch.driveC() / "batch.out").string();
+        arguments.insert(arguments.end(), {"--output", target});
+        ASSERT_EQ(runBatch(batch, arguments).status, batch::exit_status::Done) << c.name;
+        EXPECT_EQ(readFile(target), expected) << c.name;
     }
 }
 
