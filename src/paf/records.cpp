@@ -1,6 +1,7 @@
 #include "paf/records.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/ascii.hpp"
@@ -24,16 +25,17 @@ public:
 
     char character() { return static_cast<char>(byte()); }
 
+    // Texts and dates are taken as they are stored, in one copy each.
     template <std::size_t N>
     std::array<char, N> text() {
-        std::array<char, N> out{};
-        for (char& c : out) c = character();
+        std::array<char, N> out;
+        take(out.data(), N);
         return out;
     }
 
     PafDate date() {
         PafDate out;
-        for (std::uint8_t& b : out.bytes) b = byte();
+        take(out.bytes.data(), out.bytes.size());
         return out;
     }
 
@@ -52,6 +54,10 @@ public:
 
 private:
     std::uint8_t byte() { return std::to_integer<std::uint8_t>(bytes_[position_++]); }
+    void take(void* out, std::size_t count) {
+        std::memcpy(out, bytes_.data() + position_, count);
+        position_ += count;
+    }
 
     std::span<const std::byte> bytes_;
     std::size_t position_ = 0;
@@ -209,6 +215,20 @@ IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordN
     std::array<std::byte, kIndividualSize> bytes{};
     if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
     return decodeIndividual(bytes);
+}
+
+IndividualNames readIndividualNames(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    constexpr std::size_t kNamesSize = 10;
+    std::array<std::byte, kNamesSize> bytes{};
+    if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
+    FieldReader in(bytes);
+    IndividualNames names;
+    names.surname = in.number();
+    names.given1 = in.number();
+    names.given2 = in.number();
+    names.given3 = in.number();
+    names.title = in.number();
+    return names;
 }
 
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {

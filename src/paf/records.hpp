@@ -114,6 +114,17 @@ std::string_view headerDamage(HeaderStatus status);
 // One positioned read of record rin + 1 of the open INDIV2.DAT; missing
 // bytes of a short file read as zeros.
 IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+
+// The name numbers at the start of an individual's record, all that a
+// report shows of a spouse; read as readIndividual reads the record.
+struct IndividualNames {
+    RecordNumber surname = 0;
+    RecordNumber given1 = 0;
+    RecordNumber given2 = 0;
+    RecordNumber given3 = 0;
+    RecordNumber title = 0;
+};
+IndividualNames readIndividualNames(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin);
 
 // The text of a name number, trailing blanks removed; empty for 0 (the file

@@ -70,7 +70,7 @@ void NameLookup::spouse(paf::RecordNumber rin, std::optional<PersonName>& person
         person.reset();
         return;
     }
-    const paf::IndividualRecord record = paf::readIndividual(*context_.IndivFile, rin);
+    const paf::IndividualNames record = paf::readIndividualNames(*context_.IndivFile, rin);
     if (!person) person.emplace();
     named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
 }
