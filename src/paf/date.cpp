@@ -1,5 +1,8 @@
 #include "paf/date.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 #include "platform/clock.hpp"
 
 namespace talverine::paf {
@@ -46,13 +49,18 @@ std::int32_t eventKey(const DateParts& parts) {
 std::string formatEventDate(std::int32_t key) {
     const std::int32_t month = key / 1000000;
     const std::int32_t rest = key % 1000000;
-    std::string text = std::to_string(rest / 10000);
-    text += ' ';
-    text += platform::monthAbbrev(month);
-    if (text.size() < 6) text.insert(text.begin(), ' ');
-    text += ' ';
-    text += std::to_string(rest % 10000);
-    return text;
+    // Written into one buffer: a report formats a date for every event.
+    char text[32];
+    char* end = std::to_chars(text + 1, text + sizeof text, rest / 10000).ptr;
+    *end++ = ' ';
+    const std::string_view word = platform::monthAbbrev(month);
+    end = std::copy(word.begin(), word.end(), end);
+    // The day stands right-aligned in two characters before the month.
+    const char* start = end - (text + 1) < 6 ? text : text + 1;
+    text[0] = ' ';
+    *end++ = ' ';
+    end = std::to_chars(end, text + sizeof text, rest % 10000).ptr;
+    return std::string(start, static_cast<std::size_t>(end - start));
 }
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

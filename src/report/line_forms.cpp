@@ -45,7 +45,9 @@ void appendUpperCased(std::string& out, std::string_view text, bool unicode) {
         out += platform::unicodeUpperCased(text);
         return;
     }
-    for (const char c : text) out += platform::upperCasedPc(c);
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = platform::upperCasedPc(out[i]);
 }
 
 // The characters of a text: its bytes in PC text, its code points in UTF-8.
@@ -80,14 +82,15 @@ struct DateFields {
     std::string text;       // D: "dd Mon yyyy", the day right-aligned
     std::string_view day;   // one or two digits
     std::string_view day2;  // two characters, a one-digit day after a blank
-    std::string month;      // the month number
+    std::string_view month;  // the month number
     std::string_view year;
     int dayNumber;
     int monthNumber;
 
     explicit DateFields(std::int32_t eventKey)
-        : text(paf::formatEventDate(eventKey)), month(std::to_string(eventKey / 1000000)),
-          dayNumber(eventKey / 10000 % 100), monthNumber(eventKey / 1000000) {
+        : text(paf::formatEventDate(eventKey)), dayNumber(eventKey / 10000 % 100), monthNumber(eventKey / 1000000) {
+        month = std::string_view(monthDigits_, std::to_chars(std::begin(monthDigits_), std::end(monthDigits_),
+                                                             eventKey / 1000000).ptr);
         const std::string_view d = text;
         day = trimmed(d.substr(0, 2));
         day2 = d.substr(0, 2);
@@ -131,6 +134,9 @@ struct DateFields {
         out += year;
         out += ')';
     }
+
+private:
+    char monthDigits_[12];
 };
 
 // Appends a word after a blank, as joinWords does, in place.
