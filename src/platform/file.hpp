@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "platform/descriptor.hpp"
 #include "platform/fault_plan.hpp"
@@ -29,8 +28,8 @@ public:
     // of the file (or that cannot be read) are given as zeros. Returns the
     // number of bytes actually read from the file.
     std::size_t readAt(std::uint64_t offset, std::span<std::byte> out) const {
-        if (!out.empty() && offset < cache_.size() && out.size() <= cache_.size() - offset) {
-            std::memcpy(out.data(), cache_.data() + offset, out.size());
+        if (!out.empty() && offset < cached_ && out.size() <= cached_ - offset) {
+            std::memcpy(out.data(), cache_.get() + offset, out.size());
             return out.size();
         }
         const auto got = systemRead(offset, out);
@@ -50,9 +49,10 @@ public:
     // run reads its database record by record, and this spares it a system
     // call for each. When the preload fails, reads go to the file instead.
     void preload(std::uint64_t maxBytes) {
-        cache_.resize(static_cast<std::size_t>(std::min(maxBytes, size())));
-        const auto got = systemRead(0, cache_).value_or(0);
-        cache_.resize(got);
+        // Not cleared first: the read fills it.
+        const auto wanted = static_cast<std::size_t>(std::min(maxBytes, size()));
+        cache_ = std::make_unique_for_overwrite<std::byte[]>(wanted);
+        cached_ = systemRead(0, std::span(cache_.get(), wanted)).value_or(0);
     }
 
 private:
@@ -65,7 +65,8 @@ private:
     }
 
     FileDescriptor fd_;
-    std::vector<std::byte> cache_;
+    std::unique_ptr<std::byte[]> cache_;
+    std::size_t cached_ = 0;  // the bytes of cache_ that the read gave
     std::shared_ptr<FaultPlan> faults_;
     mutable bool failed_ = false;
 };

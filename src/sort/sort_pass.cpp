@@ -4,12 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "gather/event_record.hpp"
 #include "gather/execution.hpp"
@@ -90,7 +90,10 @@ run::StageEnd sortEvents(run::Run& run) {
     if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
     run.handle = handle;
 
-    std::vector<std::byte> events(static_cast<std::size_t>(n) * gather::kEventRecordSize);
+    // Neither copy of the records is cleared first: each is filled whole.
+    const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
+    const auto eventsHeld = std::make_unique_for_overwrite<std::byte[]>(eventBytes);
+    const std::span events(eventsHeld.get(), eventBytes);
     if (!context.EventFile->readAt(0, events)) {
         gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
         return run::StageEnd::BackToMenu;
@@ -136,7 +139,8 @@ run::StageEnd sortEvents(run::Run& run) {
         run.store.storeGet(handle, k, entry);
         return gather::number32(std::span(entry).subspan(kRecordNumberAt));
     };
-    std::vector<std::byte> sortedEvents(events.size());
+    const auto sortedHeld = std::make_unique_for_overwrite<std::byte[]>(eventBytes);
+    const std::span sortedEvents(sortedHeld.get(), eventBytes);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
         // The records are taken out of order; the one needed a few steps
