@@ -262,6 +262,11 @@ std::optional<NameFile> NameFile::open(const platform::Disk& disk, std::string_v
     return NameFile(std::move(*file));
 }
 
+RecordNumber NameFile::numbersHeld() const {
+    const std::uint64_t records = (file_.size() + kNameSize - 1) / kNameSize;
+    return static_cast<RecordNumber>(std::min<std::uint64_t>(records, 32768));
+}
+
 std::string NameFile::text(RecordNumber nameNumber) const {
     if (nameNumber <= 0) return {};
     return trimmedText(file_, nameNumber);

@@ -139,6 +139,9 @@ public:
     // Nothing when the file cannot be opened.
     static std::optional<NameFile> open(const platform::Disk& disk, std::string_view dataDirectory);
     std::string text(RecordNumber nameNumber) const;
+    // The name numbers the file holds records for, a last partial one
+    // included; every number from here up names an empty text.
+    RecordNumber numbersHeld() const;
     // True once a read of the file failed: some text read as empty.
     bool failed() const { return file_.failed(); }
 

@@ -42,7 +42,7 @@ void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) cons
 // after event, so each is read once a pass.
 const std::string& NameLookup::text(paf::RecordNumber number) const {
     static const std::string kNone;
-    if (number <= 0 || number >= kNameNumbers) return kNone;
+    if (number <= 0 || static_cast<std::size_t>(number) >= texts_.size()) return kNone;
     const auto at = static_cast<std::size_t>(number);
     if (!known_[at]) {
         texts_[at] = names_.text(number);

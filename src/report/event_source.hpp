@@ -22,7 +22,8 @@ namespace talverine::report {
 class NameLookup {
 public:
     NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
-        : names_(names), context_(context), unicode_(unicode) {}
+        : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
+          known_(texts_.size()) {}
 
     void birthday(const gather::EventRecord& event, PersonName& person) const;
     void marriage(const gather::EventRecord& event, Couple& couple) const;
@@ -33,12 +34,12 @@ private:
                paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const;
     void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const;
 
-    static constexpr paf::RecordNumber kNameNumbers = 32768;
     const paf::NameFile& names_;
     const run::RunContext& context_;
     const bool unicode_;
-    mutable std::vector<std::string> texts_ = std::vector<std::string>(kNameNumbers);
-    mutable std::vector<bool> known_ = std::vector<bool>(kNameNumbers);
+    // One text for each name number the file holds.
+    mutable std::vector<std::string> texts_;
+    mutable std::vector<bool> known_;
 };
 
 // Reads the records of TEMP.DAT in order, many at a time.
