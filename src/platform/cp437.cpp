@@ -127,7 +127,16 @@ Utf8Step decodeUtf8(std::string_view bytes) {
 std::string toUtf8(std::string_view cp437) {
     std::string out;
     out.reserve(cp437.size());
-    for (const char c : cp437) appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    // Printable ASCII, most of any text, is the same in both; it is copied
+    // a run at a time.
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    for (auto at = cp437.begin(); at != cp437.end();) {
+        const auto end = std::find_if_not(at, cp437.end(), plain);
+        out.append(at, end);
+        if (end == cp437.end()) break;
+        appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(*end)));
+        at = end + 1;
+    }
     return out;
 }
 

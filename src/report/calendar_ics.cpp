@@ -1,7 +1,7 @@
 #include "report/calendar_ics.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +42,29 @@ Day nextDay(Day d) {
     return {d.year + 1, 1, 1};
 }
 
+// A number of at least `width` digits, zeros in front.
+void appendDigits(std::string& out, int value, std::size_t width) {
+    char digits[12];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length < width) out.append(width - length, '0');
+    out.append(digits, end);
+}
+
+// YYYYMMDD.
 std::string dateValue(const Day& d) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+    // The dates of a calendar's years, by hand: two of them an event.
+    if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
+        const char text[] = {static_cast<char>('0' + d.year / 1000),     static_cast<char>('0' + d.year / 100 % 10),
+                             static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
+                             static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
+                             static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
+        return std::string(text, sizeof text);
+    }
+    std::string text;
+    appendDigits(text, d.year, 4);
+    appendDigits(text, d.month, 2);
+    appendDigits(text, d.day, 2);
     return text;
 }
 
@@ -73,16 +93,23 @@ Recurrence recurrenceOf(std::int32_t eventKey) {
 // A TEXT value: backslash, semicolon, comma and line break escaped; other
 // control characters, which the value may not hold, left out.
 void appendText(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
+    // The characters that stand for themselves are copied a run at a time.
+    const auto plain = [](char c) {
+        return c != '\\' && c != ';' && c != ',' && (static_cast<unsigned char>(c) >= 0x20 || c == '\t') &&
+               c != 0x7F;
+    };
+    for (auto at = text.begin(); at != text.end();) {
+        const auto end = std::find_if_not(at, text.end(), plain);
+        out.append(at, end);
+        if (end == text.end()) break;
+        switch (*end) {
             case '\\': out += "\\\\"; break;
             case ';': out += "\\;"; break;
             case ',': out += "\\,"; break;
             case '\n': out += "\\n"; break;
-            case '\t': out += c; break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+            default: break;
         }
+        at = end + 1;
     }
 }
 
@@ -127,21 +154,43 @@ class ContentLines {
 public:
     explicit ContentLines(platform::BufferedWriter& out) : out_(out) {}
 
+    // Each line is written straight behind the one before, in a buffer
+    // handed to the file a large piece at a time.
     void property(std::string_view name, std::string_view value) {
-        line_.assign(name);
-        line_ += ':';
-        line_ += value;
-        writeFolded();
+        const std::size_t start = pending_.size();
+        pending_ += name;
+        pending_ += ':';
+        pending_ += value;
+        endLine(start);
     }
     void textProperty(std::string_view name, std::string_view text) {
-        line_.assign(name);
-        line_ += ':';
-        appendText(line_, text);
-        writeFolded();
+        const std::size_t start = pending_.size();
+        pending_ += name;
+        pending_ += ':';
+        appendText(pending_, text);
+        endLine(start);
+    }
+
+    // Hands what is held to the file.
+    void flush() {
+        out_.write(pending_);
+        pending_.clear();
     }
 
 private:
-    void writeFolded() {
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+
+    void endLine(std::size_t start) {
+        if (pending_.size() - start > kLineOctets) fold(start);
+        pending_ += kCrLf;
+        if (pending_.size() >= kPieceSize) flush();
+    }
+
+    // Breaks the line that begins at `start` after 75 octets, and after
+    // every 74 more, between whole UTF-8 characters.
+    void fold(std::size_t start) {
+        line_.assign(pending_, start);
+        pending_.resize(start);
         std::string_view rest = line_;
         std::size_t room = kLineOctets;
         while (rest.size() > room) {
@@ -149,17 +198,17 @@ private:
             while (cut > 0 && platform::continuesUtf8(rest[cut])) --cut;
             // Bytes that are not UTF-8 are cut anywhere.
             if (cut == 0) cut = room;
-            out_.write(rest.substr(0, cut));
-            out_.write(kCrLf);
-            out_.write(" ");
+            pending_ += rest.substr(0, cut);
+            pending_ += kCrLf;
+            pending_ += ' ';
             rest.remove_prefix(cut);
             room = kLineOctets - 1;
         }
-        out_.write(rest);
-        out_.write(kCrLf);
+        pending_ += rest;
     }
 
     platform::BufferedWriter& out_;
+    std::string pending_;
     std::string line_;
 };
 
@@ -204,6 +253,7 @@ public:
             }
         }
         lines.property("END", "VCALENDAR");
+        lines.flush();
         return std::nullopt;
     }
 
@@ -239,15 +289,23 @@ private:
 
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
         const int year = event.eventKey % 10000;
+        // The texts are built in buffers kept from event to event.
         if (birthdays_) {
             lookup_.birthday(event, person_);
-            summary_ = "Birthday: " + fitName(person_, options_.nameWidth, options_);
+            summary_.assign("Birthday: ");
+            appendFitName(summary_, person_, options_.nameWidth, options_);
         } else {
             lookup_.marriage(event, couple_);
-            summary_ = "Anniversary: " + fitSpouseName(couple_.husband, options_) + " and " +
-                       fitSpouseName(couple_.wife, options_);
+            summary_.assign("Anniversary: ");
+            appendFitSpouseName(summary_, couple_.husband, options_);
+            summary_ += " and ";
+            appendFitSpouseName(summary_, couple_.wife, options_);
         }
-        if (year != 0) summary_ += " (" + std::to_string(year) + ")";
+        if (year != 0) {
+            summary_ += " (";
+            appendDigits(summary_, year, 1);
+            summary_ += ')';
+        }
         if (!birthdays_ && options_.showDivorced && couple_.divorced > 0) summary_ += " (divorced)";
 
         const Recurrence recurrence = recurrenceOf(event.eventKey);

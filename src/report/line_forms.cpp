@@ -262,14 +262,22 @@ std::string joinWords(std::string_view a, std::string_view b) {
 
 std::string fitName(const PersonName& person, int width, const LineOptions& options) {
     std::string name;
-    appendFittedName(name, person, width, options.identifier, options);
+    appendFitName(name, person, width, options);
     return name;
 }
 
 std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options) {
     std::string name;
-    appendFittedSpouse(name, spouse, options);
+    appendFitSpouseName(name, spouse, options);
     return name;
+}
+
+void appendFitName(std::string& out, const PersonName& person, int width, const LineOptions& options) {
+    appendFittedName(out, person, width, options.identifier, options);
+}
+
+void appendFitSpouseName(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options) {
+    appendFittedSpouse(out, spouse, options);
 }
 
 std::string indexName(const PersonName& person, bool unicode) {

@@ -68,6 +68,10 @@ std::string fitName(const PersonName& person, int width, const LineOptions& opti
 // line shows it; "Unknown" for a spouse that is not recorded.
 std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options);
 
+// The same two, appended to out.
+void appendFitName(std::string& out, const PersonName& person, int width, const LineOptions& options);
+void appendFitSpouseName(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options);
+
 // "SURNAME, Given names Title", under the married surname when there is
 // one, with the own surname in parentheses after it.
 std::string indexName(const PersonName& person, bool unicode = false);
