@@ -1,6 +1,9 @@
 #include "platform/memory.hpp"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <utility>
 
@@ -30,15 +33,45 @@ void MemoryBlock::release() {
     size_ = 0;
 }
 
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+std::uintptr_t roundedUp(std::uintptr_t value, std::uintptr_t unit) { return (value + unit - 1) / unit * unit; }
+
+// Every block is filled at once by its user, so its pages are made ready
+// in one go rather than one fault at a time. A block of megabytes starts
+// on a huge-page boundary and asks for huge pages, so that the system
+// makes ready a few large pages instead of hundreds of small ones.
+void* mapBlock(std::size_t bytes) {
+    constexpr int kPrivate = MAP_PRIVATE | MAP_ANONYMOUS;
+    if (bytes < kHugePage) {
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kPrivate | MAP_POPULATE, -1, 0);
+        return mapped == MAP_FAILED ? nullptr : mapped;
+    }
+    const std::size_t span = bytes + kHugePage;
+    void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, kPrivate, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t block = roundedUp(start, kHugePage);
+    const std::uintptr_t end = roundedUp(block + bytes, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)));
+    if (block > start) ::munmap(mapped, block - start);
+    if (start + span > end) ::munmap(reinterpret_cast<void*>(end), start + span - end);
+    void* const held = reinterpret_cast<void*>(block);
+    // Both are requests: without them the pages come one fault at a time.
+    ::madvise(held, bytes, MADV_HUGEPAGE);
+    ::madvise(held, bytes, MADV_POPULATE_WRITE);
+    return held;
+}
+
+}  // namespace
+
 std::optional<MemoryBlock> Memory::obtain(std::size_t bytes) {
     ++requests_;
     if (failCountdown_ > 0 && --failCountdown_ == 0) return std::nullopt;
     if (bytes == 0 || blocks_ >= kMaxBlocks || bytes > largestFree()) return std::nullopt;
-    // Every block is filled at once by its user, so its pages are made
-    // ready in one go rather than one fault at a time.
-    void* mapped =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (mapped == MAP_FAILED) return std::nullopt;
+    void* mapped = mapBlock(bytes);
+    if (mapped == nullptr) return std::nullopt;
     inUse_ += bytes;
     ++blocks_;
     return MemoryBlock(this, static_cast<std::byte*>(mapped), bytes);
