@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -146,6 +148,8 @@ private:
 template <std::size_t kSize>
 class Elements {
 public:
+    static constexpr std::size_t kElementSize = kSize;
+
     Elements(std::byte* base, std::size_t size) : base_(base), size_(kSize != 0 ? kSize : size) {}
 
     std::byte* at(std::int64_t index) const { return base_ + static_cast<std::size_t>(index) * size(); }
@@ -168,16 +172,81 @@ private:
     std::size_t size_;
 };
 
+// The order of two elements, by index, from their key bytes where they
+// lie. An order is also told of every swap, for what it keeps beside the
+// elements.
+template <class Key, std::size_t kSize>
+struct InPlaceOrder {
+    Elements<kSize> elements;
+    std::uint32_t keyOffset;
+    Key key;
+
+    int operator()(std::int64_t a, std::int64_t b) const {
+        return key(elements.at(a) + keyOffset, elements.at(b) + keyOffset);
+    }
+    void swapped(std::int64_t, std::int64_t) {}
+};
+
+// Text keys without regard to case, with their first bytes folded once
+// before the sort into big-endian words beside the elements: most
+// comparisons are then settled by a few integer compares, and only keys
+// alike in all those bytes go on to compare the rest where it lies. The
+// order is the same as FoldedTextKey's.
+template <std::size_t kSize>
+class FoldedPrefixOrder {
+public:
+    static constexpr std::size_t kWords = 4;
+    static constexpr std::size_t kPrefixBytes = kWords * 8;
+
+    // `words` has room for kWords words for each element of the range.
+    FoldedPrefixOrder(Elements<kSize> elements, std::uint32_t keyOffset, std::size_t length, std::int64_t first,
+                      std::int64_t last, std::uint64_t* words)
+        : elements_(elements), keyOffset_(keyOffset), prefix_(std::min(length, kPrefixBytes)),
+          rest_{length - prefix_}, first_(first), words_(words) {
+        for (std::int64_t i = first; i <= last; ++i) {
+            const std::byte* key = elements.at(i) + keyOffset;
+            std::uint64_t* out = wordsOf(i);
+            for (std::size_t w = 0; w < kWords; ++w) {
+                std::byte bytes[8] = {};
+                if (8 * w < prefix_) std::memcpy(bytes, key + 8 * w, std::min<std::size_t>(8, prefix_ - 8 * w));
+                // Big-endian, so that integer order is the order of the bytes.
+                out[w] = __builtin_bswap64(FoldedTextKey::foldedWord(load<std::uint64_t>(bytes)));
+            }
+        }
+    }
+
+    int operator()(std::int64_t a, std::int64_t b) const {
+        const std::uint64_t* x = wordsOf(a);
+        const std::uint64_t* y = wordsOf(b);
+        for (std::size_t w = 0; w < kWords; ++w)
+            if (x[w] != y[w]) return x[w] < y[w] ? -1 : 1;
+        if (rest_.length == 0) return 0;
+        return rest_(elements_.at(a) + keyOffset_ + prefix_, elements_.at(b) + keyOffset_ + prefix_);
+    }
+    void swapped(std::int64_t a, std::int64_t b) { std::swap_ranges(wordsOf(a), wordsOf(a) + kWords, wordsOf(b)); }
+
+private:
+    std::uint64_t* wordsOf(std::int64_t index) const {
+        return words_ + static_cast<std::size_t>(index - first_) * kWords;
+    }
+
+    Elements<kSize> elements_;
+    std::uint32_t keyOffset_;
+    std::size_t prefix_;
+    FoldedTextKey rest_;
+    std::int64_t first_;
+    std::uint64_t* words_;
+};
+
 // Sorts a range of elements in place: a quicksort with an explicit work
 // stack, or a comb sort when the stack cannot be had or runs out. Indices
 // are signed 64-bit so that "one before the range" and "one past it" stay
-// representable at both ends of a 32-bit store. Key compares two elements'
-// key bytes, already in the requested direction.
-template <class Key, std::size_t kSize>
+// representable at both ends of a 32-bit store. Order compares two
+// elements by index, already in the requested direction.
+template <class Order, std::size_t kSize>
 class Sorter {
 public:
-    Sorter(Elements<kSize> elements, std::uint32_t keyOffset, Key key)
-        : elements_(elements), keyOffset_(keyOffset), key_(key) {}
+    Sorter(Elements<kSize> elements, Order order) : elements_(elements), order_(order) {}
 
     void sort(std::int64_t first, std::int64_t last, platform::Memory& memory) {
         const std::int64_t capacity = std::max(last - first, kLeastStackSpan) / 4;
@@ -195,13 +264,15 @@ private:
     // without being read.
     int order(std::int64_t a, std::int64_t b) const {
         if (a == b) return 0;
-        return key_(elements_.at(a) + keyOffset_, elements_.at(b) + keyOffset_);
+        return order_(a, b);
     }
     bool comesBefore(std::int64_t a, std::int64_t b) const { return order(a, b) < 0; }
     bool comesAfter(std::int64_t a, std::int64_t b) const { return order(a, b) > 0; }
 
     void swap(std::int64_t a, std::int64_t b) {
-        if (a != b) elements_.swap(elements_.at(a), elements_.at(b));
+        if (a == b) return;
+        elements_.swap(elements_.at(a), elements_.at(b));
+        order_.swapped(a, b);
     }
 
     // False when the work stack ran out; the range is then left as far as
@@ -267,16 +338,16 @@ private:
     }
 
     Elements<kSize> elements_;
-    std::uint32_t keyOffset_;
-    Key key_;
+    Order order_;
 };
 
-// A key order turned round for a descending sort: before and after trade
+// An order turned round for a descending sort: before and after trade
 // places, equal stays equal.
-template <class Key>
+template <class Order>
 struct Reversed {
-    Key key;
-    int operator()(const std::byte* a, const std::byte* b) const { return key(b, a); }
+    Order order;
+    int operator()(std::int64_t a, std::int64_t b) const { return order(b, a); }
+    void swapped(std::int64_t a, std::int64_t b) { order.swapped(a, b); }
 };
 
 // The key a sort request describes, checked against the element size.
@@ -405,46 +476,60 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
     const bool descending = request.descending != 0;
     // The comparison and the element size are chosen once, and the loops
     // of the sort are made for them.
-    const auto sortBy = [&](auto keyOrder) {
+    const auto sortAs = [&]<std::size_t kSize>(auto makeOrder) {
+        const Elements<kSize> elements(slot->block.data(), slot->elementSize);
         const auto run = [&](auto order) {
-            const auto sortAs = [&]<std::size_t kSize>() {
-                Sorter(Elements<kSize>(slot->block.data(), slot->elementSize), key->offset, order)
-                    .sort(first, last, memory_);
-            };
-            switch (slot->elementSize) {
-            case kEventEntrySize: sortAs.template operator()<kEventEntrySize>(); break;
-            case kLineSize: sortAs.template operator()<kLineSize>(); break;
-            default: sortAs.template operator()<0>(); break;
+            if (descending) {
+                Sorter(elements, Reversed<decltype(order)>{order}).sort(first, last, memory_);
+            } else {
+                Sorter(elements, order).sort(first, last, memory_);
             }
         };
-        if (descending) {
-            run(Reversed<decltype(keyOrder)>{keyOrder});
-        } else {
-            run(keyOrder);
+        makeOrder(elements, run);
+    };
+    const auto sortBy = [&](auto makeOrder) {
+        switch (slot->elementSize) {
+        case kEventEntrySize: sortAs.template operator()<kEventEntrySize>(makeOrder); break;
+        case kLineSize: sortAs.template operator()<kLineSize>(makeOrder); break;
+        default: sortAs.template operator()<0>(makeOrder); break;
         }
+    };
+    const auto inPlace = [&](auto keyOrder) {
+        sortBy([&](auto elements, auto run) { run(InPlaceOrder{elements, key->offset, keyOrder}); });
     };
     switch (key->type) {
     case kTextKey:
         if (request.exactCase != 0) {
-            sortBy(ExactTextKey{key->length});
+            inPlace(ExactTextKey{key->length});
         } else {
-            sortBy(FoldedTextKey{key->length});
+            sortBy([&](auto elements, auto run) {
+                using Folded = FoldedPrefixOrder<decltype(elements)::kElementSize>;
+                // The folded words are a help, not a need: without memory
+                // for them the keys are folded at each comparison.
+                const auto words = std::unique_ptr<std::uint64_t[]>(
+                    new (std::nothrow) std::uint64_t[static_cast<std::size_t>(last - first + 1) * Folded::kWords]);
+                if (words) {
+                    run(Folded(elements, key->offset, key->length, first, last, words.get()));
+                } else {
+                    run(InPlaceOrder{elements, key->offset, FoldedTextKey{key->length}});
+                }
+            });
         }
         break;
     case kRealKey:
         if (key->length == 4) {
-            sortBy(RealKey<std::int32_t>{});
+            inPlace(RealKey<std::int32_t>{});
         } else {
-            sortBy(RealKey<std::int64_t>{});
+            inPlace(RealKey<std::int64_t>{});
         }
         break;
     default:
         if (key->length == 2) {
-            sortBy(IntegerKey<std::int16_t>{});
+            inPlace(IntegerKey<std::int16_t>{});
         } else if (key->length == 4) {
-            sortBy(IntegerKey<std::int32_t>{});
+            inPlace(IntegerKey<std::int32_t>{});
         } else {
-            sortBy(IntegerKey<std::int64_t>{});
+            inPlace(IntegerKey<std::int64_t>{});
         }
         break;
     }

@@ -597,6 +597,53 @@ TEST_F(EngineOrderTest, FallsBackToTheCombSortWithoutAWorkStack) {
     EXPECT_TRUE(sortsLikeTheSteps(randomItems(random, 262146, 5000), 1, 262145, true));
 }
 
+// Index lines: texts that fold alike far into the line, and differ, if at
+// all, only after it, compared on 100 of their 120 bytes; the last bytes
+// carry each line's tag. Equal texts end where the steps put them.
+TEST_F(EngineOrderTest, LeavesEqualTextLinesWhereTheStepsPutThem) {
+    std::mt19937 random(42);
+    const std::string stem = "SMITH, John William Henry Albert Edward";  // 39 characters
+    const std::string_view tails[] = {"", " (1)", " (2)", "_", "[", "a", "B"};
+    std::vector<std::string> texts;
+    for (const std::string_view tail : tails) texts.push_back(stem + std::string(tail));
+    std::vector<std::string> folded = texts;
+    for (std::string& text : folded)
+        for (char& ch : text) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+    std::vector<std::string> ranked = folded;
+    std::sort(ranked.begin(), ranked.end(), [](const std::string& a, const std::string& b) {
+        return std::string(a).append(100 - a.size(), ' ') < std::string(b).append(100 - b.size(), ' ');
+    });
+
+    std::vector<Item> items(2000);
+    std::vector<Bytes> lines;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t pick = random() % texts.size();
+        std::string line = texts[pick];
+        // Letter case changes nothing in the order.
+        for (char& ch : line)
+            if (random() % 2 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        line.resize(116, ' ');
+        Bytes element = text(line);
+        const Bytes tag = le(static_cast<std::int32_t>(i + 1));
+        element.insert(element.end(), tag.begin(), tag.end());
+        lines.push_back(element);
+        const auto rank = std::find(ranked.begin(), ranked.end(), folded[pick]) - ranked.begin();
+        items[i] = {static_cast<std::int32_t>(rank), static_cast<std::int32_t>(i + 1)};
+    }
+    items.insert(items.begin(), Item{0, 0});
+    std::vector<Item> expected = items;
+    EXPECT_FALSE(referenceSort(expected, 1, static_cast<long>(lines.size()), true));
+
+    const std::int16_t handle = filled(lines);
+    ASSERT_EQ(store.storeSort(sortRequest(handle, 1, static_cast<std::int32_t>(lines.size()), kTextKey, 0, 100)), 0);
+    const std::vector<Bytes> sorted = contents(handle, 1, static_cast<std::int32_t>(lines.size()), 120);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        std::int32_t tag;
+        std::memcpy(&tag, sorted[i].data() + 116, sizeof tag);
+        ASSERT_EQ(tag, expected[i + 1].tag) << "line " << i + 1;
+    }
+}
+
 // ---- sorted permutations ----
 
 TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
