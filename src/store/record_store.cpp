@@ -57,6 +57,7 @@ int threeWay(T a, T b) {
 
 template <class Int>
 struct IntegerKey {
+    static constexpr std::size_t kBytes = sizeof(Int);
     int operator()(const std::byte* a, const std::byte* b) const { return threeWay(load<Int>(a), load<Int>(b)); }
 };
 
@@ -65,6 +66,7 @@ struct IntegerKey {
 // just before +0.
 template <class Int>
 struct RealKey {
+    static constexpr std::size_t kBytes = sizeof(Int);
     int operator()(const std::byte* a, const std::byte* b) const {
         const Int x = load<Int>(a);
         const Int y = load<Int>(b);
@@ -72,6 +74,11 @@ struct RealKey {
         return x < 0 && y < 0 ? -order : order;
     }
 };
+
+// The numeric keys, a few bytes wide, that a partition scan holds for its
+// pivot.
+template <class Key>
+constexpr bool kHeldKey = requires { Key::kBytes; };
 
 struct ExactTextKey {
     std::size_t length;
@@ -185,6 +192,21 @@ struct InPlaceOrder {
         return key(elements.at(a) + keyOffset, elements.at(b) + keyOffset);
     }
     void swapped(std::int64_t, std::int64_t) {}
+
+    // The order of elements against the pivot of a partition scan. A key
+    // of at most 8 bytes is taken once, as the pivot does not move while
+    // its partition is scanned.
+    auto against(std::int64_t pivot) const {
+        std::array<std::byte, 8> held{};
+        if constexpr (kHeldKey<Key>) std::memcpy(held.data(), elements.at(pivot) + keyOffset, Key::kBytes);
+        return [this, pivot, held](std::int64_t i) {
+            if constexpr (kHeldKey<Key>) {
+                return key(elements.at(i) + keyOffset, held.data());
+            } else {
+                return (*this)(i, pivot);
+            }
+        };
+    }
 };
 
 // Text keys without regard to case, with their first bytes folded once
@@ -224,6 +246,10 @@ public:
         return rest_(elements_.at(a) + keyOffset_ + prefix_, elements_.at(b) + keyOffset_ + prefix_);
     }
     void swapped(std::int64_t a, std::int64_t b) { std::swap_ranges(wordsOf(a), wordsOf(a) + kWords, wordsOf(b)); }
+
+    auto against(std::int64_t pivot) const {
+        return [this, pivot](std::int64_t i) { return (*this)(i, pivot); };
+    }
 
 private:
     std::uint64_t* wordsOf(std::int64_t index) const {
@@ -267,7 +293,6 @@ private:
         return order_(a, b);
     }
     bool comesBefore(std::int64_t a, std::int64_t b) const { return order(a, b) < 0; }
-    bool comesAfter(std::int64_t a, std::int64_t b) const { return order(a, b) > 0; }
 
     void swap(std::int64_t a, std::int64_t b) {
         if (a == b) return;
@@ -301,15 +326,17 @@ private:
     // before nor after itself), so no exchange moves it. The pivot then
     // goes next to where the scans met; its new index is the answer.
     std::int64_t partition(std::int64_t left, std::int64_t right, std::int64_t pivot) {
+        const auto againstPivot = order_.against(pivot);
+        const auto ordered = [&](std::int64_t i) { return i == pivot ? 0 : againstPivot(i); };
         std::int64_t i = left - 1;
         std::int64_t j = right;
         for (;;) {
             do {
                 if (++i == j) return placePivot(pivot, i);
-            } while (!comesAfter(i, pivot));
+            } while (ordered(i) <= 0);
             do {
                 if (--j == i) return placePivot(pivot, i);
-            } while (!comesBefore(j, pivot));
+            } while (ordered(j) >= 0);
             swap(i, j);
         }
     }
@@ -348,6 +375,9 @@ struct Reversed {
     Order order;
     int operator()(std::int64_t a, std::int64_t b) const { return order(b, a); }
     void swapped(std::int64_t a, std::int64_t b) { order.swapped(a, b); }
+    auto against(std::int64_t pivot) const {
+        return [inner = order.against(pivot)](std::int64_t i) { return -inner(i); };
+    }
 };
 
 // The key a sort request describes, checked against the element size.
