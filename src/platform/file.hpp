@@ -13,6 +13,7 @@
 
 #include "platform/descriptor.hpp"
 #include "platform/fault_plan.hpp"
+#include "platform/memory.hpp"
 
 namespace talverine::platform {
 
@@ -29,7 +30,7 @@ public:
     // number of bytes actually read from the file.
     std::size_t readAt(std::uint64_t offset, std::span<std::byte> out) const {
         if (!out.empty() && offset < cached_ && out.size() <= cached_ - offset) {
-            std::memcpy(out.data(), cache_.get() + offset, out.size());
+            std::memcpy(out.data(), cache_.data() + offset, out.size());
             return out.size();
         }
         const auto got = systemRead(offset, out);
@@ -49,10 +50,8 @@ public:
     // run reads its database record by record, and this spares it a system
     // call for each. When the preload fails, reads go to the file instead.
     void preload(std::uint64_t maxBytes) {
-        // Not cleared first: the read fills it.
-        const auto wanted = static_cast<std::size_t>(std::min(maxBytes, size()));
-        cache_ = std::make_unique_for_overwrite<std::byte[]>(wanted);
-        cached_ = systemRead(0, std::span(cache_.get(), wanted)).value_or(0);
+        cache_ = LargeBuffer(static_cast<std::size_t>(std::min(maxBytes, size())));
+        cached_ = systemRead(0, std::span(cache_.data(), cache_.size())).value_or(0);
     }
 
 private:
@@ -65,7 +64,7 @@ private:
     }
 
     FileDescriptor fd_;
-    std::unique_ptr<std::byte[]> cache_;
+    LargeBuffer cache_;
     std::size_t cached_ = 0;  // the bytes of cache_ that the read gave
     std::shared_ptr<FaultPlan> faults_;
     mutable bool failed_ = false;

@@ -66,6 +66,28 @@ void* mapBlock(std::size_t bytes) {
 
 }  // namespace
 
+LargeBuffer::LargeBuffer(std::size_t bytes) {
+    if (bytes == 0) return;
+    data_ = static_cast<std::byte*>(mapBlock(bytes));
+    if (data_ != nullptr) size_ = bytes;
+}
+
+LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
+    if (this != &other) {
+        if (data_ != nullptr) ::munmap(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+LargeBuffer::~LargeBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+}
+
 std::optional<MemoryBlock> Memory::obtain(std::size_t bytes) {
     ++requests_;
     if (failCountdown_ > 0 && --failCountdown_ == 0) return std::nullopt;

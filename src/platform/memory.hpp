@@ -36,6 +36,28 @@ private:
     std::size_t size_ = 0;
 };
 
+// Bytes for a large buffer of the program's own, such as a PAF file read
+// into memory, mapped as the record store's blocks are (huge pages where
+// the system has them) but outside its budget. Its bytes start as zeros.
+class LargeBuffer {
+public:
+    LargeBuffer() = default;
+    // Nothing held when the system refuses.
+    explicit LargeBuffer(std::size_t bytes);
+    LargeBuffer(LargeBuffer&& other) noexcept;
+    LargeBuffer& operator=(LargeBuffer&& other) noexcept;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    ~LargeBuffer();
+
+    std::byte* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class Memory {
 public:
     static constexpr int kMaxBlocks = 50;
