@@ -53,6 +53,11 @@ public:
         cache_ = LargeBuffer(static_cast<std::size_t>(std::min(maxBytes, size())));
         cached_ = systemRead(0, std::span(cache_.data(), cache_.size())).value_or(0);
     }
+    // Gives the preloaded bytes back; reads go to the file again.
+    void forgetPreload() {
+        cache_ = LargeBuffer();
+        cached_ = 0;
+    }
 
 private:
     std::optional<std::size_t> systemRead(std::uint64_t offset, std::span<std::byte> out) const {

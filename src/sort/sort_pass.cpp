@@ -165,6 +165,9 @@ run::StageEnd sortEvents(run::Run& run) {
     context.EventFile.reset();
     run.removeWorkFile(run::kEventWorkFile);
     context.EventFile = std::move(sorted);
+    // A birthday run reads no individual once the married surnames are in:
+    // the copy of INDIV2.DAT in memory makes room for the report's stores.
+    if (context.EventKind == run::kBirthdays) context.IndivFile->forgetPreload();
     return run::StageEnd::Continue;
 }
 
