@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "gather/event_record.hpp"
 #include "gather/execution.hpp"
 #include "gather/qualify.hpp"
+#include "platform/memory.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::sort {
@@ -90,10 +90,11 @@ run::StageEnd sortEvents(run::Run& run) {
     if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
     run.handle = handle;
 
-    // Neither copy of the records is cleared first: each is filled whole.
     const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
-    const auto eventsHeld = std::make_unique_for_overwrite<std::byte[]>(eventBytes);
-    const std::span events(eventsHeld.get(), eventBytes);
+    const platform::LargeBuffer eventsHeld(eventBytes);
+    const platform::LargeBuffer sortedHeld(eventBytes);
+    if (eventsHeld.size() != eventBytes || sortedHeld.size() != eventBytes) return tooLittleMemory(run);
+    const std::span events(eventsHeld.data(), eventBytes);
     if (!context.EventFile->readAt(0, events)) {
         gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
         return run::StageEnd::BackToMenu;
@@ -139,8 +140,7 @@ run::StageEnd sortEvents(run::Run& run) {
         run.store.storeGet(handle, k, entry);
         return gather::number32(std::span(entry).subspan(kRecordNumberAt));
     };
-    const auto sortedHeld = std::make_unique_for_overwrite<std::byte[]>(eventBytes);
-    const std::span sortedEvents(sortedHeld.get(), eventBytes);
+    const std::span sortedEvents(sortedHeld.data(), eventBytes);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
         // The records are taken out of order; the one needed a few steps
