@@ -2,17 +2,6 @@
 
 namespace talverine::gather {
 
-void putNumber32(std::span<std::byte> out, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::byte>((bits >> (8 * i)) & 0xFF);
-}
-
-std::int32_t number32(std::span<const std::byte> in) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 4; ++i) bits |= std::to_integer<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
-
 EventBytes encodeEvent(const EventRecord& record) {
     EventBytes out{};
     const std::int32_t numbers[] = {record.eventKey, record.number,  record.given1,

@@ -3,8 +3,10 @@
 // event file TEMP.DAT: eight 32-bit little-endian numbers and a 10-byte ID.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace talverine::gather {
@@ -35,9 +37,19 @@ struct EventRecord {
 };
 
 // The 32-bit little-endian signed numbers of the program's work files, in
-// the first four bytes of the span.
-void putNumber32(std::span<std::byte> out, std::int32_t value);
-std::int32_t number32(std::span<const std::byte> in);
+// the first four bytes of the span. The host is little-endian too, so each
+// is one copy; they are here to be inlined, as every record holds eight.
+static_assert(std::endian::native == std::endian::little);
+
+inline void putNumber32(std::span<std::byte> out, std::int32_t value) {
+    std::memcpy(out.first(4).data(), &value, sizeof value);
+}
+
+inline std::int32_t number32(std::span<const std::byte> in) {
+    std::int32_t value;
+    std::memcpy(&value, in.first(4).data(), sizeof value);
+    return value;
+}
 
 EventBytes encodeEvent(const EventRecord& record);
 EventRecord decodeEvent(std::span<const std::byte, kEventRecordSize> bytes);
