@@ -1,6 +1,7 @@
 #include "report/calendar_ics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -94,10 +95,15 @@ Recurrence recurrenceOf(std::int32_t eventKey) {
 // control characters, which the value may not hold, left out.
 void appendText(std::string& out, std::string_view text) {
     // The characters that stand for themselves are copied a run at a time.
-    const auto plain = [](char c) {
-        return c != '\\' && c != ';' && c != ',' && (static_cast<unsigned char>(c) >= 0x20 || c == '\t') &&
-               c != 0x7F;
-    };
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0; c < 256; ++c) {
+            const bool printable = (c >= 0x20 || c == '\t') && c != 0x7F;
+            plain[static_cast<std::size_t>(c)] = printable && c != '\\' && c != ';' && c != ',';
+        }
+        return plain;
+    }();
+    const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
     for (auto at = text.begin(); at != text.end();) {
         const auto end = std::find_if_not(at, text.end(), plain);
         out.append(at, end);
@@ -120,7 +126,10 @@ public:
         for (const char c : text) step(static_cast<unsigned char>(c));
         step(0);  // keeps "ab" + "c" apart from "a" + "bc"
     }
-    void add(std::int32_t number) { add(std::to_string(number)); }
+    void add(std::int32_t number) {
+        char digits[12];
+        add(std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr));
+    }
     void add(const PersonName& person) {
         add(person.rin);
         for (const auto& given : person.given) add(given);
@@ -134,10 +143,9 @@ public:
         else
             add(0);
     }
-    std::string hex() const {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-        return text;
+    // Sixteen lower-case hexadecimal digits.
+    void appendHex(std::string& out) const {
+        for (int shift = 60; shift >= 0; shift -= 4) out += "0123456789abcdef"[(hash_ >> shift) & 0xF];
     }
 
 private:
@@ -283,8 +291,12 @@ private:
             digest.add(couple_.husband);
             digest.add(couple_.wife);
         }
-        return (birthdays_ ? "birth-" : "marriage-") + std::to_string(event.number) + "-" + digest.hex() +
-               "@talverine";
+        std::string uid = birthdays_ ? "birth-" : "marriage-";
+        appendDigits(uid, event.number, 1);
+        uid += '-';
+        digest.appendHex(uid);
+        uid += "@talverine";
+        return uid;
     }
 
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
@@ -330,9 +342,17 @@ private:
     // to count.
     std::string descriptionOf(int year) const {
         std::string text;
-        if (year != 0) text = (birthdays_ ? "Born in " : "Married in ") + std::to_string(year) + ".";
-        if (!settings_.databaseName.empty())
-            text += (text.empty() ? "" : " ") + std::string("From the family tree ") + settings_.databaseName + ".";
+        if (year != 0) {
+            text = birthdays_ ? "Born in " : "Married in ";
+            appendDigits(text, year, 1);
+            text += '.';
+        }
+        if (!settings_.databaseName.empty()) {
+            if (!text.empty()) text += ' ';
+            text += "From the family tree ";
+            text += settings_.databaseName;
+            text += '.';
+        }
         return text;
     }
 
