@@ -59,22 +59,30 @@ bool readHeader(run::Run& run, std::string_view fileName, paf::FileHeader& heade
     return true;
 }
 
-// Opens a PAF file for the run and reads the part that its records can
-// occupy into memory once, since the run reads it record by record.
+// Opens a PAF file for the run and, when the run reads it record by record,
+// reads the part that its records can occupy into memory once.
 bool openDatabaseFile(run::Run& run, std::string_view fileName, const paf::FileHeader& header,
-                      std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel) {
+                      std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel, bool preload = true) {
     channel = run.platform.disk.openRead(run.databaseFile(fileName));
     if (!channel) {
         showHeaderProblem(run, paf::HeaderStatus::Unreadable, fileName);
         return false;
     }
-    channel->preload((static_cast<std::uint64_t>(header.highestNumber) + 1) * recordSize);
+    if (preload) channel->preload((static_cast<std::uint64_t>(header.highestNumber) + 1) * recordSize);
     return true;
+}
+
+// Whether the stages read individuals one by one. All the marriages of the
+// database read none: their lines take the spouses' names from a table
+// that one pass over INDIV2.DAT makes.
+bool readsIndividuals(const run::RunContext& context) {
+    return context.EventKind == run::kBirthdays || context.LivingOnly || context.Scope != run::kWholeDatabase;
 }
 
 bool openFiles(run::Run& run) {
     run::RunContext& context = run.context;
-    if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile) ||
+    if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile,
+                          readsIndividuals(context)) ||
         !openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile))
         return false;
     // An event file of an earlier run keeps what lies past this run's

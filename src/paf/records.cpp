@@ -217,10 +217,11 @@ IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordN
     return decodeIndividual(bytes);
 }
 
-IndividualNames readIndividualNames(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
-    constexpr std::size_t kNamesSize = 10;
-    std::array<std::byte, kNamesSize> bytes{};
-    if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
+namespace {
+
+constexpr std::size_t kNamesSize = 10;
+
+IndividualNames decodeNames(std::span<const std::byte, kNamesSize> bytes) {
     FieldReader in(bytes);
     IndividualNames names;
     names.surname = in.number();
@@ -229,6 +230,27 @@ IndividualNames readIndividualNames(const platform::ReadOnlyFile& indivFile, Rec
     names.given3 = in.number();
     names.title = in.number();
     return names;
+}
+
+}  // namespace
+
+IndividualNameTable::IndividualNameTable(const platform::ReadOnlyFile& indivFile, RecordNumber highest)
+    : names_(static_cast<std::size_t>(std::max(highest, 0)) + 1) {
+    // Read in pieces of whole records; what lies past the end reads as zeros.
+    constexpr std::size_t kRecordsAtOnce = 712;
+    std::vector<std::byte> piece(kRecordsAtOnce * kIndividualSize);
+    for (std::size_t first = 1; first < names_.size(); first += kRecordsAtOnce) {
+        const std::size_t records = std::min(kRecordsAtOnce, names_.size() - first);
+        const auto bytes = std::span(piece).first(records * kIndividualSize);
+        indivFile.readAt(first * kIndividualSize, bytes);
+        for (std::size_t i = 0; i < records; ++i)
+            std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * kIndividualSize), kNamesSize,
+                        names_[first + i].begin());
+    }
+}
+
+IndividualNames IndividualNameTable::names(RecordNumber rin) const {
+    return decodeNames(names_[static_cast<std::size_t>(rin)]);
 }
 
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "paf/date.hpp"
 #include "platform/disk.hpp"
@@ -116,7 +117,7 @@ std::string_view headerDamage(HeaderStatus status);
 IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 
 // The name numbers at the start of an individual's record, all that a
-// report shows of a spouse; read as readIndividual reads the record.
+// report shows of a spouse.
 struct IndividualNames {
     RecordNumber surname = 0;
     RecordNumber given1 = 0;
@@ -124,7 +125,19 @@ struct IndividualNames {
     RecordNumber given3 = 0;
     RecordNumber title = 0;
 };
-IndividualNames readIndividualNames(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+// The name numbers of individuals 1 to `highest`, taken from INDIV2.DAT in
+// one pass front to back: 10 bytes a person instead of the 92 of a record,
+// for a pass that looks up many spouses in no order.
+class IndividualNameTable {
+public:
+    IndividualNameTable(const platform::ReadOnlyFile& indivFile, RecordNumber highest);
+    // rin lies in 1..highest.
+    IndividualNames names(RecordNumber rin) const;
+
+private:
+    static constexpr std::size_t kNamesSize = 10;
+    std::vector<std::array<std::byte, kNamesSize>> names_;
+};
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin);
 
 // The text of a name number, trailing blanks removed; empty for 0 (the file

@@ -22,6 +22,13 @@ void keepOnOneLine(std::string& text) {
 
 }  // namespace
 
+NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
+    : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
+      known_(texts_.size()) {
+    if (context.EventKind == run::kMarriages && context.IndivFile)
+        spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
+}
+
 void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) const {
     named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
     person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
@@ -66,11 +73,11 @@ void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNu
 
 // A spouse is recorded only by a RIN that INDIV2.DAT holds.
 void NameLookup::spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const {
-    if (rin < 1 || rin > context_.IndivHeader.highestNumber || !context_.IndivFile) {
+    if (rin < 1 || rin > context_.IndivHeader.highestNumber || !spouses_) {
         person.reset();
         return;
     }
-    const paf::IndividualNames record = paf::readIndividualNames(*context_.IndivFile, rin);
+    const paf::IndividualNames record = spouses_->names(rin);
     if (!person) person.emplace();
     named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
 }

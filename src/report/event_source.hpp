@@ -21,9 +21,7 @@ namespace talverine::report {
 // a damaged name made a blank.
 class NameLookup {
 public:
-    NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
-        : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
-          known_(texts_.size()) {}
+    NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode);
 
     void birthday(const gather::EventRecord& event, PersonName& person) const;
     void marriage(const gather::EventRecord& event, Couple& couple) const;
@@ -40,6 +38,8 @@ private:
     // One text for each name number the file holds.
     mutable std::vector<std::string> texts_;
     mutable std::vector<bool> known_;
+    // A marriage run's spouses, looked up in no order.
+    std::optional<paf::IndividualNameTable> spouses_;
 };
 
 // Reads the records of TEMP.DAT in order, many at a time.
