@@ -3,8 +3,10 @@
 // each round runs the floor and then the program for every case, and the
 // table gives the medians, their ratio and the peak memory of the runs.
 //
-//   whole_runs [--rounds N]
+//   whole_runs [--rounds N] [--program PATH]
 //
+// --program measures another build of talverine (by default the one built
+// beside this benchmark).
 // Batch runs are compared by CPU time (user + system, from wait4). The menus
 // case runs the program in a pseudo-terminal of 80 x 25 and times, by the
 // wall clock, the span from the key that starts "Execution" until the Run
@@ -163,9 +165,9 @@ private:
 
 // From the key that starts "Execution" to the Run Again menu: all
 // birthdays with the index, to a plain ASCII file.
-Sample menusRun(const fs::path& data, const fs::path& output) {
+Sample menusRun(const std::string& program, const fs::path& data, const fs::path& output) {
     fs::remove(output);
-    Terminal terminal({TALVERINE_PROGRAM, data.string()});
+    Terminal terminal({program, data.string()});
     terminal.waitFor("Execution");
     // Modifiers: Create index, back; Print options: plain ASCII file.
     terminal.type("DE0CD");
@@ -222,7 +224,12 @@ struct Measured {
 
 int main(int argc, char** argv) {
     int rounds = 11;
-    if (argc == 3 && std::string_view(argv[1]) == "--rounds") rounds = std::max(1, std::atoi(argv[2]));
+    std::string program = TALVERINE_PROGRAM;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (option == "--program") program = argv[i + 1];
+    }
 
     char folderTemplate[] = "/tmp/talverine-whole-runs-XXXXXX";
     if (::mkdtemp(folderTemplate) == nullptr) {
@@ -235,7 +242,7 @@ int main(int argc, char** argv) {
                 data.string()});
     bornOnOneDay(data, sameDay);
 
-    const std::string program = TALVERINE_PROGRAM, floor = TALVERINE_FLOOR, out = output.string();
+    const std::string floor = TALVERINE_FLOOR, out = output.string();
     const auto batch = [&](std::vector<std::string> options, const fs::path& folder = {}) {
         std::vector<std::string> arguments{program};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -263,7 +270,7 @@ int main(int argc, char** argv) {
             if (c.rounds != 0 && round >= c.rounds) continue;
             const bool menus = c.program.empty();
             if (!c.floorArgs.empty()) m.floorMs.push_back(runProcess(c.floorArgs, menus).ms);
-            const Sample sample = menus ? menusRun(data, output) : runProcess(c.program);
+            const Sample sample = menus ? menusRun(program, data, output) : runProcess(c.program);
             m.programMs.push_back(sample.ms);
             m.peakKb = std::max(m.peakKb, sample.peakKb);
         }
