@@ -27,11 +27,12 @@
 #include "platform/clock.hpp"
 #include "platform/command_line.hpp"
 #include "platform/cp437.hpp"
-#include "platform/cups_printer.hpp"
 #include "platform/deferred_printer.hpp"
 #include "platform/disk.hpp"
+#include "platform/lazy_cups_printer.hpp"
 #include "platform/platform.hpp"
 #include "platform/memory.hpp"
+#include "platform/print_module_loader.hpp"
 #include "platform/screen.hpp"
 #include "platform/system_printer.hpp"
 #include "platform/terminal.hpp"
@@ -140,7 +141,7 @@ std::filesystem::path treeCache() {
 // Without TALVERINE_PRINTER printed output goes to CUPS, and to the system
 // printer (lp, or LPT1.PRN) only where no CUPS scheduler answers.
 talverine::platform::Printer& chosenPrinter(talverine::platform::Printer& system,
-                                            talverine::platform::CupsPrinter& cups) {
+                                            talverine::platform::LazyCupsPrinter& cups) {
     if (environment("TALVERINE_PRINTER").empty()) return cups;
     return system;
 }
@@ -177,17 +178,21 @@ int runBatch(std::span<const std::string_view> arguments) {
     std::signal(SIGPIPE, SIG_IGN);
     int endingSignal = 0;
     batch::BatchResult result;
+    std::string printingNotice;
     try {
         const batch::SignalWatch signals;
         const platform::Disk disk = hostDisk();
         const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
         platform::DeferredPrinter system = hostPrinter(endWanted);
-        platform::CupsPrinter cups(system, endWanted);
+        platform::PrintModuleLoader printModule(platform::programPrintModule());
+        platform::LazyCupsPrinter cups(printModule, system, endWanted);
         const platform::SystemClock clock;
         platform::Memory memory;
         const batch::BatchServices services{clock,         disk, memory, chosenPrinter(system, cups), STDOUT_FILENO,
-                                            isatty(STDERR_FILENO) == 1, unicodeTerminal(), utcStamp(), treeCache()};
+                                            isatty(STDERR_FILENO) == 1, unicodeTerminal(), utcStamp(), treeCache(),
+                                            &printModule};
         result = batch::runBatch(*parsed.options, services);
+        printingNotice = cups.notice();
         endingSignal = batch::SignalWatch::caught();
     } catch (const batch::EndingSignal& ending) {
         endingSignal = ending.signal;
@@ -196,6 +201,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         return batch::exit_status::DataProblem;
     }
     if (endingSignal != 0) platform::endBySignal(endingSignal);
+    if (!printingNotice.empty()) std::cerr << "talverine: " << printingNotice << '\n';
     if (!result.notice.empty()) std::cerr << "talverine: " << result.notice << '\n';
     if (!result.problem.empty()) std::cerr << "talverine: " << platform::toUtf8(result.problem) << '\n';
     return result.status;
@@ -236,6 +242,8 @@ int main(int argc, char** argv) {
         return badUsage("the menus need a terminal; for a report in a file or a pipe, give batch options "
                         "such as --output FILE or --format FORM");
     int endingSignal = 0;
+    // Told once the terminal is restored.
+    std::string printingNotice;
     try {
         platform::Screen screen;
         platform::SystemClock clock;
@@ -254,11 +262,12 @@ int main(int argc, char** argv) {
             }
         };
         platform::DeferredPrinter system = hostPrinter(platform::Terminal::endingSignalArrived, escPressed);
-        platform::CupsPrinter cups(system, platform::Terminal::endingSignalArrived);
-        cups.cancelWhen(escPressed);
+        platform::PrintModuleLoader printModule(platform::programPrintModule());
+        platform::LazyCupsPrinter cups(printModule, system, platform::Terminal::endingSignalArrived, escPressed);
         platform::Platform services{screen,   terminal, terminal, clock, disk,
                                     terminal, chosenPrinter(system, cups), memory};
         shell::runProgram(services, *commandTail, treeCache());
+        printingNotice = cups.notice();
     } catch (const platform::ProgramEnd&) {
         // A failure that ends the program (the record store could not be
         // had) was shown and seen; the terminal is already restored.
@@ -270,5 +279,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (endingSignal != 0) platform::endBySignal(endingSignal);
+    if (!printingNotice.empty()) std::cerr << "talverine: " << printingNotice << '\n';
     return 0;
 }

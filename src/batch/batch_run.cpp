@@ -18,8 +18,8 @@
 #include "platform/cp437.hpp"
 #include "platform/descriptor.hpp"
 #include "platform/first_weekday.hpp"
-#include "platform/paper.hpp"
 #include "platform/platform.hpp"
+#include "platform/print_module_loader.hpp"
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
 #include "report/destinations.hpp"
@@ -125,14 +125,17 @@ std::vector<std::filesystem::path> databaseFilesOnHost(const platform::Disk& dis
 
 // The wall calendar's settings for --format pdf: the year asked, else this
 // year, or the next one once December has come; the machine's paper and
-// the locale's first weekday.
+// the locale's first weekday; the print module to draw it. Nothing for
+// another form, or when the print module cannot be had.
 std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOptions& options,
-                                                                 const platform::Clock& clock) {
-    if (options.form != OutputForm::Pdf) return std::nullopt;
-    const platform::DateTime today = clock.now();
+                                                                 const BatchServices& services) {
+    if (options.form != OutputForm::Pdf || services.printModule == nullptr) return std::nullopt;
+    const platform::PrintModule* drawing = services.printModule->module();
+    if (drawing == nullptr) return std::nullopt;
+    const platform::DateTime today = services.clock.now();
     const int year = options.year.value_or(today.month == 12 ? today.year + 1 : today.year);
-    return report::WallCalendarSettings{year, platform::firstWeekday(), platform::systemPaper(),
-                                        options.dataDirectory};
+    return report::WallCalendarSettings{year, platform::firstWeekday(), drawing->systemPaper(), options.dataDirectory,
+                                        *drawing};
 }
 
 // The stages of one run in order; a stage that stops tells why on the
@@ -234,7 +237,8 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
 }
 
 BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& services, const Database& database,
-                          const std::string& shownDirectory, run::RunContext& context) {
+                          const std::string& shownDirectory, run::RunContext& context,
+                          const std::optional<report::WallCalendarSettings>& wall) {
     const platform::Disk& disk = services.disk;
     const std::string& dataDirectory = database.directory;
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
@@ -278,7 +282,6 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
     const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
-    const auto wall = wallCalendarSettings(options, services.clock);
     bool nothingFound = false;
     try {
         run::RunCleanup cleanup(run);
@@ -323,6 +326,12 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
         return failed(exit_status::DataProblem, "the data directory " + options.dataDirectory +
                                                     " holds a character that the PC character set lacks");
     const std::string dataDirectory = run::dataDirectoryName(*typed);
+    // A wall calendar that cannot be drawn is told before anything is read.
+    const auto wall = wallCalendarSettings(options, services);
+    if (options.form == OutputForm::Pdf && !wall)
+        return failed(exit_status::DataProblem,
+                      "drawing PDF is not available: " +
+                          (services.printModule ? services.printModule->problem() : "the program has no print module"));
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
     const Database database = openDatabase(options, services, *typed, dataDirectory, context);
@@ -330,7 +339,7 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     // A GEDCOM file is named as a file, without the closing backslash.
     const std::string shown =
         database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
-    BatchResult result = runOnDatabase(options, services, database, shown, context);
+    BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
     result.notice = database.notice;
     return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/disk.hpp"
 #include "platform/memory.hpp"
+#include "platform/print_module_loader.hpp"
 #include "platform/printer.hpp"
 
 namespace talverine::batch {
@@ -25,6 +26,9 @@ struct BatchServices {
     bool unicodeTerminal;        // standardOutput is a terminal of a UTF-8 locale
     std::string utcStamp;        // now, "YYYYMMDDTHHMMSSZ", for the calendar's DTSTAMP
     std::filesystem::path treeCache = {};  // where GEDCOM files are converted
+    // What draws the wall calendar of --format pdf; without it that form is
+    // not available.
+    platform::PrintModuleLoader* printModule = nullptr;
 };
 
 namespace exit_status {

@@ -4,6 +4,7 @@
 
 #include "platform/cups_queue.hpp"
 #include "platform/printed_pdf.hpp"
+#include "platform/system_paper.hpp"
 
 namespace talverine::platform {
 

@@ -18,8 +18,4 @@ struct Paper {
     double marginBottom = 0;
 };
 
-// The paper the machine is set up for: libpaper's choice (PAPERSIZE,
-// PAPERCONF, /etc/papersize), A4 when it names none it knows.
-Paper systemPaper();
-
 }  // namespace talverine::platform

@@ -1,6 +1,6 @@
 #include "platform/printed_pdf.hpp"
 
-#include "platform/pdf_document.hpp"
+#include "platform/cairo_pdf_document.hpp"
 #include "platform/printed_pages.hpp"
 
 namespace talverine::platform {
@@ -21,7 +21,7 @@ FontStyle fontAtPitch(PdfDocument& pdf, double pitch) {
 
 std::optional<std::string> printedPdf(std::string_view bytes, const Paper& paper, std::string_view title) {
     const std::vector<PrintedPage> pages = printedPages(bytes);
-    PdfDocument pdf(paper.width, paper.height, title);
+    CairoPdfDocument pdf(paper.width, paper.height, title);
     const FontStyle normal = fontAtPitch(pdf, kNormalPitch);
     const FontStyle compressed = fontAtPitch(pdf, kCompressedPitch);
     for (std::size_t i = 0; i < pages.size(); ++i) {

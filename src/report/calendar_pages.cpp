@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -59,14 +60,14 @@ struct ListedEvent {
 
 class CalendarDrawing {
 public:
-    CalendarDrawing(const CalendarYear& calendar, double width, double height)
+    CalendarDrawing(const CalendarYear& calendar, double width, double height, const platform::PrintModule& drawing)
         : calendar_(calendar), width_(width), height_(height),
-          pdf_(width, height, calendar.title + " " + std::to_string(calendar.year)) {}
+          pdf_(drawing.pdfDocument(width, height, calendar.title + " " + std::to_string(calendar.year))) {}
 
     std::optional<std::string> draw() {
         titlePage();
         for (int month = 1; month <= 12; ++month) monthPages(month);
-        return pdf_.finish();
+        return pdf_->finish();
     }
 
 private:
@@ -74,11 +75,11 @@ private:
         const auto key = std::make_pair(size, bold);
         const auto found = lineHeights_.find(key);
         if (found != lineHeights_.end()) return found->second;
-        return lineHeights_[key] = pdf_.lineHeight(font(size, bold));
+        return lineHeights_[key] = pdf_->lineHeight(font(size, bold));
     }
 
     void centred(double y, std::string_view text, const FontStyle& style) {
-        pdf_.text((width_ - pdf_.textWidth(text, style)) / 2, y, text, style);
+        pdf_->text((width_ - pdf_->textWidth(text, style)) / 2, y, text, style);
     }
 
     // Appends the longest form of the event's names that, with its years,
@@ -88,7 +89,7 @@ private:
         for (const std::string& names : event.names) {
             candidate_ = names;
             candidate_ += event.years;
-            if (&names == &event.names.back() || pdf_.textWidth(candidate_, style) <= width) break;
+            if (&names == &event.names.back() || pdf_->textWidth(candidate_, style) <= width) break;
         }
         lines_ += candidate_;
     }
@@ -136,7 +137,7 @@ private:
     }
 
     void monthPages(int month) {
-        pdf_.nextPage(width_, height_);
+        pdf_->nextPage(width_, height_);
         const int year = calendar_.year;
         const int days = paf::daysInMonth(year, month);
         const int firstColumn = (platform::weekdayOf(year, month, 1) - calendar_.firstWeekday + 7) % 7;
@@ -144,11 +145,11 @@ private:
         const double cellWidth = (width_ - 2 * kMargin) / 7;
 
         double y = kMargin;
-        pdf_.text(kMargin, y, monthTitle(month), font(22, true));
+        pdf_->text(kMargin, y, monthTitle(month), font(22, true));
         y += lineHeight(22, true) + 6;
         for (int column = 0; column < 7; ++column) {
             const auto weekday = static_cast<std::size_t>((calendar_.firstWeekday + column) % 7);
-            pdf_.text(kMargin + column * cellWidth + kPadding, y, kWeekdayNames[weekday], font(9, true),
+            pdf_->text(kMargin + column * cellWidth + kPadding, y, kWeekdayNames[weekday], font(9, true),
                       cellWidth - 2 * kPadding);
         }
         y += lineHeight(9, true) + 3;
@@ -174,10 +175,10 @@ private:
             const double y = top + (cell / 7) * cellHeight;
             const int day = cell - firstColumn + 1;
             if (day < 1 || day > days) {
-                pdf_.fill(x, y, cellWidth, cellHeight, kLightGrey);
+                pdf_->fill(x, y, cellWidth, cellHeight, kLightGrey);
                 continue;
             }
-            pdf_.text(x + kPadding, y + kPadding, std::to_string(day), font(kDayNumberSize, true));
+            pdf_->text(x + kPadding, y + kPadding, std::to_string(day), font(kDayNumberSize, true));
             const CellPlan& plan = plans[static_cast<std::size_t>(day - 1)];
             const std::vector<CalendarEvent>& dayEvents = events(month, day);
             if (dayEvents.empty()) continue;
@@ -193,14 +194,14 @@ private:
                 lines_ += std::to_string(dayEvents.size() - plan.shown);
                 lines_ += " more";
             }
-            pdf_.textLines(x + kPadding, y + kPadding + lineHeight(kDayNumberSize, true), lines_, entryFont,
+            pdf_->textLines(x + kPadding, y + kPadding + lineHeight(kDayNumberSize, true), lines_, entryFont,
                            cellWidth - 2 * kPadding);
         }
         const double right = kMargin + 7 * cellWidth, bottom = top + weeks * cellHeight;
         for (int row = 0; row <= weeks; ++row)
-            pdf_.line(kMargin, top + row * cellHeight, right, top + row * cellHeight, kRule);
+            pdf_->line(kMargin, top + row * cellHeight, right, top + row * cellHeight, kRule);
         for (int column = 0; column <= 7; ++column)
-            pdf_.line(kMargin + column * cellWidth, top, kMargin + column * cellWidth, bottom, kRule);
+            pdf_->line(kMargin + column * cellWidth, top, kMargin + column * cellWidth, bottom, kRule);
     }
 
     // The events no cell held, day by day in columns under the grid, and
@@ -211,7 +212,7 @@ private:
         const std::string heading = "More events of " + monthTitle(month);
         std::size_t next = 0;
         while (next < listed.size()) {
-            pdf_.text(kMargin, top, heading, font(8, true));
+            pdf_->text(kMargin, top, heading, font(8, true));
             const double first = top + lineHeight(8, true) + 2;
             const auto perColumn = static_cast<std::size_t>(std::max(1.0, (height_ - kMargin - first) / lineStep));
             for (int column = 0; column < kListColumns && next < listed.size(); ++column) {
@@ -226,12 +227,12 @@ private:
                         lines_ += listed[next].event->names.front();
                         lines_ += listed[next].event->years;
                     }
-                    pdf_.textLines(x, first + line * lineStep, lines_, font(kListSize), columnWidth - 2 * kPadding);
+                    pdf_->textLines(x, first + line * lineStep, lines_, font(kListSize), columnWidth - 2 * kPadding);
                 }
             }
             if (next < listed.size()) {
-                pdf_.nextPage(width_, height_);
-                pdf_.text(kMargin, kMargin, monthTitle(month) + ", continued", font(22, true));
+                pdf_->nextPage(width_, height_);
+                pdf_->text(kMargin, kMargin, monthTitle(month) + ", continued", font(22, true));
                 top = kMargin + lineHeight(22, true) + 6;
             }
         }
@@ -240,7 +241,7 @@ private:
     const CalendarYear& calendar_;
     const double width_;
     const double height_;
-    PdfDocument pdf_;
+    const std::unique_ptr<PdfDocument> pdf_;
     std::map<std::pair<double, bool>, double> lineHeights_;
     std::string lines_;
     std::string candidate_;
@@ -248,8 +249,11 @@ private:
 
 }  // namespace
 
-std::optional<std::string> wallCalendarPdf(const CalendarYear& calendar, const platform::Paper& paper) {
-    return CalendarDrawing(calendar, std::max(paper.width, paper.height), std::min(paper.width, paper.height)).draw();
+std::optional<std::string> wallCalendarPdf(const CalendarYear& calendar, const platform::Paper& paper,
+                                           const platform::PrintModule& drawing) {
+    return CalendarDrawing(calendar, std::max(paper.width, paper.height), std::min(paper.width, paper.height),
+                           drawing)
+        .draw();
 }
 
 }  // namespace talverine::report

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/paper.hpp"
+#include "platform/print_module.hpp"
 
 namespace talverine::report {
 
@@ -28,12 +29,13 @@ struct CalendarYear {
     std::array<std::array<std::vector<CalendarEvent>, 31>, 12> days;
 };
 
-// The calendar as a PDF on `paper` turned to landscape. An event in a cell
+// The calendar as a PDF on `paper` turned to landscape, drawn by `drawing`. An event in a cell
 // takes the longest form of its names that the cell holds. A cell too
 // small for its events sets them smaller, down to a size still readable,
 // and then ends with "+N more": the rest stand under the grid, by day, and
 // on further pages of that month when they are many. Nothing when the PDF
 // could not be made.
-std::optional<std::string> wallCalendarPdf(const CalendarYear& calendar, const platform::Paper& paper);
+std::optional<std::string> wallCalendarPdf(const CalendarYear& calendar, const platform::Paper& paper,
+                                           const platform::PrintModule& drawing);
 
 }  // namespace talverine::report

@@ -145,7 +145,7 @@ bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings) {
     CalendarFiller filler(run, settings, *names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
         if (auto unreadable = filler.fill()) return unreadable;
-        const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper);
+        const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper, settings.drawing);
         if (!pdf) return "The calendar could not be drawn.";
         out.write(*pdf);
         return namesUnreadMessage(run, *names);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/paper.hpp"
+#include "platform/print_module.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -15,6 +16,7 @@ struct WallCalendarSettings {
     int firstWeekday = 1;       // 0 Sunday to 6 Saturday
     platform::Paper paper;      // turned to landscape for the months
     std::string databaseName;   // UTF-8, as the user named it
+    const platform::PrintModule& drawing;  // draws the PDF
 };
 
 // What follows the names of an event on the calendar of `year`: the age or

@@ -6,10 +6,17 @@
 #include <vector>
 
 #include "batch/batch_run.hpp"
+#include "platform/print_module_loader.hpp"
 #include "scenarios/session.hpp"
 #include "support/fake_platform.hpp"
 
 namespace talverine::testing {
+
+// The print module as built, loaded as the program loads its own.
+inline platform::PrintModuleLoader& builtPrintModule() {
+    static platform::PrintModuleLoader loader(TALVERINE_PRINT_MODULE_FILE);
+    return loader;
+}
 
 inline batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments,
                                    int standardOutput = -1, std::string_view dataDirectory = "C:\\PAF\\DATA",
@@ -17,8 +24,9 @@ inline batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_v
     arguments.push_back(dataDirectory);
     const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
     if (!parsed.options) return {batch::exit_status::Usage, parsed.problem};
-    const batch::BatchServices services{fake.clock,     fake.disk, fake.memory,     fake.printer,      standardOutput,
-                                        false,          unicodeTerminal, "20260305T130709Z", treeCacheOf(fake)};
+    const batch::BatchServices services{fake.clock,        fake.disk,         fake.memory,      fake.printer,
+                                        standardOutput,    false,             unicodeTerminal,  "20260305T130709Z",
+                                        treeCacheOf(fake), &builtPrintModule()};
     return batch::runBatch(*parsed.options, services);
 }
 

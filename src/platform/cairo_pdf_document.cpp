@@ -1,4 +1,4 @@
-#include "platform/pdf_document.hpp"
+#include "platform/cairo_pdf_document.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -40,7 +40,7 @@ int pangoUnits(double points) { return static_cast<int>(points * PANGO_SCALE + 0
 
 }  // namespace
 
-struct PdfDocument::State {
+struct CairoPdfDocument::State {
     std::string bytes;
     std::unique_ptr<cairo_surface_t, SurfaceRelease> surface;
     std::unique_ptr<cairo_t, ContextRelease> context;
@@ -50,7 +50,8 @@ struct PdfDocument::State {
     bool finished = false;
 };
 
-PdfDocument::PdfDocument(double width, double height, std::string_view title) : state_(std::make_unique<State>()) {
+CairoPdfDocument::CairoPdfDocument(double width, double height, std::string_view title)
+    : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.surface.reset(cairo_pdf_surface_create_for_stream(appendBytes, &s.bytes, width, height));
     const std::string titleText(title);
@@ -67,15 +68,15 @@ PdfDocument::PdfDocument(double width, double height, std::string_view title) : 
     pango_layout_context_changed(s.layout.get());
 }
 
-PdfDocument::~PdfDocument() = default;
+CairoPdfDocument::~CairoPdfDocument() = default;
 
-void PdfDocument::nextPage(double width, double height) {
+void CairoPdfDocument::nextPage(double width, double height) {
     cairo_show_page(state_->context.get());
     cairo_pdf_surface_set_size(state_->surface.get(), width, height);
     setPlacement(0, 0, 1);
 }
 
-void PdfDocument::setPlacement(double x, double y, double scale) {
+void CairoPdfDocument::setPlacement(double x, double y, double scale) {
     cairo_t* cr = state_->context.get();
     cairo_identity_matrix(cr);
     cairo_translate(cr, x, y);
@@ -83,7 +84,7 @@ void PdfDocument::setPlacement(double x, double y, double scale) {
     pango_cairo_update_layout(cr, state_->layout.get());
 }
 
-void PdfDocument::useFont(const FontStyle& font) {
+void CairoPdfDocument::useFont(const FontStyle& font) {
     State& s = *state_;
     if (s.font && s.fontStyle.family == font.family && s.fontStyle.size == font.size && s.fontStyle.bold == font.bold)
         return;
@@ -95,8 +96,8 @@ void PdfDocument::useFont(const FontStyle& font) {
     s.fontStyle = font;
 }
 
-void PdfDocument::text(double x, double y, std::string_view utf8, const FontStyle& font,
-                       std::optional<double> maxWidth) {
+void CairoPdfDocument::text(double x, double y, std::string_view utf8, const FontStyle& font,
+                            std::optional<double> maxWidth) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
@@ -106,7 +107,8 @@ void PdfDocument::text(double x, double y, std::string_view utf8, const FontStyl
     pango_cairo_show_layout(state_->context.get(), layout);
 }
 
-void PdfDocument::textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) {
+void CairoPdfDocument::textLines(double x, double y, std::string_view lines, const FontStyle& font,
+                                 double maxWidth) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, lines.data(), static_cast<int>(lines.size()));
@@ -117,7 +119,7 @@ void PdfDocument::textLines(double x, double y, std::string_view lines, const Fo
     pango_cairo_show_layout(state_->context.get(), layout);
 }
 
-double PdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {
+double CairoPdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
@@ -128,7 +130,7 @@ double PdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {
     return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-double PdfDocument::lineHeight(const FontStyle& font) {
+double CairoPdfDocument::lineHeight(const FontStyle& font) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, "X", 1);
@@ -137,7 +139,7 @@ double PdfDocument::lineHeight(const FontStyle& font) {
     return static_cast<double>(logical.height) / PANGO_SCALE;
 }
 
-void PdfDocument::line(double x1, double y1, double x2, double y2, double width) {
+void CairoPdfDocument::line(double x1, double y1, double x2, double y2, double width) {
     cairo_t* cr = state_->context.get();
     cairo_set_line_width(cr, width);
     cairo_move_to(cr, x1, y1);
@@ -145,7 +147,7 @@ void PdfDocument::line(double x1, double y1, double x2, double y2, double width)
     cairo_stroke(cr);
 }
 
-void PdfDocument::fill(double x, double y, double width, double height, double grey) {
+void CairoPdfDocument::fill(double x, double y, double width, double height, double grey) {
     cairo_t* cr = state_->context.get();
     cairo_save(cr);
     cairo_set_source_rgb(cr, grey, grey, grey);
@@ -154,7 +156,7 @@ void PdfDocument::fill(double x, double y, double width, double height, double g
     cairo_restore(cr);
 }
 
-std::optional<std::string> PdfDocument::finish() {
+std::optional<std::string> CairoPdfDocument::finish() {
     State& s = *state_;
     if (s.finished) return std::nullopt;
     s.finished = true;

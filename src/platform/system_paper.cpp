@@ -1,4 +1,4 @@
-#include "platform/paper.hpp"
+#include "platform/system_paper.hpp"
 
 #include <paper.h>
 

@@ -1,0 +1,46 @@
+#include "platform/print_module_loader.hpp"
+
+#include <dlfcn.h>
+
+#include <system_error>
+
+namespace talverine::platform {
+
+void PrintModuleLoader::Unload::operator()(void* handle) const { ::dlclose(handle); }
+
+const PrintModule* PrintModuleLoader::module() {
+    if (tried_) return module_;
+    tried_ = true;
+    // A name without a folder would be looked for along LD_LIBRARY_PATH.
+    if (!file_.is_absolute()) {
+        problem_ = "the folder of the program cannot be told";
+        return nullptr;
+    }
+    // Every symbol bound at once, so that a module that does not fit this
+    // program fails here rather than at its first call; kept in memory after
+    // the handle goes, since cairo, glib and libcups leave thread and exit
+    // handlers behind that must not outlive their code.
+    library_.reset(::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
+    if (!library_) {
+        const char* error = ::dlerror();
+        problem_ = error != nullptr ? error : "cannot load " + file_.string();
+        return nullptr;
+    }
+    const auto entry = reinterpret_cast<PrintModuleEntry*>(::dlsym(library_.get(), kPrintModuleEntry));
+    if (entry == nullptr) {
+        problem_ = file_.string() + " is not a talverine print module";
+        return nullptr;
+    }
+    module_ = entry(kPrintModuleInterface);
+    if (module_ == nullptr) problem_ = file_.string() + " was built for another version of talverine";
+    return module_;
+}
+
+std::filesystem::path programPrintModule() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+    if (error) return {};
+    return (program.parent_path() / TALVERINE_PRINT_MODULE).lexically_normal();
+}
+
+}  // namespace talverine::platform
