@@ -3,11 +3,12 @@
 # standard error, nothing on standard output after a failure, no work files
 # left anywhere, and a signal that ends a run.
 #
-#   cli_test.sh PROGRAM SAMPLE-DATABASE
+#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE
 set -u
 
 program=$1
 sample=$2
+module=$3
 
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -126,6 +127,39 @@ chmod -R a-w "$db"
 run 0 --format plain "$db"
 grep -q 'All birthdays' "$scratch/out" || fail "a read-only database gave no report"
 chmod -R u+w "$db"
+
+# The wall calendar and printing through CUPS come from the print module,
+# which the program finds relative to itself. A copy of the program without
+# it, or beside a module that is no library, draws no calendar (one line,
+# no file) and prints to LPT1.PRN (no lp on PATH), saying so.
+run 0 --format pdf --year 2027 --output "$scratch/calendar.pdf" "$db"
+[ "$(head -c 5 "$scratch/calendar.pdf")" = "%PDF-" ] || fail "the wall calendar is not a PDF"
+run 0 --format printer --output - "$db"
+cp "$scratch/out" "$scratch/printed"
+built=$program
+program=$scratch/alone/bin/talverine
+mkdir -p "$scratch/alone/bin" "$scratch/work"
+cp "$built" "$program"
+copied_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$module")
+for case in missing "no library"; do
+    if [ "$case" != missing ]; then
+        mkdir -p "$(dirname "$copied_module")"
+        echo "not a library" >"$copied_module"
+    fi
+    run 1 --format pdf --output "$scratch/work/calendar.pdf" "$db"
+    one_error_line "a wall calendar without the module ($case)"
+    grep -q '^talverine: drawing PDF is not available: ' "$scratch/err" ||
+        fail "a wall calendar without the module ($case) said: $(cat "$scratch/err")"
+    [ ! -e "$scratch/work/calendar.pdf" ] || fail "a wall calendar without the module ($case) left a file"
+    (cd "$scratch/work" && TALVERINE_PRINTER='' PATH=/nonexistent "$program" --format printer "$db") \
+        >"$scratch/out" 2>"$scratch/err" || fail "printing without the module ($case) failed: $(cat "$scratch/err")"
+    cmp -s "$scratch/work/LPT1.PRN" "$scratch/printed" ||
+        fail "printing without the module ($case) did not append the report to LPT1.PRN"
+    grep -qx "talverine: printing through CUPS is not available (.*); printed output went to $scratch/work/LPT1.PRN" \
+        "$scratch/err" || fail "printing without the module ($case) said: $(cat "$scratch/err")"
+    rm -f "$scratch/work/LPT1.PRN"
+done
+program=$built
 
 # A signal while the finished report waits for its reader: the run ends by
 # that signal and takes its private folder with it.

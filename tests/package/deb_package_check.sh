@@ -56,6 +56,9 @@ for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
             usr/share/doc/talverine/changelog.gz; do
     grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
 done
+# The print module, in a folder of the program's own.
+grep -qE '^\./usr/lib/([^/]+/)?talverine/talverine-print\.so$' <<<"$listing" ||
+    fail "the package lacks the print module talverine-print.so"
 # A run leaves work files beside a database; none belongs in the package.
 if grep -iE '/(TEMP\.FIL|TEMP\.DAT|TV\.IDX)$' <<<"$listing"; then
     fail "the package holds work files"
@@ -85,6 +88,15 @@ out=$("$bin/talverine" --version) || fail "the unpacked talverine --version fail
 "$bin/talverine-gedcom" --help >/dev/null || fail "the unpacked talverine-gedcom --help failed"
 out=$("$bin/talverine-synth" --version) || fail "the unpacked talverine-synth --version failed"
 [[ $out == "talverine-synth $version" ]] || fail "talverine-synth --version said '$out'"
+
+# The unpacked program loads the unpacked print module for a wall calendar.
+if "$bin/talverine" --format pdf --year 2027 --output "$scratch/calendar.pdf" "$share/sample" \
+        >"$scratch/calendar.log" 2>&1; then
+    [[ $(head -c 5 "$scratch/calendar.pdf") == "%PDF-" ]] || fail "the unpacked talverine drew no PDF calendar"
+else
+    cat "$scratch/calendar.log"
+    fail "the unpacked talverine cannot draw a wall calendar"
+fi
 
 # The packaged converter turns the packaged source into the packaged sample.
 if "$bin/talverine-gedcom" "$share/sample.ged" "$scratch/converted" >"$scratch/convert.log" 2>&1; then
