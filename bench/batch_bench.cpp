@@ -14,6 +14,7 @@
 
 #include "batch/batch_run.hpp"
 #include "scenarios/session.hpp"
+#include "support/built_print_module.hpp"
 #include "whole_database.hpp"
 
 namespace {
@@ -30,7 +31,8 @@ void batchRun(WholeDatabase& db, std::vector<std::string_view> arguments) {
     arguments.insert(arguments.end(), {"--index", "--output", target, "C:\\DATA"});
     const auto parsed = batch::parseBatchOptions(arguments);
     const batch::BatchServices services{db.fake.clock, db.fake.disk, db.fake.memory, db.fake.printer,
-                                        -1,            false,        false,           "20260305T130709Z"};
+                                        -1,            false,        false,           "20260305T130709Z",
+                                        {},            &testing::builtPrintModule()};
     if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
 }
 
@@ -109,7 +111,9 @@ void BM_WallCalendarSample(benchmark::State& state) {
     const std::vector<std::string_view> arguments{"--format", "pdf", "--year", "2027", "--output", target,
                                                   "C:\\DATA"};
     const auto parsed = batch::parseBatchOptions(arguments);
-    const batch::BatchServices services{fake.clock, fake.disk, fake.memory, fake.printer, -1, false, false, ""};
+    const batch::BatchServices services{fake.clock, fake.disk,  fake.memory, fake.printer,
+                                        -1,         false,      false,       "",
+                                        {},         &testing::builtPrintModule()};
     for (auto _ : state)
         if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
     state.counters["report_bytes"] = static_cast<double>(fs::file_size(out));

@@ -3,6 +3,7 @@
 // loaded at the first output. Where the module cannot be loaded, the
 // outputs go to `fallback` (lp, else LPT1.PRN), and notice() says why.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>

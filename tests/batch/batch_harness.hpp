@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "batch/batch_run.hpp"
-#include "platform/print_module_loader.hpp"
 #include "scenarios/session.hpp"
+#include "support/built_print_module.hpp"
 #include "support/fake_platform.hpp"
 
 namespace talverine::testing {
-
-// The print module as built, loaded as the program loads its own.
-inline platform::PrintModuleLoader& builtPrintModule() {
-    static platform::PrintModuleLoader loader(TALVERINE_PRINT_MODULE_FILE);
-    return loader;
-}
 
 inline batch::BatchResult runBatch(FakePlatform& fake, std::vector<std::string_view> arguments,
                                    int standardOutput = -1, std::string_view dataDirectory = "C:\\PAF\\DATA",

@@ -9,6 +9,7 @@
 #include "platform/lazy_cups_printer.hpp"
 #include "platform/print_module_loader.hpp"
 #include "platform/system_printer.hpp"
+#include "support/built_print_module.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_folder.hpp"
 
@@ -28,7 +29,7 @@ fs::path cLibrary() {
 }
 
 TEST(PrintModuleLoader, LoadsTheBuiltModuleOnceAndDrawsWithIt) {
-    PrintModuleLoader loader(TALVERINE_PRINT_MODULE_FILE);
+    PrintModuleLoader& loader = testing::builtPrintModule();
     const PrintModule* module = loader.module();
     ASSERT_NE(module, nullptr) << loader.problem();
     EXPECT_EQ(loader.module(), module);
@@ -104,7 +105,7 @@ TEST_F(LazyCupsPrinterTest, WithTheModulePrintsThroughItsCupsPrinter) {
     const char* kept = std::getenv("CUPS_SERVER");
     const std::string earlier = kept != nullptr ? kept : "";
     ::setenv("CUPS_SERVER", (temp_.path() / "no-scheduler.sock").c_str(), 1);
-    PrintModuleLoader loader(TALVERINE_PRINT_MODULE_FILE);
+    PrintModuleLoader& loader = testing::builtPrintModule();
     LazyCupsPrinter printer(loader, fallback_, {});
     EXPECT_TRUE(print(printer, "report\r\n\x0c"));
     if (kept != nullptr)
