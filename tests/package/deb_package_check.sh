@@ -69,12 +69,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Section) ]] || fail "no Section"
-# dpkg-shlibdeps puts the C library and those of printing and PDF pages
-# in; the fonts of the pages are named. talverine links ncurses in; the
-# terminal descriptions it reads come with ncurses-base, which every Debian
-# system has.
+# dpkg-shlibdeps puts the C library, the terminal library and those of
+# printing and PDF pages in; the fonts of the pages are named.
 depends=$(field Depends)
-for library in libc6 libcups2 libcairo2 libpango-1.0-0 libpaper1 fonts-dejavu-core; do
+for library in libc6 libncursesw6 libcups2 libcairo2 libpango-1.0-0 libpaper1 fonts-dejavu-core; do
     grep -qE "(^|, )$library( |,|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
