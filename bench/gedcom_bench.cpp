@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,7 +121,24 @@ const Tree& syntheticTree() {
     return tree;
 }
 
-const Tree& treeOf(std::string_view name) { return name == "synthetic" ? syntheticTree() : corpusTree(name); }
+// Gramps's own example tree, in the GEDCOM form that
+// bench/gramps_to_gedcom.py writes, where TALVERINE_BENCH_GRAMPS_GEDCOM
+// names it.
+const Tree& grampsTree() {
+    static const Tree tree = [] {
+        const char* given = std::getenv("TALVERINE_BENCH_GRAMPS_GEDCOM");
+        Tree named{given ? fs::path(given) : fs::path()};
+        named.ok = given && fs::exists(named.file);
+        return named;
+    }();
+    return tree;
+}
+
+const Tree& treeOf(std::string_view name) {
+    if (name == "synthetic") return syntheticTree();
+    if (name == "gramps") return grampsTree();
+    return corpusTree(name);
+}
 
 std::string fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -162,6 +180,8 @@ void BM_Floor(benchmark::State& state, std::string_view name) {
 
 BENCHMARK_CAPTURE(BM_Convert, synthetic, "synthetic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Floor, synthetic, "synthetic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Convert, gramps, "gramps")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, gramps, "gramps")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Convert, royal92, "royal92.ged")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Floor, royal92, "royal92.ged")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Convert, unicode, "unicode-littleendian-crlf.ged")->Unit(benchmark::kMillisecond);
