@@ -224,15 +224,9 @@ class CalendarWriter {
 public:
     CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
         : run_(run), settings_(settings), lookup_(names, run.context, true),
-          birthdays_(run.context.EventKind == run::kBirthdays) {
-        const run::RunContext& context = run.context;
-        // The names as the screen report shows them, without the identifier
-        // that stands before them there.
-        options_.identifier = run::kShowNothing;
-        options_.marriedNames = context.MarriedNames != run::kFalse;
-        options_.showDivorced = context.ShowDivorced != run::kFalse;
-        options_.nameWidth = columnLayout(context.EventKind, context.Identifier).nameWidth;
-        options_.unicode = true;
+          birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
+        // As wide as the screen report's names beside their identifier.
+        options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {

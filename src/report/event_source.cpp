@@ -82,6 +82,16 @@ void NameLookup::spouse(paf::RecordNumber rin, std::optional<PersonName>& person
     named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
 }
 
+LineOptions namesOnlyOptions(const run::RunContext& context, bool unicode) {
+    LineOptions options;
+    options.identifier = run::kShowNothing;
+    options.marriedNames = context.MarriedNames != run::kFalse;
+    options.showDivorced = context.ShowDivorced != run::kFalse;
+    options.nameWidth = columnLayout(context.EventKind, run::kShowNothing).nameWidth;
+    options.unicode = unicode;
+    return options;
+}
+
 std::optional<gather::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
     if (k < first_ || k >= first_ + loaded_) {
         const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);

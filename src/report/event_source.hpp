@@ -42,6 +42,12 @@ private:
     std::optional<paf::IndividualNameTable> spouses_;
 };
 
+// The options of the forms that name people as a person would, without an
+// identifier before them (the reminder and the calendars): the run's
+// married names and divorce marks, in names as wide as the screen report
+// gives them without an identifier.
+LineOptions namesOnlyOptions(const run::RunContext& context, bool unicode);
+
 // Reads the records of TEMP.DAT in order, many at a time.
 class EventReader {
 public:

@@ -27,15 +27,9 @@ class ReminderWriter {
 public:
     ReminderWriter(run::Run& run, int days, const paf::NameFile& names)
         : run_(run), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
-          birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse) {
-        const run::RunContext& context = run.context;
-        // A reminder names people as a person would, without RINs.
-        options_.identifier = run::kShowNothing;
-        options_.marriedNames = context.MarriedNames != run::kFalse;
-        options_.showDivorced = context.ShowDivorced != run::kFalse;
-        options_.nameWidth = columnLayout(context.EventKind, run::kShowNothing).nameWidth;
+          birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
+          options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
-        options_.unicode = run.unicodeText;
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {

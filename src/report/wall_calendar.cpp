@@ -26,15 +26,8 @@ class CalendarFiller {
 public:
     CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
         : run_(run), settings_(settings), lookup_(names, run.context, true),
-          birthdays_(run.context.EventKind == run::kBirthdays) {
-        const run::RunContext& context = run.context;
-        // The names as the screen report shows them, without the identifier
-        // that stands before them there.
-        options_.identifier = run::kShowNothing;
-        options_.marriedNames = context.MarriedNames != run::kFalse;
-        options_.showDivorced = context.ShowDivorced != run::kFalse;
-        options_.unicode = true;
-        nameWidth_ = columnLayout(context.EventKind, run::kShowNothing).nameWidth;
+          birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
+        nameWidth_ = options_.nameWidth;
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
         calendar_.title = platform::toUtf8(run.eventTitle);
