@@ -186,11 +186,7 @@ void endAfterSortFailure(platform::Platform& platform, const run::RunContext& co
     endAfterKey(platform, context);
 }
 
-void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total) {
-    if (!platform.display.showsProgress()) {
-        platform.display.presentSoon();
-        return;
-    }
+void drawProgress(platform::Screen& screen, std::int32_t current, std::int32_t total) {
     // current x 100 / total in floating point, then the floor: dividing
     // first would lose exact values such as 29 / 100.
     const int percentage = static_cast<int>(current * 100.0 / total);
@@ -204,7 +200,6 @@ void showProgress(platform::Platform& platform, std::int32_t current, std::int32
     }
     // A long stage calls this for every item, while the figures change only
     // a hundred times: what the screen already shows is not written again.
-    platform::Screen& screen = platform.screen;
     const auto shows = [&](int col, char ch) {
         const platform::Cell& cell = screen.at(25, col);
         return cell.ch == static_cast<std::uint8_t>(ch) && cell.attr == screen.attribute();
@@ -215,7 +210,6 @@ void showProgress(platform::Platform& platform, std::int32_t current, std::int32
         screen.writeAt(25, 1, std::string_view(percent, sizeof percent));
         screen.write(std::string(static_cast<std::size_t>(bars), kBarChar));
     }
-    platform.display.presentSoon();
 }
 
 }  // namespace talverine::ui

@@ -83,8 +83,15 @@ inline void showProblem(platform::Platform& platform, const run::RunContext& con
 std::string numberText(std::int32_t value);
 
 // Percentage and bar on row 25 for item `current` of `total` (1 <= current
-// <= total), in the colours in force; nothing but presentSoon when the
-// display shows no progress.
-void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total);
+// <= total), in the colours in force, without presenting the screen.
+void drawProgress(platform::Screen& screen, std::int32_t current, std::int32_t total);
+
+// drawProgress, then presentSoon; nothing but presentSoon when the display
+// shows no progress. Inline, as long stages call it for every item and a
+// batch run draws nothing.
+inline void showProgress(platform::Platform& platform, std::int32_t current, std::int32_t total) {
+    if (platform.display.showsProgress()) drawProgress(platform.screen, current, total);
+    platform.display.presentSoon();
+}
 
 }  // namespace talverine::ui
