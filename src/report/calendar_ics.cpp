@@ -274,7 +274,8 @@ private:
         return name;
     }
 
-    std::string uidOf(const gather::EventRecord& event) const {
+    // The event's UID, in uid_.
+    void makeUid(const gather::EventRecord& event) {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
@@ -285,12 +286,11 @@ private:
             digest.add(couple_.husband);
             digest.add(couple_.wife);
         }
-        std::string uid = birthdays_ ? "birth-" : "marriage-";
-        appendDigits(uid, event.number, 1);
-        uid += '-';
-        digest.appendHex(uid);
-        uid += "@talverine";
-        return uid;
+        uid_.assign(birthdays_ ? "birth-" : "marriage-");
+        appendDigits(uid_, event.number, 1);
+        uid_ += '-';
+        digest.appendHex(uid_);
+        uid_ += "@talverine";
     }
 
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
@@ -317,15 +317,16 @@ private:
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
         lines.property("BEGIN", "VEVENT");
-        lines.textProperty("UID", uidOf(event));
+        makeUid(event);
+        lines.textProperty("UID", uid_);
         lines.property("DTSTAMP", settings_.stamp);
         lines.property("DTSTART;VALUE=DATE", dateValue(recurrence.start));
         lines.property("DTEND;VALUE=DATE", dateValue(nextDay(recurrence.start)));
         lines.property("RRULE",
                        recurrence.lastDayOfFebruary ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY");
         lines.textProperty("SUMMARY", summary_);
-        if (const std::string description = descriptionOf(year); !description.empty())
-            lines.textProperty("DESCRIPTION", description);
+        makeDescription(year);
+        if (!description_.empty()) lines.textProperty("DESCRIPTION", description_);
         lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
         lines.property("TRANSP", "TRANSPARENT");
         lines.property("END", "VEVENT");
@@ -333,9 +334,10 @@ private:
 
     // The year the ages count from, and where the event comes from: a
     // calendar shows the event again each year, so the age is the reader's
-    // to count.
-    std::string descriptionOf(int year) const {
-        std::string text;
+    // to count. In description_.
+    void makeDescription(int year) {
+        std::string& text = description_;
+        text.clear();
         if (year != 0) {
             text = birthdays_ ? "Born in " : "Married in ";
             appendDigits(text, year, 1);
@@ -347,7 +349,6 @@ private:
             text += settings_.databaseName;
             text += '.';
         }
-        return text;
     }
 
     run::Run& run_;
@@ -358,6 +359,8 @@ private:
     PersonName person_;
     Couple couple_;
     std::string summary_;
+    std::string uid_;
+    std::string description_;
 };
 
 }  // namespace
