@@ -160,7 +160,10 @@ private:
 // between whole UTF-8 characters and ended by CR LF.
 class ContentLines {
 public:
-    explicit ContentLines(platform::BufferedWriter& out) : out_(out) {}
+    explicit ContentLines(platform::BufferedWriter& out) : out_(&out) {}
+    // Lines held rather than written, for lines that every event repeats:
+    // held() gives them, to be written as they are through composed().
+    ContentLines() = default;
 
     // Each line is written straight behind the one before, in a buffer
     // handed to the file a large piece at a time.
@@ -178,10 +181,18 @@ public:
         appendText(pending_, text);
         endLine(start);
     }
+    // Lines another ContentLines composed.
+    void composed(std::string_view lines) {
+        pending_ += lines;
+        if (pending_.size() >= kPieceSize) flush();
+    }
 
-    // Hands what is held to the file.
+    const std::string& held() const { return pending_; }
+
+    // Hands what is held to the file, if there is one.
     void flush() {
-        out_.write(pending_);
+        if (out_ == nullptr) return;
+        out_->write(pending_);
         pending_.clear();
     }
 
@@ -215,7 +226,7 @@ private:
         pending_ += rest;
     }
 
-    platform::BufferedWriter& out_;
+    platform::BufferedWriter* out_ = nullptr;
     std::string pending_;
     std::string line_;
 };
@@ -227,6 +238,22 @@ public:
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
+
+        const auto composed = [](auto write) {
+            ContentLines lines;
+            write(lines);
+            return lines.held();
+        };
+        eventBegin_ = composed([](ContentLines& lines) { lines.property("BEGIN", "VEVENT"); });
+        stamp_ = composed([&](ContentLines& lines) { lines.property("DTSTAMP", settings_.stamp); });
+        yearly_ = composed([](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY"); });
+        lastDayOfFebruary_ = composed(
+            [](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1"); });
+        eventEnd_ = composed([&](ContentLines& lines) {
+            lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
+            lines.property("TRANSP", "TRANSPARENT");
+            lines.property("END", "VEVENT");
+        });
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
@@ -316,20 +343,17 @@ private:
 
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
-        lines.property("BEGIN", "VEVENT");
+        lines.composed(eventBegin_);
         makeUid(event);
         lines.textProperty("UID", uid_);
-        lines.property("DTSTAMP", settings_.stamp);
+        lines.composed(stamp_);
         lines.property("DTSTART;VALUE=DATE", dateValue(recurrence.start));
         lines.property("DTEND;VALUE=DATE", dateValue(nextDay(recurrence.start)));
-        lines.property("RRULE",
-                       recurrence.lastDayOfFebruary ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" : "FREQ=YEARLY");
+        lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
         lines.textProperty("SUMMARY", summary_);
         makeDescription(year);
         if (!description_.empty()) lines.textProperty("DESCRIPTION", description_);
-        lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
-        lines.property("TRANSP", "TRANSPARENT");
-        lines.property("END", "VEVENT");
+        lines.composed(eventEnd_);
     }
 
     // The year the ages count from, and where the event comes from: a
@@ -361,6 +385,12 @@ private:
     std::string summary_;
     std::string uid_;
     std::string description_;
+    // The lines that are the same for every event, composed once.
+    std::string eventBegin_;
+    std::string stamp_;
+    std::string yearly_;
+    std::string lastDayOfFebruary_;
+    std::string eventEnd_;
 };
 
 }  // namespace
