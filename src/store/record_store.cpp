@@ -197,17 +197,19 @@ struct InPlaceOrder {
     // of at most 8 bytes is taken once, as the pivot does not move while
     // its partition is scanned.
     auto against(std::int64_t pivot) const {
-        std::array<std::byte, 8> held{};
-        if constexpr (kHeldKey<Key>) std::memcpy(held.data(), elements.at(pivot) + keyOffset, Key::kBytes);
-        return [this, pivot, held](std::int64_t i) {
-            if constexpr (kHeldKey<Key>) {
-                return key(elements.at(i) + keyOffset, held.data());
-            } else {
-                return (*this)(i, pivot);
-            }
-        };
+        if constexpr (kHeldKey<Key>) {
+            std::array<std::byte, 8> held{};
+            std::memcpy(held.data(), elements.at(pivot) + keyOffset, Key::kBytes);
+            return [this, held](std::int64_t i) { return key(elements.at(i) + keyOffset, held.data()); };
+        } else {
+            return [this, pivot](std::int64_t i) { return (*this)(i, pivot); };
+        }
     }
 };
+
+// Spelled out for the compilers that deduce no aggregate's arguments.
+template <class Key, std::size_t kSize>
+InPlaceOrder(Elements<kSize>, std::uint32_t, Key) -> InPlaceOrder<Key, kSize>;
 
 // Text keys without regard to case, with their first bytes folded once
 // before the sort into big-endian words beside the elements: most
