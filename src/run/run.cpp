@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/memory_file.hpp"
 
 namespace talverine::run {
 
@@ -21,7 +20,7 @@ std::vector<std::string> Run::filesNotToOverwrite() const {
 platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
     if (eventFilesInMemory && (name == kEventWorkFile || name == kSortedEventFile)) {
         platform::WorkFileResult made;
-        made.file = platform::memoryFile(std::string(name));
+        made.file = platform::File::inMemory();
         return made;
     }
     const platform::Disk& disk = platform.disk;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "gather/event_record.hpp"
 #include "gather/execution.hpp"
@@ -90,17 +91,30 @@ run::StageEnd sortEvents(run::Run& run) {
     if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
     run.handle = handle;
 
+    // A birthday run reads individuals from here on only for the married
+    // surnames: without those, the copy of INDIV2.DAT in memory makes room
+    // for the events now.
+    const bool birthdays = context.EventKind == run::kBirthdays;
+    if (birthdays && !context.MarriedNames) context.IndivFile->forgetPreload();
+
+    // The events are read where they lie when TEMP.FIL is in memory.
     const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
-    const platform::LargeBuffer eventsHeld(eventBytes);
-    const platform::LargeBuffer sortedHeld(eventBytes);
-    if (eventsHeld.size() != eventBytes || sortedHeld.size() != eventBytes) return tooLittleMemory(run);
-    const std::span events(eventsHeld.data(), eventBytes);
-    if (!context.EventFile->readAt(0, events)) {
-        gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
-        return run::StageEnd::BackToMenu;
+    const std::vector<std::byte>* heldEvents = context.EventFile->heldBytes();
+    platform::LargeBuffer eventsHeld;
+    std::span<const std::byte> events;
+    if (heldEvents != nullptr && heldEvents->size() >= eventBytes) {
+        events = std::span(heldEvents->data(), eventBytes);
+    } else {
+        eventsHeld = platform::LargeBuffer(eventBytes);
+        if (eventsHeld.size() != eventBytes) return tooLittleMemory(run);
+        events = std::span(eventsHeld.data(), eventBytes);
+        if (!context.EventFile->readAt(0, std::span(eventsHeld.data(), eventBytes))) {
+            gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
+            return run::StageEnd::BackToMenu;
+        }
     }
     const auto recordOf = [&](std::int32_t number) {
-        return std::span<std::byte, gather::kEventRecordSize>(
+        return std::span<const std::byte, gather::kEventRecordSize>(
             events.data() + static_cast<std::size_t>(number - 1) * gather::kEventRecordSize, gather::kEventRecordSize);
     };
     for (std::int32_t k = 1; k <= n; ++k) {
@@ -140,7 +154,19 @@ run::StageEnd sortEvents(run::Run& run) {
         run.store.storeGet(handle, k, entry);
         return gather::number32(std::span(entry).subspan(kRecordNumberAt));
     };
-    const std::span sortedEvents(sortedHeld.data(), eventBytes);
+    // TEMP.DAT in memory is filled where it lies; on disk it is written in
+    // one go.
+    std::vector<std::byte>* heldSorted = sorted->heldBytes();
+    platform::LargeBuffer sortedHeld;
+    std::span<std::byte> sortedEvents;
+    if (heldSorted != nullptr) {
+        heldSorted->resize(eventBytes);
+        sortedEvents = std::span(heldSorted->data(), eventBytes);
+    } else {
+        sortedHeld = platform::LargeBuffer(eventBytes);
+        if (sortedHeld.size() != eventBytes) return tooLittleMemory(run);
+        sortedEvents = std::span(sortedHeld.data(), eventBytes);
+    }
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
         // The records are taken out of order; the one needed a few steps
@@ -157,7 +183,7 @@ run::StageEnd sortEvents(run::Run& run) {
                                                      : 0);
     }
     ui::setColors(platform.screen, context.NormalColors);
-    if (!sorted->writeAt(0, sortedEvents)) {
+    if (heldSorted == nullptr && !sorted->writeAt(0, sortedEvents)) {
         gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
         return run::StageEnd::BackToMenu;
     }
@@ -165,9 +191,8 @@ run::StageEnd sortEvents(run::Run& run) {
     context.EventFile.reset();
     run.removeWorkFile(run::kEventWorkFile);
     context.EventFile = std::move(sorted);
-    // A birthday run reads no individual once the married surnames are in:
-    // the copy of INDIV2.DAT in memory makes room for the report's stores.
-    if (context.EventKind == run::kBirthdays) context.IndivFile->forgetPreload();
+    // Nor once the married surnames are in: its room goes to the report.
+    if (birthdays) context.IndivFile->forgetPreload();
     return run::StageEnd::Continue;
 }
 

@@ -20,10 +20,9 @@ std::string textOf(std::span<const std::byte> bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
-    testing::TempFolder temp;
-    const auto path = temp.path() / "work.fil";
-    File file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+// A file on disk and one in memory behave alike: reads past the end give
+// zeros, writes past it leave zeros between.
+void expectReadsAndWritesLand(File& file) {
     ASSERT_TRUE(file.isOpen());
     EXPECT_TRUE(file.writeAt(0, bytesOf("abcd")));
     EXPECT_TRUE(file.append(bytesOf("ef")));
@@ -34,7 +33,43 @@ TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
     out.fill(std::byte{'?'});
     EXPECT_TRUE(file.readAt(4, out));
     EXPECT_EQ(std::memcmp(out.data(), "ef\0\0\0\0\0\0", 8), 0);
+    out.fill(std::byte{'?'});
+    EXPECT_TRUE(file.readAt(100, out));
+    EXPECT_EQ(std::memcmp(out.data(), "\0\0\0\0\0\0\0\0", 8), 0);
 
+    EXPECT_TRUE(file.writeAt(9, bytesOf("z")));
+    EXPECT_EQ(file.size(), 10u);
+    std::array<std::byte, 10> whole{};
+    EXPECT_TRUE(file.readAt(0, whole));
+    EXPECT_EQ(textOf(whole), std::string("aXcdef\0\0\0z", 10));
+    EXPECT_TRUE(file.writeAt(20, {}));
+    EXPECT_EQ(file.size(), 10u);
+
+    EXPECT_TRUE(file.truncate());
+    EXPECT_EQ(file.size(), 0u);
+    EXPECT_TRUE(file.append(bytesOf("aXcdef")));
+    EXPECT_TRUE(file.close());
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
+    testing::TempFolder temp;
+    const auto path = temp.path() / "work.fil";
+    File file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    expectReadsAndWritesLand(file);
+
+    File inMemory = File::inMemory();
+    expectReadsAndWritesLand(inMemory);
+    // What is written lands where heldBytes() shows it, and the other way round.
+    File held = File::inMemory();
+    ASSERT_NE(held.heldBytes(), nullptr);
+    EXPECT_TRUE(held.writeAt(2, bytesOf("ab")));
+    EXPECT_EQ(textOf(*held.heldBytes()), std::string("\0\0ab", 4));
+    held.heldBytes()->push_back(std::byte{'c'});
+    EXPECT_EQ(held.size(), 5u);
+    EXPECT_EQ(file.heldBytes(), nullptr);
+
+    std::array<std::byte, 8> out{};
     const ReadOnlyFile reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     out.fill(std::byte{'?'});
     EXPECT_EQ(reader.readAt(0, out), 6u);
