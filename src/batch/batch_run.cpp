@@ -149,6 +149,7 @@ bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSet
     if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
     if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
     if (wall) return report::writeWallCalendar(run, *wall);
+    if (!isPrinterForm(options.form)) return report::writeReportFileAsMade(run);
     if (!report::buildReportLines(run)) return false;
     report::sendReport(run);
     return true;

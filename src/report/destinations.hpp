@@ -30,5 +30,11 @@ void printReport(run::Run& run);
 // the run is refused, and a file the user declined to overwrite is asked
 // about again.
 void writeReportFile(run::Run& run);
+// The same file with each line composed as it is written, for a run that
+// shows its lines nowhere else: no line store holds them on the way (the
+// index, when wanted, is sorted in one as ever). Builds what
+// buildReportLines would, run.columnHeader and TV.IDX included; false
+// when the user was told why not.
+bool writeReportFileAsMade(run::Run& run);
 
 }  // namespace talverine::report

@@ -76,12 +76,23 @@ void createLineStore(run::Run& run, std::int32_t count) {
     ui::endAfterStoreFailure(run.platform, run.context, run.context.AlertColors, answer);
 }
 
+// The bytes of text that a line of the store keeps.
+std::size_t keptLength(const run::Run& run, std::string_view text) {
+    return run.unicodeText ? unicodeCut(text, kUnicodeLineBytes) : std::min(text.size(), kLineSize);
+}
+
 void putLine(run::Run& run, std::int32_t k, std::string_view text) {
     if (run.unicodeText) {
-        storedLine<kUnicodeLineBytes>(run, k, text, unicodeCut(text, kUnicodeLineBytes));
+        storedLine<kUnicodeLineBytes>(run, k, text, keptLength(run, text));
     } else {
-        storedLine<kLineSize>(run, k, text, std::min(text.size(), kLineSize));
+        storedLine<kLineSize>(run, k, text, keptLength(run, text));
     }
+}
+
+std::string_view asStoredLine(const run::Run& run, std::string_view text) {
+    std::size_t length = keptLength(run, text);
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return text.substr(0, length);
 }
 
 std::string lineAt(const run::Run& run, std::int32_t k) {

@@ -33,6 +33,8 @@ void createLineStore(run::Run& run, std::int32_t count);
 void putLine(run::Run& run, std::int32_t k, std::string_view text);
 // Line k without its trailing blanks.
 std::string lineAt(const run::Run& run, std::int32_t k);
+// A text as lineAt would give it back once stored by putLine.
+std::string_view asStoredLine(const run::Run& run, std::string_view text);
 
 // Room for one line, for reading many without a string for each.
 using LineText = std::array<char, kUnicodeLineBytes>;

@@ -7,6 +7,7 @@
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
 #include "report/output_file.hpp"
+#include "report/report_lines.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -25,7 +26,9 @@ void writeHeading(const run::Run& run, platform::BufferedWriter& out) {
     out.write(end);
 }
 
-std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter& out) {
+// The report's lines come from the line store, or from `made` as they are
+// written.
+std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter& out, ReportLineMaker* made) {
     platform::Platform& platform = run.platform;
     const bool plain = run.context.PrintOption == run::kToAsciiFile;
     if (plain) writeHeading(run, out);
@@ -37,9 +40,16 @@ std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter&
     LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         ui::showProgress(platform, k, n);
-        out.write(lineAt(run, k, line));
+        if (made != nullptr) {
+            const auto text = made->line(k);
+            if (!text) return made->problem();
+            out.write(asStoredLine(run, *text));
+        } else {
+            out.write(lineAt(run, k, line));
+        }
         out.write(lineEnd(run));
     }
+    if (made != nullptr && !out.failed() && !made->finish()) return made->problem();
     if (plain && !out.failed() && !printIndex(run, out))
         return "Report not written: the index could not be read from " + run.workFile(run::kIndexFileName) + ".";
     return std::nullopt;
@@ -48,7 +58,14 @@ std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter&
 }  // namespace
 
 void writeReportFile(run::Run& run) {
-    writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out); });
+    writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out, nullptr); });
+}
+
+bool writeReportFileAsMade(run::Run& run) {
+    releaseStore(run);
+    ReportLineMaker maker(run);
+    if (!maker.open()) return false;
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out, &maker); });
 }
 
 }  // namespace talverine::report

@@ -1,5 +1,6 @@
 #include "report/report_lines.hpp"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,62 +87,96 @@ private:
 
 }  // namespace
 
+struct ReportLineMaker::Parts {
+    explicit Parts(run::Run& run) : index(run) {}
+
+    IndexFileWriter index;
+    std::optional<paf::NameFile> names;
+    std::optional<NameLookup> lookup;
+    std::optional<EventReader> events;
+    LineOptions options;
+    PersonName person;
+    Couple couple;
+    EventLines lines;
+};
+
+ReportLineMaker::ReportLineMaker(run::Run& run) : run_(run), parts_(std::make_unique<Parts>(run)) {
+    const ColumnLayout layout = columnLayout(run.context.EventKind, run.context.Identifier);
+    run.columnHeader = layout.header;
+    run.nameWidth = layout.nameWidth;
+}
+
+ReportLineMaker::~ReportLineMaker() = default;
+
+bool ReportLineMaker::open() {
+    run::RunContext& context = run_.context;
+    withIndex_ = context.CreateIndex != run::kFalse;
+    if (withIndex_ && !parts_->index.create()) return false;
+    parts_->names = openNames(run_);
+    if (!parts_->names) return false;
+    if (!sortedEventsOpen(run_)) return false;
+    parts_->lookup.emplace(*parts_->names, context, run_.unicodeText);
+    parts_->events.emplace(*context.EventFile);
+    parts_->options = lineOptions(run_);
+    return true;
+}
+
+std::optional<std::string_view> ReportLineMaker::line(std::int32_t k) {
+    Parts& parts = *parts_;
+    const auto event = parts.events->record(k, run_.eventCount);
+    if (!event) {
+        problem_ = eventsUnreadableMessage(run_);
+        return std::nullopt;
+    }
+    if (run_.context.EventKind == run::kBirthdays) {
+        parts.lookup->birthday(*event, parts.person);
+        composeEventLines(event->eventKey, parts.person, parts.options, withIndex_, parts.lines);
+    } else {
+        parts.lookup->marriage(*event, parts.couple);
+        composeEventLines(event->eventKey, parts.couple, parts.options, withIndex_, parts.lines);
+    }
+    if (withIndex_) parts.index.write(parts.lines.indexLines());
+    return parts.lines.report;
+}
+
+bool ReportLineMaker::finish() {
+    if (auto unread = namesUnreadMessage(run_, *parts_->names)) {
+        problem_ = std::move(*unread);
+        return false;
+    }
+    if (withIndex_ && !parts_->index.finish()) {
+        problem_ = "The index file " + parts_->index.path() + " could not be written; the disk may be full.";
+        return false;
+    }
+    return true;
+}
+
 bool buildReportLines(run::Run& run) {
     platform::Platform& platform = run.platform;
-    platform::Screen& screen = platform.screen;
     run::RunContext& context = run.context;
     releaseStore(run);
 
     ui::beginStage(platform, context, ui::stage::Gathering);
-
-    const ColumnLayout layout = columnLayout(context.EventKind, context.Identifier);
-    run.columnHeader = layout.header;
-    run.nameWidth = layout.nameWidth;
+    ReportLineMaker maker(run);
     const std::int32_t n = run.eventCount;
     createLineStore(run, n);
-
-    const bool withIndex = context.CreateIndex != run::kFalse;
-    IndexFileWriter index(run);
-    if (withIndex && !index.create()) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    if (!sortedEventsOpen(run)) return false;
+    if (!maker.open()) return false;
 
     ui::showProgressScale(platform, context);
-    const NameLookup lookup(*names, context, run.unicodeText);
-    const LineOptions options = lineOptions(run);
-    const bool birthdays = context.EventKind == run::kBirthdays;
-    EventReader events(*context.EventFile);
-    PersonName person;
-    Couple couple;
-    EventLines lines;
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
-        const auto event = events.record(k, n);
-        if (!event) {
-            ui::showProblem(platform, context, eventsUnreadableMessage(run));
+        const auto line = maker.line(k);
+        if (!line) {
+            ui::showProblem(platform, context, maker.problem());
             return false;
         }
-        if (birthdays) {
-            lookup.birthday(*event, person);
-            composeEventLines(event->eventKey, person, options, withIndex, lines);
-        } else {
-            lookup.marriage(*event, couple);
-            composeEventLines(event->eventKey, couple, options, withIndex, lines);
-        }
-        putLine(run, k, lines.report);
-        if (withIndex) index.write(lines.indexLines());
+        putLine(run, k, *line);
     }
-    if (const auto unread = namesUnreadMessage(run, *names)) {
-        ui::showProblem(platform, context, *unread);
+    if (!maker.finish()) {
+        ui::showProblem(platform, context, maker.problem());
         return false;
     }
-    if (withIndex && !index.finish()) {
-        ui::showProblem(platform, context,
-                           "The index file " + index.path() + " could not be written; the disk may be full.");
-        return false;
-    }
-    ui::setColors(screen, context.NormalColors);
+    ui::setColors(platform.screen, context.NormalColors);
     return true;
 }
 
