@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "gather/event_record.hpp"
 #include "gather/qualify.hpp"
 #include "gather/traversal.hpp"
 #include "paf/records.hpp"
@@ -88,7 +89,12 @@ bool openFiles(run::Run& run) {
     // An event file of an earlier run keeps what lies past this run's
     // events: nothing beyond them is ever read.
     context.EventFile = openWorkFile(run, run::kEventWorkFile, false);
-    return context.EventFile.has_value();
+    if (!context.EventFile) return false;
+    // An event file in memory takes room for its largest size at once
+    // rather than growing by copies of itself; without the room it grows.
+    const paf::FileHeader& header = context.EventKind == run::kBirthdays ? context.IndivHeader : context.MarrHeader;
+    context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * kEventRecordSize);
+    return true;
 }
 
 std::string eventTitle(const run::RunContext& context) {

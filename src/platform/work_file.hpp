@@ -5,16 +5,16 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <utility>
-#include <vector>
+#include <optional>
 
 #include "platform/descriptor.hpp"
 #include "platform/fault_plan.hpp"
+#include "platform/held_bytes.hpp"
 
 namespace talverine::platform {
 
@@ -34,39 +34,41 @@ public:
 
     bool isOpen() const { return inMemory_ || fd_.isOpen(); }
 
-    // The bytes of a file in memory, to be read or filled where they lie
+    // The bytes of a file in memory, to be read or changed where they lie
     // rather than copied; nothing for a file on disk.
-    std::vector<std::byte>* heldBytes() { return inMemory_ ? &bytes_ : nullptr; }
-    const std::vector<std::byte>* heldBytes() const { return inMemory_ ? &bytes_ : nullptr; }
+    std::optional<std::span<std::byte>> heldBytes() {
+        if (!inMemory_) return std::nullopt;
+        return held_.bytes();
+    }
+    std::optional<std::span<const std::byte>> heldBytes() const {
+        if (!inMemory_) return std::nullopt;
+        return held_.bytes();
+    }
+    // Makes room at once for a file in memory that will grow to `bytes`;
+    // false when the memory cannot be had. Nothing to do on disk.
+    bool reserve(std::size_t bytes) { return !inMemory_ || held_.reserve(bytes); }
 
     // Positioned reads and writes; a read past the end gives zeros. Both
     // give false when the system refuses (a full disk, a failing drive).
     bool readAt(std::uint64_t offset, std::span<std::byte> out) const {
         if (planned(Fault::Read)) return false;
         if (inMemory_) {
-            const std::size_t held = offset < bytes_.size() ? std::min(out.size(), bytes_.size() - offset) : 0;
-            std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), held, out.begin());
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), std::byte{0});
+            held_.read(offset, out);
             return true;
         }
         return readFully(fd_.get(), offset, out).has_value() && isOpen();
     }
     bool writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
         if (planned(Fault::Write)) return false;
-        if (inMemory_) {
-            if (bytes.empty()) return true;
-            if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
-            std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-            return true;
-        }
+        if (inMemory_) return held_.write(offset, bytes);
         return writeFully(fd_.get(), offset, bytes);
     }
     bool append(std::span<const std::byte> bytes) { return writeAt(size(), bytes); }
-    std::uint64_t size() const { return inMemory_ ? bytes_.size() : fileSize(fd_.get()); }
+    std::uint64_t size() const { return inMemory_ ? held_.size() : fileSize(fd_.get()); }
     // Cuts the file to no bytes; false when the system refuses.
     bool truncate() {
         if (inMemory_) {
-            bytes_.clear();
+            held_.clear();
             return true;
         }
         return ::ftruncate(fd_.get(), 0) == 0;
@@ -75,7 +77,7 @@ public:
     bool close() {
         if (inMemory_) {
             inMemory_ = false;
-            bytes_ = {};
+            held_ = {};
             return !planned(Fault::Write);
         }
         if (!fd_.isOpen()) return true;
@@ -89,7 +91,7 @@ private:
     FileDescriptor fd_;
     std::shared_ptr<FaultPlan> faults_;
     bool inMemory_ = false;
-    std::vector<std::byte> bytes_;
+    HeldBytes held_;
 };
 
 }  // namespace talverine::platform

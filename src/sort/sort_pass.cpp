@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,28 @@ using SortEntry = std::array<std::byte, kSortEntrySize>;
 constexpr std::size_t kRecordNumberAt = 8;
 // How many records ahead the copy into TEMP.DAT asks for the next one.
 constexpr std::int32_t kReadAhead = 8;
+
+// Puts the event records in order where they lie: record k becomes the one
+// that was record from[k] (from holds each of 1 to n once), by following
+// each cycle of the order with one record carried.
+void putInOrder(std::span<std::byte> records, std::vector<std::int32_t>& from) {
+    constexpr std::size_t size = gather::kEventRecordSize;
+    const auto n = static_cast<std::int32_t>(from.size()) - 1;
+    const auto at = [&](std::int32_t k) { return records.data() + static_cast<std::size_t>(k - 1) * size; };
+    std::array<std::byte, size> carried;
+    for (std::int32_t start = 1; start <= n; ++start) {
+        if (from[static_cast<std::size_t>(start)] == 0) continue;
+        std::memcpy(carried.data(), at(start), size);
+        std::int32_t k = start;
+        for (;;) {
+            const std::int32_t source = std::exchange(from[static_cast<std::size_t>(k)], 0);
+            if (source == start || source < 1 || source > n) break;
+            std::memcpy(at(k), at(source), size);
+            k = source;
+        }
+        std::memcpy(at(k), carried.data(), size);
+    }
+}
 
 run::StageEnd tooLittleMemory(run::Run& run) {
     platform::Platform& platform = run.platform;
@@ -97,29 +120,31 @@ run::StageEnd sortEvents(run::Run& run) {
     const bool birthdays = context.EventKind == run::kBirthdays;
     if (birthdays && !context.MarriedNames) context.IndivFile->forgetPreload();
 
-    // The events are read where they lie when TEMP.FIL is in memory.
+    // TEMP.FIL in memory is read where it lies and put in order there, to
+    // be TEMP.DAT; on disk it is read whole, and TEMP.DAT written in one go.
     const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
-    const std::vector<std::byte>* heldEvents = context.EventFile->heldBytes();
+    const auto heldEvents = context.EventFile->heldBytes();
+    const bool inMemory = heldEvents && heldEvents->size() >= eventBytes;
     platform::LargeBuffer eventsHeld;
-    std::span<const std::byte> events;
-    if (heldEvents != nullptr && heldEvents->size() >= eventBytes) {
-        events = std::span(heldEvents->data(), eventBytes);
+    std::span<std::byte> events;
+    if (inMemory) {
+        events = heldEvents->first(eventBytes);
     } else {
         eventsHeld = platform::LargeBuffer(eventBytes);
         if (eventsHeld.size() != eventBytes) return tooLittleMemory(run);
         events = std::span(eventsHeld.data(), eventBytes);
-        if (!context.EventFile->readAt(0, std::span(eventsHeld.data(), eventBytes))) {
+        if (!context.EventFile->readAt(0, events)) {
             gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
             return run::StageEnd::BackToMenu;
         }
     }
-    const auto recordOf = [&](std::int32_t number) {
-        return std::span<const std::byte, gather::kEventRecordSize>(
-            events.data() + static_cast<std::size_t>(number - 1) * gather::kEventRecordSize, gather::kEventRecordSize);
+    const auto recordOf = [&](std::span<std::byte> records, std::int32_t number) {
+        return records.subspan(static_cast<std::size_t>(number - 1) * gather::kEventRecordSize,
+                               gather::kEventRecordSize);
     };
     for (std::int32_t k = 1; k <= n; ++k) {
         SortEntry entry;
-        const auto record = recordOf(k);
+        const auto record = recordOf(events, k);
         std::copy(record.begin(), record.begin() + kRecordNumberAt, entry.begin());
         gather::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
         run.store.storePut(handle, k, entry);
@@ -144,38 +169,41 @@ run::StageEnd sortEvents(run::Run& run) {
         ui::endAfterSortFailure(run.platform, run.context, code);
 
     ui::beginStage(platform, context, ui::stage::SavingSorted);
-    std::optional<platform::File> sorted = gather::openWorkFile(run, run::kSortedEventFile, false);
-    if (!sorted) return run::StageEnd::BackToMenu;
+    std::optional<platform::File> sorted;
+    if (!inMemory) {
+        sorted = gather::openWorkFile(run, run::kSortedEventFile, false);
+        if (!sorted) return run::StageEnd::BackToMenu;
+    }
     ui::showProgressScale(platform, context);
-    // The records are copied as they are, in sorted order, with only the
-    // married surname put in; TEMP.DAT is written in one go.
-    const auto numberAt = [&](std::int32_t k) {
+    // Entry k of the sorted store names the record of TEMP.FIL that comes
+    // k-th.
+    std::vector<std::int32_t> from(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t k = 1; k <= n; ++k) {
         SortEntry entry;
         run.store.storeGet(handle, k, entry);
-        return gather::number32(std::span(entry).subspan(kRecordNumberAt));
-    };
-    // TEMP.DAT in memory is filled where it lies; on disk it is written in
-    // one go.
-    std::vector<std::byte>* heldSorted = sorted->heldBytes();
+        from[static_cast<std::size_t>(k)] = gather::number32(std::span(entry).subspan(kRecordNumberAt));
+    }
     platform::LargeBuffer sortedHeld;
-    std::span<std::byte> sortedEvents;
-    if (heldSorted != nullptr) {
-        heldSorted->resize(eventBytes);
-        sortedEvents = std::span(heldSorted->data(), eventBytes);
+    std::span<std::byte> sortedEvents = events;
+    if (inMemory) {
+        putInOrder(events, from);
     } else {
         sortedHeld = platform::LargeBuffer(eventBytes);
         if (sortedHeld.size() != eventBytes) return tooLittleMemory(run);
         sortedEvents = std::span(sortedHeld.data(), eventBytes);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            // The records are taken out of order; the one needed a few
+            // steps on is asked of the memory now, so that it is at hand by
+            // then.
+            if (k + kReadAhead <= n) __builtin_prefetch(recordOf(events, from[static_cast<std::size_t>(k + kReadAhead)]).data());
+            const auto record = recordOf(events, from[static_cast<std::size_t>(k)]);
+            std::copy(record.begin(), record.end(), recordOf(sortedEvents, k).begin());
+        }
     }
+    // The records stay as they were, but for the married surname put in.
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
-        // The records are taken out of order; the one needed a few steps
-        // on is asked of the memory now, so that it is at hand by then.
-        if (k + kReadAhead <= n) __builtin_prefetch(recordOf(numberAt(k + kReadAhead)).data());
-        const auto record = recordOf(numberAt(k));
-        const auto out = std::span(sortedEvents).subspan(static_cast<std::size_t>(k - 1) * gather::kEventRecordSize,
-                                                         gather::kEventRecordSize);
-        std::copy(record.begin(), record.end(), out.begin());
+        const auto out = recordOf(sortedEvents, k);
         const auto sexOrMarriedSurname = out.subspan(gather::kSexOrMarriedSurnameAt);
         const bool notMale = gather::number32(sexOrMarriedSurname) == 1;
         gather::putNumber32(sexOrMarriedSurname, context.MarriedNames && notMale
@@ -183,14 +211,15 @@ run::StageEnd sortEvents(run::Run& run) {
                                                      : 0);
     }
     ui::setColors(platform.screen, context.NormalColors);
-    if (heldSorted == nullptr && !sorted->writeAt(0, sortedEvents)) {
-        gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
-        return run::StageEnd::BackToMenu;
+    if (!inMemory) {
+        if (!sorted->writeAt(0, sortedEvents)) {
+            gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
+            return run::StageEnd::BackToMenu;
+        }
+        context.EventFile.reset();
+        run.removeWorkFile(run::kEventWorkFile);
+        context.EventFile = std::move(sorted);
     }
-
-    context.EventFile.reset();
-    run.removeWorkFile(run::kEventWorkFile);
-    context.EventFile = std::move(sorted);
     // Nor once the married surnames are in: its room goes to the report.
     if (birthdays) context.IndivFile->forgetPreload();
     return run::StageEnd::Continue;

@@ -45,8 +45,14 @@ void expectReadsAndWritesLand(File& file) {
     EXPECT_TRUE(file.writeAt(20, {}));
     EXPECT_EQ(file.size(), 10u);
 
+    // Cut, nothing of the old bytes shows through a gap.
     EXPECT_TRUE(file.truncate());
     EXPECT_EQ(file.size(), 0u);
+    EXPECT_TRUE(file.writeAt(2, bytesOf("q")));
+    std::array<std::byte, 3> gap{};
+    EXPECT_TRUE(file.readAt(0, gap));
+    EXPECT_EQ(textOf(gap), std::string("\0\0q", 3));
+    EXPECT_TRUE(file.truncate());
     EXPECT_TRUE(file.append(bytesOf("aXcdef")));
     EXPECT_TRUE(file.close());
     EXPECT_FALSE(file.isOpen());
@@ -62,12 +68,22 @@ TEST(Files, ReadsPastTheEndGiveZerosAndWritesLand) {
     expectReadsAndWritesLand(inMemory);
     // What is written lands where heldBytes() shows it, and the other way round.
     File held = File::inMemory();
-    ASSERT_NE(held.heldBytes(), nullptr);
+    ASSERT_TRUE(held.heldBytes());
     EXPECT_TRUE(held.writeAt(2, bytesOf("ab")));
     EXPECT_EQ(textOf(*held.heldBytes()), std::string("\0\0ab", 4));
-    held.heldBytes()->push_back(std::byte{'c'});
-    EXPECT_EQ(held.size(), 5u);
-    EXPECT_EQ(file.heldBytes(), nullptr);
+    (*held.heldBytes())[0] = std::byte{'c'};
+    std::array<std::byte, 1> first{};
+    EXPECT_TRUE(held.readAt(0, first));
+    EXPECT_EQ(first[0], std::byte{'c'});
+    // Room made at once keeps what is held; growing past it does too.
+    EXPECT_TRUE(held.reserve(1 << 20));
+    EXPECT_EQ(textOf(*held.heldBytes()), std::string("c\0ab", 4));
+    const std::string large(200000, 'x');
+    EXPECT_TRUE(held.append(bytesOf(large)));
+    EXPECT_EQ(held.size(), 4u + large.size());
+    EXPECT_EQ(textOf(held.heldBytes()->first(5)), std::string("c\0abx", 5));
+    EXPECT_FALSE(file.heldBytes());
+    EXPECT_TRUE(file.reserve(100));
 
     std::array<std::byte, 8> out{};
     const ReadOnlyFile reader(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
