@@ -274,7 +274,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
-    run.eventFilesInMemory = true;
+    run.workFilesInMemory = true;
     run.startingIndividual = options.startingRin;
 
     // UTF-8 for the text forms when asked, or to a terminal that reads it;

@@ -10,13 +10,17 @@ namespace {
 
 // The least a file in memory holds room for.
 constexpr std::size_t kLeastCapacity = 64 * 1024;
+// Pages are made ready this far ahead of the end as a file grows: room
+// held for growth costs no memory until it is written.
+constexpr std::size_t kReadyAhead = 256 * 1024;
 
 }  // namespace
 
 bool HeldBytes::reserve(std::size_t capacity) {
     if (capacity <= buffer_.size()) return true;
-    LargeBuffer larger(capacity);
+    LargeBuffer larger(capacity, LargeBuffer::Pages::ReadyAsUsed);
     if (larger.size() != capacity) return false;
+    larger.makeReady(size_);
     if (size_ > 0) std::memcpy(larger.data(), buffer_.data(), size_);
     buffer_ = std::move(larger);
     return true;
@@ -27,6 +31,7 @@ bool HeldBytes::write(std::uint64_t offset, std::span<const std::byte> bytes) {
     if (offset > std::numeric_limits<std::size_t>::max() - bytes.size()) return false;
     const std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
     if (end > buffer_.size() && !reserve(std::max({end, 2 * buffer_.size(), kLeastCapacity}))) return false;
+    buffer_.makeReady(end + kReadyAhead);
     // A buffer starts as zeros, but bytes cut off by clear() may lie
     // between the end and the offset.
     if (offset > size_) std::memset(buffer_.data() + size_, 0, static_cast<std::size_t>(offset) - size_);

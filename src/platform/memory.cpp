@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <utility>
@@ -42,11 +43,13 @@ std::uintptr_t roundedUp(std::uintptr_t value, std::uintptr_t unit) { return (va
 // Every block is filled at once by its user, so its pages are made ready
 // in one go rather than one fault at a time. A block of megabytes starts
 // on a huge-page boundary and asks for huge pages, so that the system
-// makes ready a few large pages instead of hundreds of small ones.
-void* mapBlock(std::size_t bytes) {
+// makes ready a few large pages instead of hundreds of small ones. A
+// buffer filled bit by bit has its pages made ready as it goes
+// (LargeBuffer::makeReady).
+void* mapBlock(std::size_t bytes, bool ready = true) {
     constexpr int kPrivate = MAP_PRIVATE | MAP_ANONYMOUS;
-    if (bytes < kHugePage) {
-        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kPrivate | MAP_POPULATE, -1, 0);
+    if (!ready || bytes < kHugePage) {
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, kPrivate | (ready ? MAP_POPULATE : 0), -1, 0);
         return mapped == MAP_FAILED ? nullptr : mapped;
     }
     const std::size_t span = bytes + kHugePage;
@@ -66,22 +69,36 @@ void* mapBlock(std::size_t bytes) {
 
 }  // namespace
 
-LargeBuffer::LargeBuffer(std::size_t bytes) {
+LargeBuffer::LargeBuffer(std::size_t bytes, Pages pages) {
     if (bytes == 0) return;
-    data_ = static_cast<std::byte*>(mapBlock(bytes));
-    if (data_ != nullptr) size_ = bytes;
+    data_ = static_cast<std::byte*>(mapBlock(bytes, pages == Pages::ReadyAtOnce));
+    if (data_ == nullptr) return;
+    size_ = bytes;
+    ready_ = pages == Pages::ReadyAtOnce ? bytes : 0;
 }
 
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      ready_(std::exchange(other.ready_, 0)) {}
 
 LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
     if (this != &other) {
         if (data_ != nullptr) ::munmap(data_, size_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        ready_ = std::exchange(other.ready_, 0);
     }
     return *this;
+}
+
+void LargeBuffer::makeReady(std::size_t upTo) {
+    upTo = std::min(upTo, size_);
+    if (upTo <= ready_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t from = ready_ / page * page;
+    // A request: without it the pages come one fault at a time.
+    ::madvise(data_ + from, upTo - from, MADV_POPULATE_WRITE);
+    ready_ = upTo;
 }
 
 LargeBuffer::~LargeBuffer() {

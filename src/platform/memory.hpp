@@ -41,9 +41,12 @@ private:
 // the system has them) but outside its budget. Its bytes start as zeros.
 class LargeBuffer {
 public:
+    // All pages made ready at once, or as makeReady asks for them.
+    enum class Pages { ReadyAtOnce, ReadyAsUsed };
+
     LargeBuffer() = default;
     // Nothing held when the system refuses.
-    explicit LargeBuffer(std::size_t bytes);
+    explicit LargeBuffer(std::size_t bytes, Pages pages = Pages::ReadyAtOnce);
     LargeBuffer(LargeBuffer&& other) noexcept;
     LargeBuffer& operator=(LargeBuffer&& other) noexcept;
     LargeBuffer(const LargeBuffer&) = delete;
@@ -52,10 +55,14 @@ public:
 
     std::byte* data() const { return data_; }
     std::size_t size() const { return size_; }
+    // Makes the pages of the first upTo bytes ready in one go, those not
+    // yet ready; a buffer filled bit by bit asks ahead of its writes.
+    void makeReady(std::size_t upTo);
 
 private:
     std::byte* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t ready_ = 0;  // the bytes whose pages have been made ready
 };
 
 class Memory {

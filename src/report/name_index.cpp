@@ -16,18 +16,21 @@ namespace {
 
 constexpr std::size_t kReadSize = 64 * 1024;
 
-// The text lines of a file, each ended by CR LF (the last one may lack it).
+// The text lines of a file, each ended by CR LF (the last one may lack it):
+// read from the file in pieces, or all at hand in memory.
 class TextLines {
 public:
-    explicit TextLines(const platform::ReadOnlyFile& file) : file_(file) {}
+    explicit TextLines(const platform::ReadOnlyFile& file) : file_(&file) {}
+    explicit TextLines(std::span<const std::byte> bytes)
+        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), atEnd_(true) {}
 
     // The next line, held until the call after.
     std::optional<std::string_view> next() {
         for (;;) {
-            const auto end = buffer_.find('\n', position_);
+            const auto end = text_.find('\n', position_);
             if (end != std::string::npos) return take(end, end + 1);
             if (atEnd_) {
-                if (position_ < buffer_.size()) return take(buffer_.size(), buffer_.size());
+                if (position_ < text_.size()) return take(text_.size(), text_.size());
                 return std::nullopt;
             }
             buffer_.erase(0, position_);
@@ -35,8 +38,9 @@ public:
             const std::size_t held = buffer_.size();
             buffer_.resize(held + kReadSize);
             const std::size_t got =
-                file_.readAt(offset_, std::as_writable_bytes(std::span(buffer_.data() + held, kReadSize)));
+                file_->readAt(offset_, std::as_writable_bytes(std::span(buffer_.data() + held, kReadSize)));
             buffer_.resize(held + got);
+            text_ = buffer_;
             offset_ += got;
             atEnd_ = got == 0;
         }
@@ -44,14 +48,15 @@ public:
 
 private:
     std::string_view take(std::size_t end, std::size_t next) {
-        std::string_view line = std::string_view(buffer_).substr(position_, end - position_);
+        std::string_view line = text_.substr(position_, end - position_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         position_ = next;
         return line;
     }
 
-    const platform::ReadOnlyFile& file_;
+    const platform::ReadOnlyFile* file_ = nullptr;
     std::string buffer_;
+    std::string_view text_;  // the buffer, or the bytes in memory
     std::size_t position_ = 0;
     std::uint64_t offset_ = 0;
     bool atEnd_ = false;
@@ -64,14 +69,21 @@ std::optional<std::int32_t> loadIndex(run::Run& run) {
     releaseStore(run);
     createLineStore(run, m);
 
-    const auto file = run.platform.disk.openRead(run.workFile(run::kIndexFileName));
-    if (!file) return std::nullopt;
-    TextLines lines(*file);
+    // TV.IDX in memory is still open; on disk it was closed once written.
+    const std::optional<platform::File>& inMemory = run.context.IndexFile;
+    std::optional<platform::ReadOnlyFile> file;
+    if (!inMemory || !inMemory->heldBytes()) {
+        file = run.platform.disk.openRead(run.workFile(run::kIndexFileName));
+        if (!file) return std::nullopt;
+    }
+    TextLines lines = file ? TextLines(*file) : TextLines(*inMemory->heldBytes());
     for (std::int32_t k = 1; k <= m; ++k) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
         putLine(run, k, *line);
     }
+    // Once in the store, TV.IDX in memory is needed no more.
+    if (!file) run.context.IndexFile.reset();
 
     store::StoreRequest& request = run.request;
     request.handle = run.handle;

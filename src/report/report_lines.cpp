@@ -60,11 +60,13 @@ public:
         }
     }
 
+    // A file in memory stays open, as its bytes are all there is of it.
     bool finish() {
         const bool flushed = writer_->flush();
         writer_.reset();
-        const bool closed = run_.context.IndexFile->close();
-        run_.context.IndexFile.reset();
+        std::optional<platform::File>& file = run_.context.IndexFile;
+        const bool closed = file->heldBytes() || file->close();
+        if (!file->heldBytes()) file.reset();
         finished_ = flushed && closed;
         return finished_;
     }
@@ -148,6 +150,9 @@ bool ReportLineMaker::finish() {
         problem_ = "The index file " + parts_->index.path() + " could not be written; the disk may be full.";
         return false;
     }
+    // A run with its work files in memory makes one output, and its events
+    // are done with once their lines are: their room goes to the index.
+    if (run_.workFilesInMemory) run_.context.EventFile.reset();
     return true;
 }
 

@@ -18,7 +18,7 @@ std::vector<std::string> Run::filesNotToOverwrite() const {
 }
 
 platform::WorkFileResult Run::openWorkFile(std::string_view name, bool empty) {
-    if (eventFilesInMemory && (name == kEventWorkFile || name == kSortedEventFile)) {
+    if (workFilesInMemory) {
         platform::WorkFileResult made;
         made.file = platform::File::inMemory();
         return made;

@@ -64,9 +64,10 @@ struct Run {
     // The person an ancestor or descendant run starts from when it is known
     // before the run; 0: the run asks for one.
     paf::RecordNumber startingIndividual = 0;
-    // TEMP.FIL and TEMP.DAT are kept in memory, not in the work directory:
-    // a batch run's work files are its own, and nobody looks at them.
-    bool eventFilesInMemory = false;
+    // TEMP.FIL, TEMP.DAT and TV.IDX are kept in memory, not in the work
+    // directory: a batch run's work files are its own, and nobody looks at
+    // them.
+    bool workFilesInMemory = false;
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }
@@ -79,7 +80,7 @@ struct Run {
 
     // Opens the work file `name` for this run (see Disk::openWorkFile; the
     // database files are never taken for one) and remembers which file it
-    // is; with eventFilesInMemory, TEMP.FIL and TEMP.DAT are made in memory.
+    // is; with workFilesInMemory, they are made in memory.
     platform::WorkFileResult openWorkFile(std::string_view name, bool empty);
     // Removes the work file `name` when it is still the one this run
     // opened: never what someone put in its place since.

@@ -31,6 +31,25 @@ TEST(Memory, BlocksAreZeroedAndCountAgainstTheBudget) {
     EXPECT_EQ(memory.blocksInUse(), 1);
 }
 
+// Pages made ready as a buffer is used hold zeros and take writes alike,
+// whether asked ahead, in pieces, or not at all.
+TEST(Memory, LargeBuffersAreZerosHoweverTheirPagesAreMadeReady) {
+    constexpr std::size_t size = (3 << 20) + 123;
+    for (const auto pages : {LargeBuffer::Pages::ReadyAtOnce, LargeBuffer::Pages::ReadyAsUsed}) {
+        LargeBuffer buffer(size, pages);
+        ASSERT_EQ(buffer.size(), size);
+        buffer.makeReady(5000);
+        buffer.makeReady(1 << 20);
+        buffer.makeReady(100);
+        buffer.makeReady(size + 4096);
+        EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + size, [](std::byte b) { return b == std::byte{0}; }));
+        buffer.data()[size - 1] = std::byte{1};
+        LargeBuffer moved = std::move(buffer);
+        EXPECT_EQ(moved.data()[size - 1], std::byte{1});
+        EXPECT_EQ(buffer.size(), 0u);
+    }
+}
+
 TEST(Memory, AtMostFiftyBlocksAreHeld) {
     Memory memory(1 << 20);
     std::vector<MemoryBlock> blocks;
