@@ -172,9 +172,9 @@ public:
         }
     }
 
-private:
     std::size_t size() const { return kSize != 0 ? kSize : size_; }
 
+private:
     std::byte* base_;
     std::size_t size_;
 };
@@ -211,60 +211,91 @@ struct InPlaceOrder {
 template <class Key, std::size_t kSize>
 InPlaceOrder(Elements<kSize>, std::uint32_t, Key) -> InPlaceOrder<Key, kSize>;
 
-// Text keys without regard to case, with their first bytes folded once
-// before the sort into big-endian words beside the elements: most
-// comparisons are then settled by a few integer compares, and only keys
-// alike in all those bytes go on to compare the rest where it lies. The
-// order is the same as FoldedTextKey's.
-template <std::size_t kSize>
-class FoldedPrefixOrder {
-public:
+// Text keys without regard to case, sorted through entries of their own:
+// each holds the first bytes of its element's key folded into big-endian
+// words, and the element's index. The entries, not the elements, are what
+// the sort compares and exchanges, a few words each instead of a whole
+// line; the elements are put in the entries' order afterwards. The order
+// is the same as FoldedTextKey's, and every step of the sort the same as
+// on the elements themselves.
+struct FoldedEntry {
     static constexpr std::size_t kWords = 4;
     static constexpr std::size_t kPrefixBytes = kWords * 8;
 
-    // `words` has room for kWords words for each element of the range.
-    FoldedPrefixOrder(Elements<kSize> elements, std::uint32_t keyOffset, std::size_t length, std::int64_t first,
-                      std::int64_t last, std::uint64_t* words)
-        : elements_(elements), keyOffset_(keyOffset), prefix_(std::min(length, kPrefixBytes)),
-          rest_{length - prefix_}, first_(first), words_(words) {
+    std::uint64_t words[kWords];
+    std::uint32_t element;
+};
+constexpr std::size_t kFoldedEntrySize = sizeof(FoldedEntry);
+
+template <std::size_t kSize>
+class FoldedEntryOrder {
+public:
+    // Fills entries (one for each element first to last, in order) from
+    // the elements' keys.
+    FoldedEntryOrder(Elements<kSize> elements, std::uint32_t keyOffset, std::size_t length, std::int64_t first,
+                     std::int64_t last, FoldedEntry* entries)
+        : elements_(elements), entries_(entries), keyOffset_(keyOffset),
+          prefix_(std::min(length, FoldedEntry::kPrefixBytes)), rest_{length - prefix_} {
         for (std::int64_t i = first; i <= last; ++i) {
+            FoldedEntry& entry = entries[i - first];
             const std::byte* key = elements.at(i) + keyOffset;
-            std::uint64_t* out = wordsOf(i);
-            for (std::size_t w = 0; w < kWords; ++w) {
+            for (std::size_t w = 0; w < FoldedEntry::kWords; ++w) {
                 std::byte bytes[8] = {};
                 if (8 * w < prefix_) std::memcpy(bytes, key + 8 * w, std::min<std::size_t>(8, prefix_ - 8 * w));
                 // Big-endian, so that integer order is the order of the bytes.
-                out[w] = __builtin_bswap64(FoldedTextKey::foldedWord(load<std::uint64_t>(bytes)));
+                entry.words[w] = __builtin_bswap64(FoldedTextKey::foldedWord(load<std::uint64_t>(bytes)));
             }
+            entry.element = static_cast<std::uint32_t>(i);
         }
     }
 
-    int operator()(std::int64_t a, std::int64_t b) const {
-        const std::uint64_t* x = wordsOf(a);
-        const std::uint64_t* y = wordsOf(b);
-        for (std::size_t w = 0; w < kWords; ++w)
-            if (x[w] != y[w]) return x[w] < y[w] ? -1 : 1;
-        if (rest_.length == 0) return 0;
-        return rest_(elements_.at(a) + keyOffset_ + prefix_, elements_.at(b) + keyOffset_ + prefix_);
-    }
-    void swapped(std::int64_t a, std::int64_t b) { std::swap_ranges(wordsOf(a), wordsOf(a) + kWords, wordsOf(b)); }
+    int operator()(std::int64_t a, std::int64_t b) const { return compare(entries_[a], entries_[b]); }
+    void swapped(std::int64_t, std::int64_t) {}
 
+    // The pivot's entry is taken once, as it does not move while its
+    // partition is scanned.
     auto against(std::int64_t pivot) const {
-        return [this, pivot](std::int64_t i) { return (*this)(i, pivot); };
+        return [this, held = entries_[pivot]](std::int64_t i) { return compare(entries_[i], held); };
     }
 
 private:
-    std::uint64_t* wordsOf(std::int64_t index) const {
-        return words_ + static_cast<std::size_t>(index - first_) * kWords;
+    int compare(const FoldedEntry& x, const FoldedEntry& y) const {
+        for (std::size_t w = 0; w < FoldedEntry::kWords; ++w)
+            if (x.words[w] != y.words[w]) return x.words[w] < y.words[w] ? -1 : 1;
+        if (rest_.length == 0) return 0;
+        const std::size_t skip = keyOffset_ + prefix_;
+        return rest_(elements_.at(x.element) + skip, elements_.at(y.element) + skip);
     }
 
     Elements<kSize> elements_;
+    const FoldedEntry* entries_;
     std::uint32_t keyOffset_;
     std::size_t prefix_;
     FoldedTextKey rest_;
-    std::int64_t first_;
-    std::uint64_t* words_;
 };
+
+// Puts elements first to last in the order of the sorted entries: the
+// element at first + i becomes the one that was at entries[i].element. Each
+// cycle of the order is followed with one element carried; an entry done
+// is marked by pointing at its own place.
+template <std::size_t kSize>
+void putInEntryOrder(Elements<kSize> elements, std::int64_t first, std::int64_t last, FoldedEntry* entries,
+                     std::byte* carried) {
+    const std::size_t size = elements.size();
+    const auto from = [&](std::int64_t place) -> std::uint32_t& { return entries[place - first].element; };
+    for (std::int64_t start = first; start <= last; ++start) {
+        if (from(start) == start) continue;
+        std::memcpy(carried, elements.at(start), size);
+        std::int64_t place = start;
+        for (;;) {
+            const std::int64_t source = std::exchange(from(place), static_cast<std::uint32_t>(place));
+            if (source == start) break;
+            std::memcpy(elements.at(place), elements.at(source), size);
+            place = source;
+        }
+        std::memcpy(elements.at(place), carried, size);
+    }
+}
 
 // Sorts a range of elements in place: a quicksort with an explicit work
 // stack, or a comb sort when the stack cannot be had or runs out. Indices
@@ -535,16 +566,26 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
             inPlace(ExactTextKey{key->length});
         } else {
             sortBy([&](auto elements, auto run) {
-                using Folded = FoldedPrefixOrder<decltype(elements)::kElementSize>;
-                // The folded words are a help, not a need: without memory
-                // for them the keys are folded at each comparison.
-                const auto words = std::unique_ptr<std::uint64_t[]>(
-                    new (std::nothrow) std::uint64_t[static_cast<std::size_t>(last - first + 1) * Folded::kWords]);
-                if (words) {
-                    run(Folded(elements, key->offset, key->length, first, last, words.get()));
-                } else {
+                // The entries are a help, not a need: without memory for
+                // them the elements are sorted themselves, their keys
+                // folded at each comparison.
+                const auto count = static_cast<std::size_t>(last - first + 1);
+                const std::unique_ptr<FoldedEntry[]> entries(new (std::nothrow) FoldedEntry[count]);
+                const std::unique_ptr<std::byte[]> carried(new (std::nothrow) std::byte[slot->elementSize]);
+                if (!entries || !carried) {
                     run(InPlaceOrder{elements, key->offset, FoldedTextKey{key->length}});
+                    return;
                 }
+                FoldedEntryOrder order(elements, key->offset, key->length, first, last, entries.get());
+                const Elements<kFoldedEntrySize> entryElements(reinterpret_cast<std::byte*>(entries.get()),
+                                                               kFoldedEntrySize);
+                const auto lastEntry = static_cast<std::int64_t>(count) - 1;
+                if (descending) {
+                    Sorter(entryElements, Reversed<decltype(order)>{order}).sort(0, lastEntry, memory_);
+                } else {
+                    Sorter(entryElements, order).sort(0, lastEntry, memory_);
+                }
+                putInEntryOrder(elements, first, last, entries.get(), carried.get());
             });
         }
         break;
