@@ -4,10 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/file.hpp"
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
+#include "store/record_store.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -62,12 +65,33 @@ private:
     bool atEnd_ = false;
 };
 
-// The index lines of the run in the index store, sorted; their number, or
-// nothing when TV.IDX could not be read.
-std::optional<std::int32_t> loadIndex(run::Run& run) {
+// The run's index lines, sorted: in the index store, or, when TV.IDX is in
+// memory, where they lie in it.
+class IndexLines {
+public:
+    IndexLines(const run::Run& run, std::int32_t count) : run_(run), count_(count) {}
+    IndexLines(const run::Run& run, std::vector<std::string_view> sorted)
+        : run_(run), count_(static_cast<std::int32_t>(sorted.size())), inMemory_(std::move(sorted)) {}
+
+    std::int32_t count() const { return count_; }
+    // Line k (from 1) without its trailing blanks, read into held from the
+    // store.
+    std::string_view line(std::int32_t k, LineText& held) const {
+        if (inMemory_.empty()) return lineAt(run_, k, held);
+        return inMemory_[static_cast<std::size_t>(k - 1)];
+    }
+
+private:
+    const run::Run& run_;
+    std::int32_t count_;
+    std::vector<std::string_view> inMemory_;
+};
+
+// The index lines of the run, sorted; nothing when TV.IDX could not be
+// read. Lines to be shown on the screen are always in the index store.
+std::optional<IndexLines> loadIndex(run::Run& run, bool inStore) {
     const std::int32_t m = run.context.EventKind == run::kBirthdays ? run.eventCount : 2 * run.eventCount;
     releaseStore(run);
-    createLineStore(run, m);
 
     // TV.IDX in memory is still open; on disk it was closed once written.
     const std::optional<platform::File>& inMemory = run.context.IndexFile;
@@ -77,13 +101,27 @@ std::optional<std::int32_t> loadIndex(run::Run& run) {
         if (!file) return std::nullopt;
     }
     TextLines lines = file ? TextLines(*file) : TextLines(*inMemory->heldBytes());
+    // In memory, the lines are sorted where they lie, each as the store
+    // would hold it.
+    if (!file && !inStore) {
+        std::vector<std::string_view> held;
+        held.reserve(static_cast<std::size_t>(m));
+        for (std::int32_t k = 1; k <= m; ++k) {
+            const auto line = lines.next();
+            if (!line) return std::nullopt;
+            held.push_back(asStoredLine(run, *line));
+        }
+        if (store::sortPaddedLines(held, lineBytes(run), run.platform.memory)) return IndexLines(run, std::move(held));
+        // Without the memory for that, the store sorts them.
+        lines = TextLines(*inMemory->heldBytes());
+    }
+
+    createLineStore(run, m);
     for (std::int32_t k = 1; k <= m; ++k) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
         putLine(run, k, *line);
     }
-    // Once in the store, TV.IDX in memory is needed no more.
-    if (!file) run.context.IndexFile.reset();
 
     store::StoreRequest& request = run.request;
     request.handle = run.handle;
@@ -96,7 +134,7 @@ std::optional<std::int32_t> loadIndex(run::Run& run) {
     request.exactCase = 0;
     const std::int16_t answer = run.store.storeSort(request);
     if (answer < 0) ui::endAfterSortFailure(run.platform, run.context, answer);
-    return m;
+    return IndexLines(run, m);
 }
 
 // The progress display of the printed or filed index, under the label of
@@ -117,16 +155,17 @@ bool indexWanted(run::Run& run) {
 
 bool printIndex(run::Run& run) {
     if (!indexWanted(run)) return true;
-    const auto m = loadIndex(run);
-    if (!m) return false;
-    showLines(run, kScreenIndexHeading, *m);
+    const auto index = loadIndex(run, true);
+    if (!index) return false;
+    showLines(run, kScreenIndexHeading, index->count());
     return true;
 }
 
 bool printIndex(run::Run& run, PrinterStream& printer) {
     if (!indexWanted(run)) return true;
-    const auto m = loadIndex(run);
-    if (!m) return false;
+    const auto index = loadIndex(run, false);
+    if (!index) return false;
+    const std::int32_t m = index->count();
     const run::RunContext& context = run.context;
     const bool compressed = context.Compressed != run::kFalse;
     const std::string date = ui::currentDateText(run.platform.clock);
@@ -146,10 +185,10 @@ bool printIndex(run::Run& run, PrinterStream& printer) {
 
     showIndexProgress(run);
     LineText line;
-    for (std::int32_t k = 1; k <= *m && !printer.failed(); ++k) {
-        ui::showProgress(run.platform, k, *m);
+    for (std::int32_t k = 1; k <= m && !printer.failed(); ++k) {
+        ui::showProgress(run.platform, k, m);
         printer.put(margin);
-        printer.put(lineAt(run, k, line));
+        printer.put(index->line(k, line));
         printer.endLine();
         if (++counter == context.PrinterPageLines) {
             printer.put(std::string(1, printer_byte::FormFeed));
@@ -163,13 +202,13 @@ bool printIndex(run::Run& run, PrinterStream& printer) {
 
 bool printIndex(run::Run& run, platform::BufferedWriter& file) {
     if (!indexWanted(run)) return true;
-    const auto m = loadIndex(run);
-    if (!m) return false;
+    const auto index = loadIndex(run, false);
+    if (!index) return false;
     showIndexProgress(run);
     LineText line;
-    for (std::int32_t k = 1; k <= *m && !file.failed(); ++k) {
-        ui::showProgress(run.platform, k, *m);
-        file.write(lineAt(run, k, line));
+    for (std::int32_t k = 1; k <= index->count() && !file.failed(); ++k) {
+        ui::showProgress(run.platform, k, index->count());
+        file.write(index->line(k, line));
         file.write(lineEnd(run));
     }
     return true;

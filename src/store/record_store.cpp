@@ -7,7 +7,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace talverine::store {
 
@@ -227,24 +229,68 @@ struct FoldedEntry {
 };
 constexpr std::size_t kFoldedEntrySize = sizeof(FoldedEntry);
 
+// The keys of the elements of a store, where they lie.
 template <std::size_t kSize>
+struct StoredKeys {
+    Elements<kSize> elements;
+    std::uint32_t keyOffset;
+    std::size_t length;
+
+    const std::byte* key(std::uint32_t element) const { return elements.at(element) + keyOffset; }
+    // The first bytes of a key, zeros past its end.
+    void prefix(std::uint32_t element, std::byte (&out)[FoldedEntry::kPrefixBytes]) const {
+        std::memcpy(out, key(element), std::min(length, FoldedEntry::kPrefixBytes));
+    }
+    int compareFrom(std::size_t from, std::uint32_t a, std::uint32_t b) const {
+        return FoldedTextKey{length - from}(key(a) + from, key(b) + from);
+    }
+};
+
+// Lines taken as padded with blanks to `width` bytes, as the lines of a
+// store are: the keys of a sort without a store.
+struct PaddedLines {
+    std::span<const std::string_view> lines;
+    std::size_t width;
+
+    static unsigned at(std::string_view line, std::size_t i) {
+        return i < line.size() ? FoldedTextKey::folded(static_cast<std::byte>(line[i])) : unsigned{' '};
+    }
+    void prefix(std::uint32_t element, std::byte (&out)[FoldedEntry::kPrefixBytes]) const {
+        const std::string_view line = lines[element];
+        const std::size_t bytes = std::min(width, FoldedEntry::kPrefixBytes);
+        const std::size_t given = std::min(line.size(), bytes);
+        std::memcpy(out, line.data(), given);
+        std::memset(out + given, ' ', bytes - given);
+    }
+    int compareFrom(std::size_t from, std::uint32_t a, std::uint32_t b) const {
+        const std::string_view x = lines[a], y = lines[b];
+        // Past the end of both lines, both are blanks.
+        const std::size_t end = std::min(width, std::max(x.size(), y.size()));
+        for (std::size_t i = from; i < end; ++i) {
+            const unsigned p = at(x, i), q = at(y, i);
+            if (p != q) return p < q ? -1 : 1;
+        }
+        return 0;
+    }
+};
+
+template <std::size_t kSize>
+StoredKeys(Elements<kSize>, std::uint32_t, std::size_t) -> StoredKeys<kSize>;
+
+template <class Keys>
 class FoldedEntryOrder {
 public:
-    // Fills entries (one for each element first to last, in order) from
-    // the elements' keys.
-    FoldedEntryOrder(Elements<kSize> elements, std::uint32_t keyOffset, std::size_t length, std::int64_t first,
-                     std::int64_t last, FoldedEntry* entries)
-        : elements_(elements), entries_(entries), keyOffset_(keyOffset),
-          prefix_(std::min(length, FoldedEntry::kPrefixBytes)), rest_{length - prefix_} {
+    // Fills entries (one for each key first to last, in order) from the
+    // keys' first bytes.
+    FoldedEntryOrder(Keys keys, std::size_t length, std::int64_t first, std::int64_t last, FoldedEntry* entries)
+        : keys_(keys), entries_(entries), prefix_(std::min(length, FoldedEntry::kPrefixBytes)), length_(length) {
         for (std::int64_t i = first; i <= last; ++i) {
             FoldedEntry& entry = entries[i - first];
-            const std::byte* key = elements.at(i) + keyOffset;
-            for (std::size_t w = 0; w < FoldedEntry::kWords; ++w) {
-                std::byte bytes[8] = {};
-                if (8 * w < prefix_) std::memcpy(bytes, key + 8 * w, std::min<std::size_t>(8, prefix_ - 8 * w));
-                // Big-endian, so that integer order is the order of the bytes.
-                entry.words[w] = __builtin_bswap64(FoldedTextKey::foldedWord(load<std::uint64_t>(bytes)));
-            }
+            std::byte bytes[FoldedEntry::kPrefixBytes] = {};
+            keys.prefix(static_cast<std::uint32_t>(i), bytes);
+            // Big-endian, so that integer order is the order of the bytes.
+            for (std::size_t w = 0; w < FoldedEntry::kWords; ++w)
+                entry.words[w] = __builtin_bswap64(FoldedTextKey::foldedWord(load<std::uint64_t>(bytes + 8 * w)));
             entry.element = static_cast<std::uint32_t>(i);
         }
     }
@@ -262,16 +308,14 @@ private:
     int compare(const FoldedEntry& x, const FoldedEntry& y) const {
         for (std::size_t w = 0; w < FoldedEntry::kWords; ++w)
             if (x.words[w] != y.words[w]) return x.words[w] < y.words[w] ? -1 : 1;
-        if (rest_.length == 0) return 0;
-        const std::size_t skip = keyOffset_ + prefix_;
-        return rest_(elements_.at(x.element) + skip, elements_.at(y.element) + skip);
+        if (length_ == prefix_) return 0;
+        return keys_.compareFrom(prefix_, x.element, y.element);
     }
 
-    Elements<kSize> elements_;
+    Keys keys_;
     const FoldedEntry* entries_;
-    std::uint32_t keyOffset_;
     std::size_t prefix_;
-    FoldedTextKey rest_;
+    std::size_t length_;
 };
 
 // Puts elements first to last in the order of the sorted entries: the
@@ -576,7 +620,8 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
                     run(InPlaceOrder{elements, key->offset, FoldedTextKey{key->length}});
                     return;
                 }
-                FoldedEntryOrder order(elements, key->offset, key->length, first, last, entries.get());
+                FoldedEntryOrder order(StoredKeys{elements, key->offset, key->length}, key->length, first, last,
+                                       entries.get());
                 const Elements<kFoldedEntrySize> entryElements(reinterpret_cast<std::byte*>(entries.get()),
                                                                kFoldedEntrySize);
                 const auto lastEntry = static_cast<std::int64_t>(count) - 1;
@@ -607,6 +652,21 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
         break;
     }
     return store_code::Ok;
+}
+
+bool sortPaddedLines(std::span<std::string_view> lines, std::size_t width, platform::Memory& memory) {
+    if (lines.size() < 2) return true;
+    const std::size_t count = lines.size();
+    const std::unique_ptr<FoldedEntry[]> entries(new (std::nothrow) FoldedEntry[count]);
+    if (!entries) return false;
+    const auto last = static_cast<std::int64_t>(count) - 1;
+    FoldedEntryOrder order(PaddedLines{lines, width}, width, 0, last, entries.get());
+    const Elements<kFoldedEntrySize> entryElements(reinterpret_cast<std::byte*>(entries.get()), kFoldedEntrySize);
+    Sorter(entryElements, order).sort(0, last, memory);
+    std::vector<std::string_view> sorted(count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = lines[entries[i].element];
+    std::copy(sorted.begin(), sorted.end(), lines.begin());
+    return true;
 }
 
 std::int16_t RecordStore::storeRelease(std::int16_t handle) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/memory.hpp"
 
@@ -93,5 +94,12 @@ private:
     platform::Memory& memory_;
     std::array<Slot, kSlots> slots_;
 };
+
+// Puts lines in the order that storeSort gives a store of the same lines,
+// each padded with blanks to `width` bytes, sorted first to
+// last by a text key over the whole width without regard to case: the
+// same steps, without copying the lines into a store. False, with the
+// lines as they were, when there is no memory for it.
+bool sortPaddedLines(std::span<std::string_view> lines, std::size_t width, platform::Memory& memory);
 
 }  // namespace talverine::store

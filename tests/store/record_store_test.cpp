@@ -644,6 +644,47 @@ TEST_F(EngineOrderTest, LeavesEqualTextLinesWhereTheStepsPutThem) {
     }
 }
 
+// Lines sorted without a store come out as a store of the same lines,
+// padded with blanks, leaves them: lines equal but for letter case or
+// trailing blanks where the steps put them, with the quicksort and with
+// the comb sort.
+TEST_F(EngineOrderTest, PaddedLinesSortAsAStoreOfThemDoes) {
+    std::mt19937 random(11);
+    const std::string stems[] = {"SMITH, John William Henry Albert", "SMITH, John William Henry Albert Edward",
+                                 "", "Ab", "\x8E\x9A, Eva", "_", "["};
+    const std::string_view tails[] = {"", " ", " (1)", "   ", "a", "B", "\xE1"};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = stems[random() % std::size(stems)] + std::string(tails[random() % std::size(tails)]);
+        for (char& ch : line)
+            if (random() % 2 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        texts.push_back(line);
+    }
+    const auto trimmed = [](std::string_view line) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        return std::string(line);
+    };
+    for (const bool stackAvailable : {true, false}) {
+        SCOPED_TRACE(stackAvailable ? "quicksort" : "comb sort");
+        std::vector<Bytes> elements;
+        for (const std::string& line : texts) elements.push_back(text(line + std::string(120 - line.size(), ' ')));
+        const std::int16_t handle = filled(elements);
+        const auto count = static_cast<std::int32_t>(texts.size());
+        if (!stackAvailable) memory.failRequest(1);
+        ASSERT_EQ(store.storeSort(sortRequest(handle, 1, count, kTextKey, 0, 120)), 0);
+        std::vector<std::string> expected;
+        for (const Bytes& element : contents(handle, 1, count, 120)) expected.push_back(trimmed(asText(element)));
+        store.storeRelease(handle);
+
+        std::vector<std::string_view> lines(texts.begin(), texts.end());
+        if (!stackAvailable) memory.failRequest(1);
+        ASSERT_TRUE(sortPaddedLines(lines, 120, memory));
+        memory.failRequest(0);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(trimmed(lines[i]), expected[i]) << "line " << i + 1;
+    }
+}
+
 // ---- sorted permutations ----
 
 TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
