@@ -32,7 +32,7 @@
 #include "platform/lazy_cups_printer.hpp"
 #include "platform/platform.hpp"
 #include "platform/memory.hpp"
-#include "platform/print_module_loader.hpp"
+#include "platform/print_module.hpp"
 #include "platform/screen.hpp"
 #include "platform/system_printer.hpp"
 #include "platform/terminal.hpp"
@@ -184,7 +184,7 @@ int runBatch(std::span<const std::string_view> arguments) {
         const platform::Disk disk = hostDisk();
         const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
         platform::DeferredPrinter system = hostPrinter(endWanted);
-        platform::PrintModuleLoader printModule(platform::programPrintModule());
+        platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
         platform::LazyCupsPrinter cups(printModule, system, endWanted);
         const platform::SystemClock clock;
         platform::Memory memory;
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
             }
         };
         platform::DeferredPrinter system = hostPrinter(platform::Terminal::endingSignalArrived, escPressed);
-        platform::PrintModuleLoader printModule(platform::programPrintModule());
+        platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
         platform::LazyCupsPrinter cups(printModule, system, platform::Terminal::endingSignalArrived, escPressed);
         platform::Platform services{screen,   terminal, terminal, clock, disk,
                                     terminal, chosenPrinter(system, cups), memory};

@@ -19,7 +19,7 @@
 #include "platform/descriptor.hpp"
 #include "platform/first_weekday.hpp"
 #include "platform/platform.hpp"
-#include "platform/print_module_loader.hpp"
+#include "platform/print_module.hpp"
 #include "platform/system_printer.hpp"
 #include "report/calendar_ics.hpp"
 #include "report/destinations.hpp"

@@ -10,7 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/disk.hpp"
 #include "platform/memory.hpp"
-#include "platform/print_module_loader.hpp"
+#include "platform/print_module.hpp"
 #include "platform/printer.hpp"
 
 namespace talverine::batch {

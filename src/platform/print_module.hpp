@@ -4,12 +4,13 @@
 // the program, those libraries and theirs (glib, fontconfig, X11, gnutls,
 // Kerberos ...) would cost every start milliseconds of dynamic linking,
 // so they live in a module of their own, talverine-print.so, that a run
-// loads when it first needs them (print_module_loader.hpp).
+// loads when it first needs them (module_loader.hpp).
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "platform/module_loader.hpp"
 #include "platform/paper.hpp"
 #include "platform/pdf_document.hpp"
 #include "platform/printer.hpp"
@@ -18,6 +19,16 @@ namespace talverine::platform {
 
 class PrintModule {
 public:
+    // The module's file, and the one function it exports, by this name: its
+    // PrintModule, or nullptr when it was built for another version of this
+    // interface than the one it is given. The version changes with every
+    // change to this class, so that a module left from another build is
+    // refused, not called.
+    static constexpr std::string_view kFile = "talverine-print.so";
+    static constexpr std::string_view kName = "print module";
+    static constexpr const char* kEntry = "talverine_print_module";
+    static constexpr int kInterface = 1;
+
     // The paper the machine is set up for: libpaper's choice (PAPERSIZE,
     // PAPERCONF, /etc/papersize), A4 when it names none it knows.
     virtual Paper systemPaper() const = 0;
@@ -38,14 +49,10 @@ protected:
     ~PrintModule() = default;
 };
 
-// The one function the module exports, by this name: its PrintModule, or
-// nullptr when it was built for another version of this interface than
-// `interfaceVersion`. The version changes with every change to the class
-// above, so that a module left from another build is refused, not called.
-inline constexpr int kPrintModuleInterface = 1;
-inline constexpr const char* kPrintModuleEntry = "talverine_print_module";
 extern "C" {
 using PrintModuleEntry = const PrintModule*(int interfaceVersion);
 }
+
+using PrintModuleLoader = ModuleLoader<PrintModule>;
 
 }  // namespace talverine::platform

@@ -36,7 +36,7 @@ public:
 extern "C" __attribute__((visibility("default"))) const talverine::platform::PrintModule* talverine_print_module(
     int interfaceVersion) {
     static const talverine::platform::LibraryPrintModule module;
-    return interfaceVersion == talverine::platform::kPrintModuleInterface ? &module : nullptr;
+    return interfaceVersion == talverine::platform::PrintModule::kInterface ? &module : nullptr;
 }
 
 static_assert(std::is_same_v<decltype(talverine_print_module), talverine::platform::PrintModuleEntry>,

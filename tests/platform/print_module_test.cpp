@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/lazy_cups_printer.hpp"
-#include "platform/print_module_loader.hpp"
+#include "platform/print_module.hpp"
 #include "platform/system_printer.hpp"
 #include "support/built_print_module.hpp"
 #include "support/fake_platform.hpp"
