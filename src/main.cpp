@@ -133,9 +133,9 @@ talverine::platform::DeferredPrinter hostPrinter(std::function<bool()> endWanted
     });
 }
 
-// Where GEDCOM files are converted.
-std::filesystem::path treeCache() {
-    return talverine::treecache::cacheFolder(environment("XDG_CACHE_HOME"), environment("HOME"));
+// Where GEDCOM files are converted, and by what.
+talverine::treecache::TreeCache treeCache(talverine::treecache::GedcomModuleLoader& converter) {
+    return {talverine::treecache::cacheFolder(environment("XDG_CACHE_HOME"), environment("HOME")), &converter};
 }
 
 // Without TALVERINE_PRINTER printed output goes to CUPS, and to the system
@@ -186,10 +186,18 @@ int runBatch(std::span<const std::string_view> arguments) {
         platform::DeferredPrinter system = hostPrinter(endWanted);
         platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
         platform::LazyCupsPrinter cups(printModule, system, endWanted);
+        treecache::GedcomModuleLoader gedcomModule(platform::programModule(treecache::GedcomModule::kFile));
         const platform::SystemClock clock;
         platform::Memory memory;
-        const batch::BatchServices services{clock,         disk, memory, chosenPrinter(system, cups), STDOUT_FILENO,
-                                            isatty(STDERR_FILENO) == 1, unicodeTerminal(), utcStamp(), treeCache(),
+        const batch::BatchServices services{clock,
+                                            disk,
+                                            memory,
+                                            chosenPrinter(system, cups),
+                                            STDOUT_FILENO,
+                                            isatty(STDERR_FILENO) == 1,
+                                            unicodeTerminal(),
+                                            utcStamp(),
+                                            treeCache(gedcomModule),
                                             &printModule};
         result = batch::runBatch(*parsed.options, services);
         printingNotice = cups.notice();
@@ -264,9 +272,10 @@ int main(int argc, char** argv) {
         platform::DeferredPrinter system = hostPrinter(platform::Terminal::endingSignalArrived, escPressed);
         platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
         platform::LazyCupsPrinter cups(printModule, system, platform::Terminal::endingSignalArrived, escPressed);
+        treecache::GedcomModuleLoader gedcomModule(platform::programModule(treecache::GedcomModule::kFile));
         platform::Platform services{screen,   terminal, terminal, clock, disk,
                                     terminal, chosenPrinter(system, cups), memory};
-        shell::runProgram(services, *commandTail, treeCache());
+        shell::runProgram(services, *commandTail, treeCache(gedcomModule));
         printingNotice = cups.notice();
     } catch (const platform::ProgramEnd&) {
         // A failure that ends the program (the record store could not be

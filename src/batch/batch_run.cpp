@@ -227,7 +227,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
     SilentSpeaker speaker;
     platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
                                   services.memory};
-    const treecache::OpenedTree tree = treecache::TreeCache(services.treeCache).open(converting, context, named.host);
+    const treecache::OpenedTree tree = services.trees.open(converting, context, named.host);
     display.clear();
     if (!tree.ok) return {failed(exit_status::DataProblem, asProblemLine(tree.problem))};
     Database database{std::nullopt, tree.databaseDirectory, named.host, {}};

@@ -3,7 +3,6 @@
 // same stages as the interactive program, and the result on standard
 // output, in a file or on the printer.
 
-#include <filesystem>
 #include <string>
 
 #include "batch/options.hpp"
@@ -12,6 +11,7 @@
 #include "platform/memory.hpp"
 #include "platform/print_module.hpp"
 #include "platform/printer.hpp"
+#include "treecache/tree_cache.hpp"
 
 namespace talverine::batch {
 
@@ -25,7 +25,7 @@ struct BatchServices {
     bool showProgress;           // standard error is a terminal
     bool unicodeTerminal;        // standardOutput is a terminal of a UTF-8 locale
     std::string utcStamp;        // now, "YYYYMMDDTHHMMSSZ", for the calendar's DTSTAMP
-    std::filesystem::path treeCache = {};  // where GEDCOM files are converted
+    treecache::TreeCache trees = {};  // where GEDCOM files are converted, and by what
     // What draws the wall calendar of --format pdf; without it that form is
     // not available.
     platform::PrintModuleLoader* printModule = nullptr;

@@ -19,7 +19,7 @@
 
 namespace talverine::shell {
 
-Session::Session(platform::Platform& services, const std::filesystem::path& treeCache)
+Session::Session(platform::Platform& services, const treecache::TreeCache& treeCache)
     : platform(services), context(run::startRunContext(services.clock)), menus(ui::fillMenuTables()),
       trees(treeCache), store(services.memory) {}
 
@@ -185,8 +185,8 @@ MainMenuExit mainMenuLoop(Session& session) {
 
 }  // namespace
 
-void runProgram(platform::Platform& platform, std::string_view commandTail, const std::filesystem::path& treeCache) {
-    Session session(platform, treeCache);
+void runProgram(platform::Platform& platform, std::string_view commandTail, const treecache::TreeCache& trees) {
+    Session session(platform, trees);
 
     platform::Screen& screen = platform.screen;
     ui::setColors(screen, session.context.NormalColors);

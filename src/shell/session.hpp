@@ -13,7 +13,7 @@
 namespace talverine::shell {
 
 struct Session {
-    Session(platform::Platform& services, const std::filesystem::path& treeCache);
+    Session(platform::Platform& services, const treecache::TreeCache& treeCache);
 
     platform::Platform& platform;
     run::RunContext context;

@@ -13,6 +13,7 @@
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
+#include "treecache/gedcom_module.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::treecache {
@@ -45,7 +46,12 @@ std::string lossText(const std::vector<Loss>& losses);
 
 class TreeCache {
 public:
-    explicit TreeCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // Trees are converted in `folder` by the module of `converter`, which
+    // is loaded at the first conversion; without one, or without a folder,
+    // no tree can be converted.
+    TreeCache() = default;
+    TreeCache(std::filesystem::path folder, GedcomModuleLoader* converter)
+        : folder_(std::move(folder)), converter_(converter) {}
 
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -57,6 +63,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    GedcomModuleLoader* converter_ = nullptr;
 };
 
 }  // namespace talverine::treecache

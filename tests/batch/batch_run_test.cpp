@@ -477,7 +477,7 @@ TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
         const batch::BatchResult result = runBatch(fake, {}, -1, "C:\\bad");
         EXPECT_EQ(result.status, c.status) << c.name << ": " << result.problem;
         EXPECT_TRUE(result.problem.ends_with(c.problem)) << c.name << ": " << result.problem;
-        EXPECT_FALSE(fs::exists(treeCacheOf(fake)) && c.status != batch::exit_status::Done) << c.name;
+        EXPECT_FALSE(fs::exists(treeCacheOf(fake).folder()) && c.status != batch::exit_status::Done) << c.name;
     }
 
     // Permissions do not bind root: the unreadable file is tried by nobody.

@@ -3,18 +3,21 @@
 # standard error, nothing on standard output after a failure, no work files
 # left anywhere, and a signal that ends a run.
 #
-#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE
+#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE GEDCOM-MODULE
 set -u
 
 program=$1
 sample=$2
 module=$3
+gedcom_module=$4
 
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch/tmp
+export XDG_CACHE_HOME=$scratch/cache
 mkdir -p "$TMPDIR"
 cp -r "$sample" "$scratch/db"
+cp "$sample.ged" "$scratch/sample.ged"
 db=$scratch/db
 failures=0
 
@@ -129,22 +132,39 @@ grep -q 'All birthdays' "$scratch/out" || fail "a read-only database gave no rep
 chmod -R u+w "$db"
 
 # The wall calendar and printing through CUPS come from the print module,
-# which the program finds relative to itself. A copy of the program without
-# it, or beside a module that is no library, draws no calendar (one line,
-# no file) and prints to LPT1.PRN (no lp on PATH), saying so.
+# and the conversion of GEDCOM files from the GEDCOM module, which the
+# program finds relative to itself. A copy of the program without them, or
+# beside modules that are no libraries, draws no calendar (one line, no
+# file), prints to LPT1.PRN (no lp on PATH), saying so, and converts no
+# GEDCOM file (one line, nothing kept in the cache).
 run 0 --format pdf --year 2027 --output "$scratch/calendar.pdf" "$db"
 [ "$(head -c 5 "$scratch/calendar.pdf")" = "%PDF-" ] || fail "the wall calendar is not a PDF"
 run 0 --format printer --output - "$db"
 cp "$scratch/out" "$scratch/printed"
+run 0 --output "$scratch/from-paf.txt" "$db"
+run 0 --output "$scratch/from-gedcom.txt" "$scratch/sample.ged"
+cmp -s "$scratch/from-paf.txt" "$scratch/from-gedcom.txt" ||
+    fail "the sample's GEDCOM file converted by the module did not give the sample database's report"
+rm -rf "$XDG_CACHE_HOME"
 built=$program
 program=$scratch/alone/bin/talverine
 mkdir -p "$scratch/alone/bin" "$scratch/work"
 cp "$built" "$program"
 copied_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$module")
+copied_gedcom_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$gedcom_module")
 for case in missing "no library"; do
     if [ "$case" != missing ]; then
-        mkdir -p "$(dirname "$copied_module")"
+        mkdir -p "$(dirname "$copied_module")" "$(dirname "$copied_gedcom_module")"
         echo "not a library" >"$copied_module"
+        echo "not a library" >"$copied_gedcom_module"
+    fi
+    run 1 --output "$scratch/work/report.txt" "$scratch/sample.ged"
+    one_error_line "a GEDCOM file without the module ($case)"
+    grep -q '^talverine: converting GEDCOM files is not available: .*talverine-gedcom\.so' "$scratch/err" ||
+        fail "a GEDCOM file without the module ($case) said: $(cat "$scratch/err")"
+    [ ! -e "$scratch/work/report.txt" ] || fail "a GEDCOM file without the module ($case) left a report"
+    if ls "$XDG_CACHE_HOME/talverine" 2>/dev/null | grep -q .; then
+        fail "a GEDCOM file without the module ($case) left $(ls "$XDG_CACHE_HOME/talverine") in the cache"
     fi
     run 1 --format pdf --output "$scratch/work/calendar.pdf" "$db"
     one_error_line "a wall calendar without the module ($case)"

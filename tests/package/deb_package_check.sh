@@ -56,9 +56,11 @@ for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
             usr/share/doc/talverine/changelog.gz; do
     grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
 done
-# The print module, in a folder of the program's own.
-grep -qE '^\./usr/lib/([^/]+/)?talverine/talverine-print\.so$' <<<"$listing" ||
-    fail "the package lacks the print module talverine-print.so"
+# The print and GEDCOM modules, in a folder of the program's own.
+for module in talverine-print.so talverine-gedcom.so; do
+    grep -qE "^\./usr/lib/([^/]+/)?talverine/${module//./\\.}\$" <<<"$listing" ||
+        fail "the package lacks the module $module"
+done
 # A run leaves work files beside a database; none belongs in the package.
 if grep -iE '/(TEMP\.FIL|TEMP\.DAT|TV\.IDX)$' <<<"$listing"; then
     fail "the package holds work files"
@@ -70,9 +72,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Section) ]] || fail "no Section"
 # dpkg-shlibdeps puts the C library, the terminal library and those of
-# printing and PDF pages in; the fonts of the pages are named.
+# printing, PDF pages and GEDCOM conversion in; the fonts of the pages are
+# named.
 depends=$(field Depends)
-for library in libc6 libncursesw6 libcups2 libcairo2 libpango-1.0-0 libpaper1 fonts-dejavu-core; do
+for library in libc6 libncursesw6 libcups2 libcairo2 libpango-1.0-0 libpaper1 'libicu[0-9]+' fonts-dejavu-core; do
     grep -qE "(^|, )$library( |,|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
@@ -94,6 +97,18 @@ if "$bin/talverine" --format pdf --year 2027 --output "$scratch/calendar.pdf" "$
 else
     cat "$scratch/calendar.log"
     fail "the unpacked talverine cannot draw a wall calendar"
+fi
+
+# The unpacked program converts a GEDCOM file with the unpacked GEDCOM
+# module: the packaged source gives the packaged sample's report.
+if XDG_CACHE_HOME="$scratch/cache" "$bin/talverine" --output "$scratch/from-gedcom.txt" "$share/sample.ged" \
+        >"$scratch/gedcom-run.log" 2>&1 &&
+        "$bin/talverine" --output "$scratch/from-paf.txt" "$share/sample" >>"$scratch/gedcom-run.log" 2>&1; then
+    cmp -s "$scratch/from-gedcom.txt" "$scratch/from-paf.txt" ||
+        fail "the unpacked talverine's report of sample.ged is not that of the packaged sample"
+else
+    cat "$scratch/gedcom-run.log"
+    fail "the unpacked talverine cannot open the packaged sample.ged"
 fi
 
 # The packaged converter turns the packaged source into the packaged sample.

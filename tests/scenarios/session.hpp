@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "shell/program.hpp"
+#include "support/built_gedcom_module.hpp"
 #include "support/fake_platform.hpp"
 
 namespace talverine::testing {
 
-inline std::filesystem::path treeCacheOf(const FakePlatform& fake) { return fake.driveC() / ".cache" / "talverine"; }
+inline treecache::TreeCache treeCacheOf(const FakePlatform& fake) {
+    return builtTreeCache(fake.driveC() / ".cache" / "talverine");
+}
 
 enum class SessionEnd { ReturnedToSystem, WaitingForKey };
 
