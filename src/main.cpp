@@ -36,6 +36,7 @@
 #include "platform/screen.hpp"
 #include "platform/system_printer.hpp"
 #include "platform/terminal.hpp"
+#include "platform/terminal_module.hpp"
 #include "shell/program.hpp"
 #include "treecache/tree_cache.hpp"
 
@@ -249,6 +250,14 @@ int main(int argc, char** argv) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return badUsage("the menus need a terminal; for a report in a file or a pipe, give batch options "
                         "such as --output FILE or --format FORM");
+    // Kept loaded until the end: the terminal's code restores the terminal
+    // and handles the signals.
+    platform::TerminalModuleLoader terminalModule(platform::programModule(platform::TerminalModule::kFile));
+    const platform::TerminalModule* curses = terminalModule.module();
+    if (curses == nullptr) {
+        std::cerr << "talverine: the menus are not available: " << terminalModule.problem() << '\n';
+        return batch::exit_status::DataProblem;
+    }
     int endingSignal = 0;
     // Told once the terminal is restored.
     std::string printingNotice;
@@ -257,7 +266,8 @@ int main(int argc, char** argv) {
         platform::SystemClock clock;
         const platform::Disk disk = hostDisk();
         platform::Memory memory;
-        platform::Terminal terminal(screen);
+        const std::unique_ptr<platform::Terminal> realTerminal = curses->terminal(screen);
+        platform::Terminal& terminal = *realTerminal;
         // Esc gives up an output that the printer does not take; other keys
         // pressed while it waits are passed over. An ending signal or a lost
         // terminal gives it up too, and is thrown at the next key wait, not
@@ -269,9 +279,10 @@ int main(int argc, char** argv) {
                 return true;
             }
         };
-        platform::DeferredPrinter system = hostPrinter(platform::Terminal::endingSignalArrived, escPressed);
+        const auto endWanted = [&terminal] { return terminal.endingSignalArrived(); };
+        platform::DeferredPrinter system = hostPrinter(endWanted, escPressed);
         platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
-        platform::LazyCupsPrinter cups(printModule, system, platform::Terminal::endingSignalArrived, escPressed);
+        platform::LazyCupsPrinter cups(printModule, system, endWanted, escPressed);
         treecache::GedcomModuleLoader gedcomModule(platform::programModule(treecache::GedcomModule::kFile));
         platform::Platform services{screen,   terminal, terminal, clock, disk,
                                     terminal, chosenPrinter(system, cups), memory};

@@ -2,10 +2,11 @@
 # The program starts without the libraries of PDF drawing and printing
 # (cairo, Pango, libpaper, libcups, and theirs: glib, fontconfig, X11,
 # gnutls, Kerberos), which its print module brings when a run needs them,
-# and without ICU, which its GEDCOM module brings when a GEDCOM file is
-# converted.
+# without ICU, which its GEDCOM module brings when a GEDCOM file is
+# converted, and without ncurses, which its terminal module brings when the
+# menus start.
 #
-#   linked_libraries_check.sh PROGRAM PRINT-MODULE GEDCOM-MODULE
+#   linked_libraries_check.sh PROGRAM PRINT-MODULE GEDCOM-MODULE TERMINAL-MODULE
 #
 # Exits 77 (skipped) when ldd is missing.
 set -uo pipefail
@@ -13,6 +14,7 @@ set -uo pipefail
 program=$1
 module=$2
 gedcom_module=$3
+terminal_module=$4
 
 if ! command -v ldd >/dev/null 2>&1; then
     echo "SKIP: ldd is not installed"
@@ -30,17 +32,19 @@ libraries() { ldd "$1" | awk '{print $1}' | sed 's/\.so.*//'; }
 program_libraries=$(libraries "$program") || fail "ldd cannot read $program"
 module_libraries=$(libraries "$module") || fail "ldd cannot read $module"
 gedcom_module_libraries=$(libraries "$gedcom_module") || fail "ldd cannot read $gedcom_module"
+terminal_module_libraries=$(libraries "$terminal_module") || fail "ldd cannot read $terminal_module"
 for library in libcairo libpangocairo-1.0 libpango-1.0 libpaper libcups; do
     grep -qxF "$library" <<<"$module_libraries" || fail "the print module does not link $library"
 done
 for library in libicuuc libicui18n; do
     grep -qxF "$library" <<<"$gedcom_module_libraries" || fail "the GEDCOM module does not link $library"
 done
+grep -qxF libncursesw <<<"$terminal_module_libraries" || fail "the terminal module does not link libncursesw"
 for library in libcairo libpangocairo-1.0 libpango-1.0 libpaper libcups libglib-2.0 libfontconfig libX11 \
-               libgnutls libkrb5 libicuuc libicui18n libicudata; do
+               libgnutls libkrb5 libicuuc libicui18n libicudata libncursesw libtinfo; do
     grep -qxF "$library" <<<"$program_libraries" && fail "$(basename "$program") links $library"
 done
 
 [[ $status -eq 0 ]] &&
-    echo "PASS: $(basename "$program") links $(wc -l <<<"$program_libraries") libraries, none of printing or ICU"
+    echo "PASS: $(basename "$program") links $(wc -l <<<"$program_libraries") libraries, none of printing, ICU or ncurses"
 exit $status

@@ -5,8 +5,8 @@
 #   tmux_session.sh PROGRAM CASE [SAMPLE-DATABASE]
 #
 # CASE is main_menu, small_window, terminate, interrupt, print_cancel (which
-# runs over the sample database) or gedcom. Exits 77 (skipped) when tmux is
-# not installed.
+# runs over the sample database), gedcom or no_module (a copy of the program
+# without its modules). Exits 77 (skipped) when tmux is not installed.
 set -u
 
 program=$1
@@ -36,6 +36,12 @@ fail() {
 mkdir -p "$work/drive_c/paf/data"
 : >"$work/drive_c/paf/data/NAME2.DAT"
 [[ $case_name == print_cancel ]] && cp "$sample"/*.DAT "$work/drive_c/paf/data/"
+
+if [[ $case_name == no_module ]]; then
+    mkdir -p "$work/alone/bin"
+    cp "$program" "$work/alone/bin/"
+    program=$work/alone/bin/$(basename "$program")
+fi
 
 # The program runs from a shell, which records the terminal's modes before
 # and after it and then keeps the pane open for inspection.
@@ -211,6 +217,17 @@ GEDCOM
     [[ $(cat "$work/exit.txt") == 0 ]] || fail "the program ended with status $(cat "$work/exit.txt")"
     [[ $(ls -A "$work/family") == tree.ged ]] || fail "files appeared beside the tree: $(ls -A "$work/family")"
     ls "$work/drive_c/cache/talverine/"*/NAME2.DAT >/dev/null 2>&1 || fail "the tree was not kept in the cache"
+    expect_terminal_restored
+    ;;
+no_module)
+    # Without its terminal module the menus cannot start: one line says why,
+    # and the terminal is as it was.
+    start_session 80 25
+    wait_for_file "$work/exit.txt"
+    [[ $(cat "$work/exit.txt") == 1 ]] || fail "the program ended with status $(cat "$work/exit.txt"), not 1"
+    said=$(tmx capture-pane -p -J -t tty | grep -v '^$')
+    [[ $said =~ ^talverine:\ the\ menus\ are\ not\ available:\ .*/talverine-terminal\.so:\ [^$'\n']*$ ]] ||
+        fail "the program said: $said"
     expect_terminal_restored
     ;;
 *)
