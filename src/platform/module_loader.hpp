@@ -1,7 +1,7 @@
 #pragma once
-// The program's modules (print_module.hpp, treecache/gedcom_module.hpp):
-// libraries of its own, each loaded from its file at the first run that
-// needs it, and kept loaded. A module's interface class names what is
+// The program's modules (print_module.hpp, terminal_module.hpp,
+// treecache/gedcom_module.hpp): libraries of its own, each loaded from its
+// file when it is first needed, and kept loaded. A module's interface class names what is
 // looked for: its file (kFile), what it is called in a problem (kName),
 // the one function it exports (kEntry) and the interface version it is
 // given (kInterface).

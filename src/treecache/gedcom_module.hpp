@@ -1,10 +1,9 @@
 #pragma once
 // The GEDCOM converter (gedcom/converter.hpp) as the tree cache reaches it.
-// The converter and ICU, which it reads code pages and writes other
-// scripts with, would cost every start of the program the linking of
-// ICU's libraries, so they live in a module of their own,
-// talverine-gedcom.so, loaded when a GEDCOM file must be converted
-// (platform/module_loader.hpp).
+// The converter reads code pages and writes other scripts in Latin letters
+// with ICU, whose libraries, linked into the program, would cost every
+// start; so the converter lives in a module of its own, talverine-gedcom.so,
+// loaded when a GEDCOM file must be converted (platform/module_loader.hpp).
 
 #include <filesystem>
 #include <string_view>
