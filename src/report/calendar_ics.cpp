@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "paf/date.hpp"
 #include "platform/buffered_writer.hpp"
@@ -119,6 +120,83 @@ void appendText(std::string& out, std::string_view text) {
     }
 }
 
+// One person of an event by the name numbers.
+struct NamedPerson {
+    std::int32_t rin = 0;
+    paf::IndividualNames names;
+    paf::RecordNumber marriedSurname = 0;  // 0 for a spouse
+};
+
+// What the summaries make of each name number, worked out the first time
+// the number comes: the same few thousand names return event after event.
+// A number keeps its text as a given name or title and, apart, as a surname
+// in capitals, so one that serves as both is shown right either way.
+class SummaryWords {
+public:
+    SummaryWords(const NameLookup& lookup, paf::RecordNumber numbersHeld)
+        : lookup_(lookup), entries_(static_cast<std::size_t>(std::max<paf::RecordNumber>(numbersHeld, 1))) {}
+
+    const MeasuredWord& word(paf::RecordNumber number) { return measured(number).word; }
+    const MeasuredWord& initial(paf::RecordNumber number) { return measured(number).initial; }
+    const MeasuredWord& surname(paf::RecordNumber number) {
+        Entry& entry = measured(number);
+        if (!entry.upperCased) {
+            appendUpperCased(entry.upperText, entry.word.text, true);
+            entry.upper = {entry.upperText, charactersOf(entry.upperText, true)};
+            entry.upperCased = true;
+        }
+        return entry.upper;
+    }
+
+    // The words of a person's fitted name, in `words`; a married surname
+    // that is shown is composed in `surnameText`, which must outlive them.
+    void fill(const NamedPerson& person, bool marriedNames, NameWords& words, std::string& surnameText) {
+        const paf::RecordNumber given[] = {person.names.given1, person.names.given2, person.names.given3};
+        for (std::size_t i = 0; i < words.given.size(); ++i) {
+            words.given[i] = word(given[i]);
+            words.initials[i] = initial(given[i]);
+        }
+        words.title = word(person.names.title);
+        if (marriedNames && !word(person.marriedSurname).text.empty()) {
+            const MeasuredWord& own = surname(person.names.surname);
+            const MeasuredWord& married = surname(person.marriedSurname);
+            surnameText.clear();
+            appendMarriedSurname(surnameText, own.text, married.text);
+            words.surname = {surnameText, charactersOf(surnameText, true)};
+        } else {
+            words.surname = surname(person.names.surname);
+        }
+    }
+
+private:
+    struct Entry {
+        bool known = false;
+        bool upperCased = false;
+        MeasuredWord word;
+        MeasuredWord initial;
+        std::string upperText;
+        MeasuredWord upper;
+    };
+
+    Entry& measured(paf::RecordNumber number) {
+        const auto at = number > 0 && static_cast<std::size_t>(number) < entries_.size()
+                            ? static_cast<std::size_t>(number) : 0;
+        Entry& entry = entries_[at];
+        if (!entry.known) {
+            // Number 0, and those the file lacks, all name the empty text.
+            const std::string_view text = at == 0 ? std::string_view() : std::string_view(lookup_.text(number));
+            entry.word = {text, charactersOf(text, true)};
+            const std::string_view first = report::initial(text, true);
+            entry.initial = {first, charactersOf(first, true)};
+            entry.known = true;
+        }
+        return entry;
+    }
+
+    const NameLookup& lookup_;
+    std::vector<Entry> entries_;
+};
+
 // FNV-1a, 64 bits: a short, stable digest of an event for its UID.
 class Digest {
 public:
@@ -130,16 +208,19 @@ public:
         char digits[12];
         add(std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr));
     }
-    void add(const PersonName& person) {
+    // A person by the texts of the name numbers, as the names are stored.
+    void add(const NamedPerson& person, const NameLookup& lookup) {
         add(person.rin);
-        for (const auto& given : person.given) add(given);
-        add(person.surname);
-        add(person.title);
+        add(lookup.text(person.names.given1));
+        add(lookup.text(person.names.given2));
+        add(lookup.text(person.names.given3));
+        add(lookup.text(person.names.surname));
+        add(lookup.text(person.names.title));
     }
     // A spouse that is not recorded counts as RIN 0.
-    void add(const std::optional<PersonName>& spouse) {
+    void add(const std::optional<NamedPerson>& spouse, const NameLookup& lookup) {
         if (spouse)
-            add(*spouse);
+            add(*spouse, lookup);
         else
             add(0);
     }
@@ -234,7 +315,7 @@ private:
 class CalendarWriter {
 public:
     CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true),
+        : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -307,11 +388,11 @@ private:
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
         if (birthdays_) {
-            digest.add(person_);
+            digest.add(person_, lookup_);
         } else {
-            digest.add(couple_.mrin);
-            digest.add(couple_.husband);
-            digest.add(couple_.wife);
+            digest.add(event.number);
+            digest.add(husband_, lookup_);
+            digest.add(wife_, lookup_);
         }
         uid_.assign(birthdays_ ? "birth-" : "marriage-");
         appendDigits(uid_, event.number, 1);
@@ -320,26 +401,49 @@ private:
         uid_ += "@talverine";
     }
 
+    // The fitted name of a person, as the report lines give it.
+    void appendName(const NamedPerson& person) {
+        words_.fill(person, options_.marriedNames, nameWords_, surnameText_);
+        appendFittedWords(summary_, nameWords_, options_.nameWidth);
+    }
+    void appendSpouse(const std::optional<NamedPerson>& spouse) {
+        if (spouse)
+            appendName(*spouse);
+        else
+            summary_ += "Unknown";
+    }
+
+    void spouse(paf::RecordNumber rin, std::optional<NamedPerson>& person) const {
+        const auto names = lookup_.spouseNames(rin);
+        if (names)
+            person = NamedPerson{rin, *names, 0};
+        else
+            person.reset();
+    }
+
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
         const int year = event.eventKey % 10000;
         // The texts are built in buffers kept from event to event.
         if (birthdays_) {
-            lookup_.birthday(event, person_);
+            person_ = NamedPerson{event.number,
+                                  {event.surname, event.given1, event.given2, event.given3, event.title},
+                                  event.sexOrMarriedSurname};
             summary_.assign("Birthday: ");
-            appendFitName(summary_, person_, options_.nameWidth, options_);
+            appendName(person_);
         } else {
-            lookup_.marriage(event, couple_);
+            spouse(event.husband(), husband_);
+            spouse(event.wife(), wife_);
             summary_.assign("Anniversary: ");
-            appendFitSpouseName(summary_, couple_.husband, options_);
+            appendSpouse(husband_);
             summary_ += " and ";
-            appendFitSpouseName(summary_, couple_.wife, options_);
+            appendSpouse(wife_);
         }
         if (year != 0) {
             summary_ += " (";
             appendDigits(summary_, year, 1);
             summary_ += ')';
         }
-        if (!birthdays_ && options_.showDivorced && couple_.divorced > 0) summary_ += " (divorced)";
+        if (!birthdays_ && options_.showDivorced && event.divorced() > 0) summary_ += " (divorced)";
 
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
@@ -378,10 +482,14 @@ private:
     run::Run& run_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
+    SummaryWords words_;
     const bool birthdays_;
     LineOptions options_;
-    PersonName person_;
-    Couple couple_;
+    NamedPerson person_;
+    std::optional<NamedPerson> husband_;
+    std::optional<NamedPerson> wife_;
+    NameWords nameWords_;
+    std::string surnameText_;
     std::string summary_;
     std::string uid_;
     std::string description_;

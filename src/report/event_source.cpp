@@ -72,14 +72,19 @@ void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNu
 }
 
 // A spouse is recorded only by a RIN that INDIV2.DAT holds.
+std::optional<paf::IndividualNames> NameLookup::spouseNames(paf::RecordNumber rin) const {
+    if (rin < 1 || rin > context_.IndivHeader.highestNumber || !spouses_) return std::nullopt;
+    return spouses_->names(rin);
+}
+
 void NameLookup::spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const {
-    if (rin < 1 || rin > context_.IndivHeader.highestNumber || !spouses_) {
+    const auto record = spouseNames(rin);
+    if (!record) {
         person.reset();
         return;
     }
-    const paf::IndividualNames record = spouses_->names(rin);
     if (!person) person.emplace();
-    named(rin, record.given1, record.given2, record.given3, record.surname, record.title, *person);
+    named(rin, record->given1, record->given2, record->given3, record->surname, record->title, *person);
 }
 
 LineOptions namesOnlyOptions(const run::RunContext& context, bool unicode) {

@@ -26,8 +26,13 @@ public:
     void birthday(const gather::EventRecord& event, PersonName& person) const;
     void marriage(const gather::EventRecord& event, Couple& couple) const;
 
-private:
+    // For a pass that keeps what it makes of each name number: the text of
+    // a number (empty for 0 and for numbers the file lacks), and the name
+    // numbers of a spouse, nothing for one that is not recorded.
     const std::string& text(paf::RecordNumber number) const;
+    std::optional<paf::IndividualNames> spouseNames(paf::RecordNumber rin) const;
+
+private:
     void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
                paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const;
     void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const;

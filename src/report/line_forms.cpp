@@ -38,25 +38,6 @@ void appendRightAligned(std::string& out, std::int32_t number, int width) {
     out.append(digits, end);
 }
 
-// A surname as the line shows it: in PC text with the capitals of the PC
-// character set; in UTF-8 by Unicode's rules.
-void appendUpperCased(std::string& out, std::string_view text, bool unicode) {
-    if (unicode) {
-        out += platform::unicodeUpperCased(text);
-        return;
-    }
-    const std::size_t start = out.size();
-    out += text;
-    for (std::size_t i = start; i < out.size(); ++i) out[i] = platform::upperCasedPc(out[i]);
-}
-
-// The characters of a text: its bytes in PC text, its code points in UTF-8.
-std::size_t charactersOf(std::string_view text, bool unicode) {
-    if (!unicode) return text.size();
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !platform::continuesUtf8(c); }));
-}
-
 void appendQuoted(std::string& out, std::string_view text) {
     out += QuoteChar;
     out += text;
@@ -67,14 +48,6 @@ std::string_view trimmed(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-// The first character of a name, all of its bytes in UTF-8.
-std::string_view initial(std::string_view name, bool unicode) {
-    std::size_t length = name.empty() ? 0 : 1;
-    if (unicode)
-        while (length < name.size() && platform::continuesUtf8(name[length])) ++length;
-    return name.substr(0, length);
 }
 
 // The parts of the date text D that the line forms take apart.
@@ -162,47 +135,24 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
         default: break;
     }
 
-    const auto& [g1, g2, g3] = person.given;
-    const std::string_view i1 = initial(g1, unicode), i2 = initial(g2, unicode), i3 = initial(g3, unicode);
     std::string s;
     if (options.marriedNames && !person.marriedSurname.empty()) {
-        s += '(';
-        appendUpperCased(s, person.surname, unicode);
-        s += ") ";
-        appendUpperCased(s, person.marriedSurname, unicode);
+        std::string own, married;
+        appendUpperCased(own, person.surname, unicode);
+        appendUpperCased(married, person.marriedSurname, unicode);
+        appendMarriedSurname(s, own, married);
     } else {
         appendUpperCased(s, person.surname, unicode);
     }
-
-    // Ever shorter forms of the name; the first that fits is taken, and the
-    // surname alone when none does. Each is measured before one is written.
-    enum Part { G1, G2, G3, I1, I2, I3, S, T, End };
-    const std::string_view parts[] = {g1, g2, g3, i1, i2, i3, s, person.title};
-    static constexpr Part kCandidates[][6] = {
-        {G1, G2, G3, S, T, End}, {G1, G2, G3, S, End}, {G1, G2, I3, S, End}, {G1, I2, I3, S, End},
-        {I1, I2, I3, S, End},    {I1, I2, S, End},     {I1, S, End},
-    };
-    const auto lengthOf = [&](const Part* candidate) {
-        std::size_t length = 0;
-        for (const Part* part = candidate; *part != End; ++part) {
-            const std::size_t word = charactersOf(parts[*part], unicode);
-            if (word != 0) length += (length != 0 ? 1 : 0) + word;
-        }
-        return length;
-    };
-    for (const auto& candidate : kCandidates) {
-        if (lengthOf(candidate) > static_cast<std::size_t>(width)) continue;
-        bool first = true;
-        for (const Part* part = candidate; *part != End; ++part) {
-            const std::string_view word = parts[*part];
-            if (word.empty()) continue;
-            if (!first) out += ' ';
-            out += word;
-            first = false;
-        }
-        return;
+    const auto measured = [&](std::string_view word) { return MeasuredWord{word, charactersOf(word, unicode)}; };
+    NameWords words;
+    for (std::size_t i = 0; i < words.given.size(); ++i) {
+        words.given[i] = measured(person.given[i]);
+        words.initials[i] = measured(initial(person.given[i], unicode));
     }
-    out += s;
+    words.surname = measured(s);
+    words.title = measured(person.title);
+    appendFittedWords(out, words, width);
 }
 
 void appendIndexName(std::string& out, const PersonName& person, bool unicode) {
@@ -237,6 +187,69 @@ void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& sp
 }
 
 }  // namespace
+
+void appendUpperCased(std::string& out, std::string_view text, bool unicode) {
+    if (unicode) {
+        out += platform::unicodeUpperCased(text);
+        return;
+    }
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = platform::upperCasedPc(out[i]);
+}
+
+void appendMarriedSurname(std::string& out, std::string_view own, std::string_view married) {
+    out += '(';
+    out += own;
+    out += ") ";
+    out += married;
+}
+
+std::size_t charactersOf(std::string_view text, bool unicode) {
+    if (!unicode) return text.size();
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !platform::continuesUtf8(c); }));
+}
+
+std::string_view initial(std::string_view name, bool unicode) {
+    std::size_t length = name.empty() ? 0 : 1;
+    if (unicode)
+        while (length < name.size() && platform::continuesUtf8(name[length])) ++length;
+    return name.substr(0, length);
+}
+
+// Ever shorter forms of the name; the first that fits is taken, and the
+// surname alone when none does. Each is measured before one is written.
+void appendFittedWords(std::string& out, const NameWords& words, int width) {
+    enum Part { G1, G2, G3, I1, I2, I3, S, T, End };
+    const MeasuredWord* const parts[] = {&words.given[0],    &words.given[1],    &words.given[2], &words.initials[0],
+                                         &words.initials[1], &words.initials[2], &words.surname,  &words.title};
+    static constexpr Part kCandidates[][6] = {
+        {G1, G2, G3, S, T, End}, {G1, G2, G3, S, End}, {G1, G2, I3, S, End}, {G1, I2, I3, S, End},
+        {I1, I2, I3, S, End},    {I1, I2, S, End},     {I1, S, End},
+    };
+    const auto lengthOf = [&](const Part* candidate) {
+        std::size_t length = 0;
+        for (const Part* part = candidate; *part != End; ++part) {
+            const std::size_t word = parts[*part]->characters;
+            if (word != 0) length += (length != 0 ? 1 : 0) + word;
+        }
+        return length;
+    };
+    for (const auto& candidate : kCandidates) {
+        if (lengthOf(candidate) > static_cast<std::size_t>(width)) continue;
+        bool first = true;
+        for (const Part* part = candidate; *part != End; ++part) {
+            const std::string_view word = parts[*part]->text;
+            if (word.empty()) continue;
+            if (!first) out += ' ';
+            out += word;
+            first = false;
+        }
+        return;
+    }
+    out += words.surname.text;
+}
 
 ColumnLayout columnLayout(std::int16_t eventKind, std::int16_t identifier) {
     const std::string date = "   Date    ";

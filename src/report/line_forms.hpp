@@ -72,6 +72,39 @@ std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOpt
 void appendFitName(std::string& out, const PersonName& person, int width, const LineOptions& options);
 void appendFitSpouseName(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options);
 
+// A word of a name and its length in characters.
+struct MeasuredWord {
+    std::string_view text;
+    std::size_t characters = 0;
+};
+
+// The words a fitted name is chosen from, measured by whoever holds them:
+// a pass that meets the same names again and again measures each once.
+struct NameWords {
+    std::array<MeasuredWord, 3> given;
+    std::array<MeasuredWord, 3> initials;
+    MeasuredWord surname;  // as shown: in capitals, after the own one in parentheses when married
+    MeasuredWord title;
+};
+
+// The longest form of the name that fits in `width`, the surname alone
+// when nothing does, appended to out: fitName without its prefix.
+void appendFittedWords(std::string& out, const NameWords& words, int width);
+
+// A surname as the names show it: in PC text with the capitals of the PC
+// character set; in UTF-8 by Unicode's rules.
+void appendUpperCased(std::string& out, std::string_view text, bool unicode);
+
+// The surname a name shows under the married names: "(OWN) MARRIED", both
+// already in capitals.
+void appendMarriedSurname(std::string& out, std::string_view own, std::string_view married);
+
+// The characters of a text: its bytes in PC text, its code points in UTF-8.
+std::size_t charactersOf(std::string_view text, bool unicode);
+
+// The first character of a name, all of its bytes in UTF-8.
+std::string_view initial(std::string_view name, bool unicode);
+
 // "SURNAME, Given names Title", under the married surname when there is
 // one, with the own surname in parentheses after it.
 std::string indexName(const PersonName& person, bool unicode = false);
