@@ -54,20 +54,19 @@ void appendDigits(std::string& out, int value, std::size_t width) {
 }
 
 // YYYYMMDD.
-std::string dateValue(const Day& d) {
+void appendDate(std::string& out, const Day& d) {
     // The dates of a calendar's years, by hand: two of them an event.
     if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
         const char text[] = {static_cast<char>('0' + d.year / 1000),     static_cast<char>('0' + d.year / 100 % 10),
                              static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
                              static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
                              static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
-        return std::string(text, sizeof text);
+        out.append(text, sizeof text);
+        return;
     }
-    std::string text;
-    appendDigits(text, d.year, 4);
-    appendDigits(text, d.month, 2);
-    appendDigits(text, d.day, 2);
-    return text;
+    appendDigits(out, d.year, 4);
+    appendDigits(out, d.month, 2);
+    appendDigits(out, d.day, 2);
 }
 
 // Where an event's yearly recurrence starts, and how it recurs.
@@ -226,7 +225,9 @@ public:
     }
     // Sixteen lower-case hexadecimal digits.
     void appendHex(std::string& out) const {
-        for (int shift = 60; shift >= 0; shift -= 4) out += "0123456789abcdef"[(hash_ >> shift) & 0xF];
+        char digits[16];
+        for (std::size_t i = 0; i < sizeof digits; ++i) digits[i] = "0123456789abcdef"[(hash_ >> (60 - 4 * i)) & 0xF];
+        out.append(digits, sizeof digits);
     }
 
 private:
@@ -249,18 +250,28 @@ public:
     // Each line is written straight behind the one before, in a buffer
     // handed to the file a large piece at a time.
     void property(std::string_view name, std::string_view value) {
-        const std::size_t start = pending_.size();
-        pending_ += name;
-        pending_ += ':';
+        begin(name);
         pending_ += value;
-        endLine(start);
+        end();
     }
     void textProperty(std::string_view name, std::string_view text) {
-        const std::size_t start = pending_.size();
+        begin(name);
+        appendText(pending_, text);
+        end();
+    }
+
+    // A line composed in place: begun by its name, its value appended to
+    // value() (escaped where it is text), then ended.
+    void begin(std::string_view name) {
+        lineStart_ = pending_.size();
         pending_ += name;
         pending_ += ':';
-        appendText(pending_, text);
-        endLine(start);
+    }
+    std::string& value() { return pending_; }
+    void end() {
+        if (pending_.size() - lineStart_ > kLineOctets) fold(lineStart_);
+        pending_ += kCrLf;
+        if (pending_.size() >= kPieceSize) flush();
     }
     // Lines another ContentLines composed.
     void composed(std::string_view lines) {
@@ -279,12 +290,6 @@ public:
 
 private:
     static constexpr std::size_t kPieceSize = 64 * 1024;
-
-    void endLine(std::size_t start) {
-        if (pending_.size() - start > kLineOctets) fold(start);
-        pending_ += kCrLf;
-        if (pending_.size() >= kPieceSize) flush();
-    }
 
     // Breaks the line that begins at `start` after 75 octets, and after
     // every 74 more, between whole UTF-8 characters.
@@ -309,6 +314,7 @@ private:
 
     platform::BufferedWriter* out_ = nullptr;
     std::string pending_;
+    std::size_t lineStart_ = 0;
     std::string line_;
 };
 
@@ -325,6 +331,8 @@ public:
             write(lines);
             return lines.held();
         };
+        if (!settings_.databaseName.empty())
+            appendText(origin_, "From the family tree " + settings_.databaseName + '.');
         eventBegin_ = composed([](ContentLines& lines) { lines.property("BEGIN", "VEVENT"); });
         stamp_ = composed([&](ContentLines& lines) { lines.property("DTSTAMP", settings_.stamp); });
         yearly_ = composed([](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY"); });
@@ -382,8 +390,8 @@ private:
         return name;
     }
 
-    // The event's UID, in uid_.
-    void makeUid(const gather::EventRecord& event) {
+    // The event's UID, appended to out.
+    void appendUid(std::string& out, const gather::EventRecord& event) const {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
@@ -394,11 +402,11 @@ private:
             digest.add(husband_, lookup_);
             digest.add(wife_, lookup_);
         }
-        uid_.assign(birthdays_ ? "birth-" : "marriage-");
-        appendDigits(uid_, event.number, 1);
-        uid_ += '-';
-        digest.appendHex(uid_);
-        uid_ += "@talverine";
+        out += birthdays_ ? "birth-" : "marriage-";
+        appendDigits(out, event.number, 1);
+        out += '-';
+        digest.appendHex(out);
+        out += "@talverine";
     }
 
     // The fitted name of a person, as the report lines give it.
@@ -448,35 +456,39 @@ private:
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
         lines.composed(eventBegin_);
-        makeUid(event);
-        lines.textProperty("UID", uid_);
+        // The UID and the dates are letters, digits, '-' and '@': nothing
+        // in them is escaped.
+        lines.begin("UID");
+        appendUid(lines.value(), event);
+        lines.end();
         lines.composed(stamp_);
-        lines.property("DTSTART;VALUE=DATE", dateValue(recurrence.start));
-        lines.property("DTEND;VALUE=DATE", dateValue(nextDay(recurrence.start)));
+        lines.begin("DTSTART;VALUE=DATE");
+        appendDate(lines.value(), recurrence.start);
+        lines.end();
+        lines.begin("DTEND;VALUE=DATE");
+        appendDate(lines.value(), nextDay(recurrence.start));
+        lines.end();
         lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
         lines.textProperty("SUMMARY", summary_);
-        makeDescription(year);
-        if (!description_.empty()) lines.textProperty("DESCRIPTION", description_);
+        writeDescription(lines, year);
         lines.composed(eventEnd_);
     }
 
     // The year the ages count from, and where the event comes from: a
     // calendar shows the event again each year, so the age is the reader's
-    // to count. In description_.
-    void makeDescription(int year) {
-        std::string& text = description_;
-        text.clear();
+    // to count. No line when there is neither.
+    void writeDescription(ContentLines& lines, int year) const {
+        if (year == 0 && origin_.empty()) return;
+        lines.begin("DESCRIPTION");
+        std::string& text = lines.value();
         if (year != 0) {
-            text = birthdays_ ? "Born in " : "Married in ";
+            text += birthdays_ ? "Born in " : "Married in ";
             appendDigits(text, year, 1);
             text += '.';
+            if (!origin_.empty()) text += ' ';
         }
-        if (!settings_.databaseName.empty()) {
-            if (!text.empty()) text += ' ';
-            text += "From the family tree ";
-            text += settings_.databaseName;
-            text += '.';
-        }
+        text += origin_;
+        lines.end();
     }
 
     run::Run& run_;
@@ -491,8 +503,8 @@ private:
     NameWords nameWords_;
     std::string surnameText_;
     std::string summary_;
-    std::string uid_;
-    std::string description_;
+    // "From the family tree NAME.", escaped once for all descriptions.
+    std::string origin_;
     // The lines that are the same for every event, composed once.
     std::string eventBegin_;
     std::string stamp_;
