@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,29 +45,40 @@ Day nextDay(Day d) {
     return {d.year + 1, 1, 1};
 }
 
-// A number of at least `width` digits, zeros in front.
-void appendDigits(std::string& out, int value, std::size_t width) {
-    char digits[12];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    const auto length = static_cast<std::size_t>(end - digits);
-    if (length < width) out.append(width - length, '0');
-    out.append(digits, end);
+// The calendar is composed through a cursor, in room made for it
+// beforehand: each of these writes at `at` and gives the end of what it
+// wrote.
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
 }
 
-// YYYYMMDD.
-void appendDate(std::string& out, const Day& d) {
+// The most octets a number takes, its sign included.
+constexpr std::size_t kNumberOctets = 11;
+
+// A number of at least `width` digits, zeros in front.
+char* putDigits(char* at, int value, std::size_t width) {
+    char digits[kNumberOctets];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    if (length < width) at = std::fill_n(at, width - length, '0');
+    return put(at, std::string_view(digits, length));
+}
+
+// YYYYMMDD, at most three numbers long.
+char* putDate(char* at, const Day& d) {
     // The dates of a calendar's years, by hand: two of them an event.
     if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
         const char text[] = {static_cast<char>('0' + d.year / 1000),     static_cast<char>('0' + d.year / 100 % 10),
                              static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
                              static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
                              static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
-        out.append(text, sizeof text);
-        return;
+        return put(at, std::string_view(text, sizeof text));
     }
-    appendDigits(out, d.year, 4);
-    appendDigits(out, d.month, 2);
-    appendDigits(out, d.day, 2);
+    at = putDigits(at, d.year, 4);
+    at = putDigits(at, d.month, 2);
+    return putDigits(at, d.day, 2);
 }
 
 // Where an event's yearly recurrence starts, and how it recurs.
@@ -91,9 +103,10 @@ Recurrence recurrenceOf(std::int32_t eventKey) {
     return r;
 }
 
-// A TEXT value: backslash, semicolon, comma and line break escaped; other
-// control characters, which the value may not hold, left out.
-void appendText(std::string& out, std::string_view text) {
+// A TEXT value, at most twice as long: backslash, semicolon, comma and
+// line break escaped; other control characters, which the value may not
+// hold, left out.
+char* putText(char* at, std::string_view text) {
     // The characters that stand for themselves are copied a run at a time.
     static constexpr auto kPlain = [] {
         std::array<bool, 256> plain{};
@@ -104,20 +117,25 @@ void appendText(std::string& out, std::string_view text) {
         return plain;
     }();
     const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
-    for (auto at = text.begin(); at != text.end();) {
-        const auto end = std::find_if_not(at, text.end(), plain);
-        out.append(at, end);
+    for (auto from = text.begin(); from != text.end();) {
+        const auto end = std::find_if_not(from, text.end(), plain);
+        at = std::copy(from, end, at);
         if (end == text.end()) break;
         switch (*end) {
-            case '\\': out += "\\\\"; break;
-            case ';': out += "\\;"; break;
-            case ',': out += "\\,"; break;
-            case '\n': out += "\\n"; break;
+            case '\\': at = put(at, "\\\\"); break;
+            case ';': at = put(at, "\\;"); break;
+            case ',': at = put(at, "\\,"); break;
+            case '\n': at = put(at, "\\n"); break;
             default: break;
         }
-        at = end + 1;
+        from = end + 1;
     }
+    return at;
 }
+
+// The room a content line of `octets` takes once folded and ended: three
+// more for each 74.
+constexpr std::size_t lineRoom(std::size_t octets) { return octets + 3 * (octets / (kLineOctets - 1) + 1) + 2; }
 
 // One person of an event by the name numbers.
 struct NamedPerson {
@@ -204,30 +222,29 @@ public:
         step(0);  // keeps "ab" + "c" apart from "a" + "bc"
     }
     void add(std::int32_t number) {
-        char digits[12];
+        char digits[kNumberOctets];
         add(std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr));
     }
     // A person by the texts of the name numbers, as the names are stored.
-    void add(const NamedPerson& person, const NameLookup& lookup) {
+    void add(const NamedPerson& person, SummaryWords& words) {
         add(person.rin);
-        add(lookup.text(person.names.given1));
-        add(lookup.text(person.names.given2));
-        add(lookup.text(person.names.given3));
-        add(lookup.text(person.names.surname));
-        add(lookup.text(person.names.title));
+        add(words.word(person.names.given1).text);
+        add(words.word(person.names.given2).text);
+        add(words.word(person.names.given3).text);
+        add(words.word(person.names.surname).text);
+        add(words.word(person.names.title).text);
     }
     // A spouse that is not recorded counts as RIN 0.
-    void add(const std::optional<NamedPerson>& spouse, const NameLookup& lookup) {
+    void add(const std::optional<NamedPerson>& spouse, SummaryWords& words) {
         if (spouse)
-            add(*spouse, lookup);
+            add(*spouse, words);
         else
             add(0);
     }
     // Sixteen lower-case hexadecimal digits.
-    void appendHex(std::string& out) const {
-        char digits[16];
-        for (std::size_t i = 0; i < sizeof digits; ++i) digits[i] = "0123456789abcdef"[(hash_ >> (60 - 4 * i)) & 0xF];
-        out.append(digits, sizeof digits);
+    char* putHex(char* at) const {
+        for (int shift = 60; shift >= 0; shift -= 4) *at++ = "0123456789abcdef"[(hash_ >> shift) & 0xF];
+        return at;
     }
 
 private:
@@ -239,7 +256,8 @@ private:
 };
 
 // Writes the content lines of the calendar, each folded at 75 octets
-// between whole UTF-8 characters and ended by CR LF.
+// between whole UTF-8 characters and ended by CR LF, straight behind the
+// one before in a buffer handed to the file a large piece at a time.
 class ContentLines {
 public:
     explicit ContentLines(platform::BufferedWriter& out) : out_(&out) {}
@@ -247,74 +265,71 @@ public:
     // held() gives them, to be written as they are through composed().
     ContentLines() = default;
 
-    // Each line is written straight behind the one before, in a buffer
-    // handed to the file a large piece at a time.
     void property(std::string_view name, std::string_view value) {
-        begin(name);
-        pending_ += value;
-        end();
+        char* const start = room(lineRoom(name.size() + 1 + value.size()));
+        commit(endLine(start, put(put(put(start, name), ":"), value)));
     }
     void textProperty(std::string_view name, std::string_view text) {
-        begin(name);
-        appendText(pending_, text);
-        end();
-    }
-
-    // A line composed in place: begun by its name, its value appended to
-    // value() (escaped where it is text), then ended.
-    void begin(std::string_view name) {
-        lineStart_ = pending_.size();
-        pending_ += name;
-        pending_ += ':';
-    }
-    std::string& value() { return pending_; }
-    void end() {
-        if (pending_.size() - lineStart_ > kLineOctets) fold(lineStart_);
-        pending_ += kCrLf;
-        if (pending_.size() >= kPieceSize) flush();
+        char* const start = room(lineRoom(name.size() + 1 + 2 * text.size()));
+        commit(endLine(start, putText(put(put(start, name), ":"), text)));
     }
     // Lines another ContentLines composed.
-    void composed(std::string_view lines) {
-        pending_ += lines;
-        if (pending_.size() >= kPieceSize) flush();
+    void composed(std::string_view lines) { commit(put(room(lines.size()), lines)); }
+
+    // Lines composed in place: room() gives where `octets` more can be
+    // written, endLine() ends each line written there, and commit() takes
+    // them up to where the writing ended.
+    char* room(std::size_t octets) {
+        if (held_ + octets > buffer_.size()) buffer_.resize(held_ + octets);
+        return buffer_.data() + held_;
+    }
+    // Ends the line from `start` to `end`, folding it when it is longer
+    // than 75 octets; it needs the room that lineRoom gives it.
+    char* endLine(char* start, char* end) {
+        if (static_cast<std::size_t>(end - start) > kLineOctets) end = fold(start, end);
+        return put(end, kCrLf);
+    }
+    void commit(char* end) {
+        held_ = static_cast<std::size_t>(end - buffer_.data());
+        if (held_ >= kPieceSize) flush();
     }
 
-    const std::string& held() const { return pending_; }
+    std::string_view held() const { return {buffer_.data(), held_}; }
 
     // Hands what is held to the file, if there is one.
     void flush() {
         if (out_ == nullptr) return;
-        out_->write(pending_);
-        pending_.clear();
+        out_->write(held());
+        held_ = 0;
     }
 
 private:
     static constexpr std::size_t kPieceSize = 64 * 1024;
 
-    // Breaks the line that begins at `start` after 75 octets, and after
-    // every 74 more, between whole UTF-8 characters.
-    void fold(std::size_t start) {
-        line_.assign(pending_, start);
-        pending_.resize(start);
+    // Breaks the line after 75 octets, and after every 74 more, between
+    // whole UTF-8 characters.
+    char* fold(char* start, char* end) {
+        line_.assign(start, end);
         std::string_view rest = line_;
+        char* at = start;
         std::size_t room = kLineOctets;
         while (rest.size() > room) {
             std::size_t cut = room;
             while (cut > 0 && platform::continuesUtf8(rest[cut])) --cut;
             // Bytes that are not UTF-8 are cut anywhere.
             if (cut == 0) cut = room;
-            pending_ += rest.substr(0, cut);
-            pending_ += kCrLf;
-            pending_ += ' ';
+            at = put(at, rest.substr(0, cut));
+            at = put(at, kCrLf);
+            *at++ = ' ';
             rest.remove_prefix(cut);
             room = kLineOctets - 1;
         }
-        pending_ += rest;
+        return put(at, rest);
     }
 
     platform::BufferedWriter* out_ = nullptr;
-    std::string pending_;
-    std::size_t lineStart_ = 0;
+    std::vector<char> buffer_;
+    std::size_t held_ = 0;
     std::string line_;
 };
 
@@ -329,10 +344,13 @@ public:
         const auto composed = [](auto write) {
             ContentLines lines;
             write(lines);
-            return lines.held();
+            return std::string(lines.held());
         };
-        if (!settings_.databaseName.empty())
-            appendText(origin_, "From the family tree " + settings_.databaseName + '.');
+        if (!settings_.databaseName.empty()) {
+            const std::string origin = "From the family tree " + settings_.databaseName + '.';
+            origin_.resize(2 * origin.size());
+            origin_.resize(static_cast<std::size_t>(putText(origin_.data(), origin) - origin_.data()));
+        }
         eventBegin_ = composed([](ContentLines& lines) { lines.property("BEGIN", "VEVENT"); });
         stamp_ = composed([&](ContentLines& lines) { lines.property("DTSTAMP", settings_.stamp); });
         yearly_ = composed([](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY"); });
@@ -343,6 +361,8 @@ public:
             lines.property("TRANSP", "TRANSPARENT");
             lines.property("END", "VEVENT");
         });
+        repeatedOctets_ = eventBegin_.size() + stamp_.size() + std::max(yearly_.size(), lastDayOfFebruary_.size()) +
+                          eventEnd_.size();
     }
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
@@ -390,23 +410,20 @@ private:
         return name;
     }
 
-    // The event's UID, appended to out.
-    void appendUid(std::string& out, const gather::EventRecord& event) const {
+    // What the UID takes from the event: its kind, date and record number,
+    // and the names of its people as they are stored.
+    Digest digestOf(const gather::EventRecord& event) {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
         if (birthdays_) {
-            digest.add(person_, lookup_);
+            digest.add(person_, words_);
         } else {
             digest.add(event.number);
-            digest.add(husband_, lookup_);
-            digest.add(wife_, lookup_);
+            digest.add(husband_, words_);
+            digest.add(wife_, words_);
         }
-        out += birthdays_ ? "birth-" : "marriage-";
-        appendDigits(out, event.number, 1);
-        out += '-';
-        digest.appendHex(out);
-        out += "@talverine";
+        return digest;
     }
 
     // The fitted name of a person, as the report lines give it.
@@ -429,66 +446,94 @@ private:
             person.reset();
     }
 
-    void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
-        const int year = event.eventKey % 10000;
-        // The texts are built in buffers kept from event to event.
+    // The summary of the event, in summary_, a buffer kept from event to
+    // event.
+    void makeSummary(const gather::EventRecord& event, int year) {
         if (birthdays_) {
-            person_ = NamedPerson{event.number,
-                                  {event.surname, event.given1, event.given2, event.given3, event.title},
-                                  event.sexOrMarriedSurname};
             summary_.assign("Birthday: ");
             appendName(person_);
         } else {
-            spouse(event.husband(), husband_);
-            spouse(event.wife(), wife_);
             summary_.assign("Anniversary: ");
             appendSpouse(husband_);
             summary_ += " and ";
             appendSpouse(wife_);
         }
         if (year != 0) {
+            char digits[kNumberOctets];
             summary_ += " (";
-            appendDigits(summary_, year, 1);
+            summary_.append(digits, putDigits(digits, year, 1));
             summary_ += ')';
         }
         if (!birthdays_ && options_.showDivorced && event.divorced() > 0) summary_ += " (divorced)";
+    }
 
+    // The lines of an event that are not repeated: the UID, the dates, the
+    // summary and the description.
+    static constexpr std::string_view kUid = "UID:", kStart = "DTSTART;VALUE=DATE:", kEnd = "DTEND;VALUE=DATE:";
+    static constexpr std::string_view kSummary = "SUMMARY:", kDescription = "DESCRIPTION:";
+    // The UID and the dates are letters, digits, '-' and '@', nothing to
+    // escape, in lines short of the fold.
+    static constexpr std::size_t kUidOctets = std::string_view("marriage--@talverine").size() + kNumberOctets + 16;
+    static constexpr std::size_t kDatesOctets = kStart.size() + kEnd.size() + 2 * 3 * kNumberOctets + 4;
+    static_assert(kUid.size() + kUidOctets <= kLineOctets && kStart.size() + 3 * kNumberOctets <= kLineOctets);
+    // The description before the origin: "Married in YEAR. ".
+    static constexpr std::size_t kYearOctets = std::string_view("Married in . ").size() + kNumberOctets;
+
+    void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
+        const int year = event.eventKey % 10000;
+        if (birthdays_) {
+            person_ = NamedPerson{event.number,
+                                  {event.surname, event.given1, event.given2, event.given3, event.title},
+                                  event.sexOrMarriedSurname};
+        } else {
+            spouse(event.husband(), husband_);
+            spouse(event.wife(), wife_);
+        }
+        // Before the summary, which needs nothing of it: the digest is a
+        // long chain of steps that the processor runs beside the summary's.
+        const Digest digest = digestOf(event);
+        makeSummary(event, year);
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
-        lines.composed(eventBegin_);
-        // The UID and the dates are letters, digits, '-' and '@': nothing
-        // in them is escaped.
-        lines.begin("UID");
-        appendUid(lines.value(), event);
-        lines.end();
-        lines.composed(stamp_);
-        lines.begin("DTSTART;VALUE=DATE");
-        appendDate(lines.value(), recurrence.start);
-        lines.end();
-        lines.begin("DTEND;VALUE=DATE");
-        appendDate(lines.value(), nextDay(recurrence.start));
-        lines.end();
-        lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
-        lines.textProperty("SUMMARY", summary_);
-        writeDescription(lines, year);
-        lines.composed(eventEnd_);
+        char* at = lines.room(repeatedOctets_ + kUid.size() + kUidOctets + 2 + kDatesOctets +
+                              lineRoom(kSummary.size() + 2 * summary_.size()) +
+                              lineRoom(kDescription.size() + kYearOctets + origin_.size()));
+        at = put(at, eventBegin_);
+        at = put(at, kUid);
+        at = put(at, birthdays_ ? "birth-" : "marriage-");
+        at = putDigits(at, event.number, 1);
+        *at++ = '-';
+        at = digest.putHex(at);
+        at = put(at, "@talverine");
+        at = put(at, kCrLf);
+        at = put(at, stamp_);
+        at = put(at, kStart);
+        at = putDate(at, recurrence.start);
+        at = put(at, kCrLf);
+        at = put(at, kEnd);
+        at = putDate(at, nextDay(recurrence.start));
+        at = put(at, kCrLf);
+        at = put(at, recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
+        char* const summary = at;
+        at = lines.endLine(summary, putText(put(at, kSummary), summary_));
+        at = putDescription(lines, at, year);
+        lines.commit(put(at, eventEnd_));
     }
 
     // The year the ages count from, and where the event comes from: a
     // calendar shows the event again each year, so the age is the reader's
     // to count. No line when there is neither.
-    void writeDescription(ContentLines& lines, int year) const {
-        if (year == 0 && origin_.empty()) return;
-        lines.begin("DESCRIPTION");
-        std::string& text = lines.value();
+    char* putDescription(ContentLines& lines, char* at, int year) const {
+        if (year == 0 && origin_.empty()) return at;
+        char* const start = at;
+        at = put(at, kDescription);
         if (year != 0) {
-            text += birthdays_ ? "Born in " : "Married in ";
-            appendDigits(text, year, 1);
-            text += '.';
-            if (!origin_.empty()) text += ' ';
+            at = put(at, birthdays_ ? "Born in " : "Married in ");
+            at = putDigits(at, year, 1);
+            *at++ = '.';
+            if (!origin_.empty()) *at++ = ' ';
         }
-        text += origin_;
-        lines.end();
+        return lines.endLine(start, put(at, origin_));
     }
 
     run::Run& run_;
@@ -511,6 +556,7 @@ private:
     std::string yearly_;
     std::string lastDayOfFebruary_;
     std::string eventEnd_;
+    std::size_t repeatedOctets_ = 0;
 };
 
 }  // namespace
