@@ -137,11 +137,13 @@ char* putText(char* at, std::string_view text) {
 // more for each 74.
 constexpr std::size_t lineRoom(std::size_t octets) { return octets + 3 * (octets / (kLineOctets - 1) + 1) + 2; }
 
-// One person of an event by the name numbers.
-struct NamedPerson {
+// A person of an event as the summary and the UID take it: the texts of
+// the name numbers as they are stored, and the words of the fitted name.
+struct PersonWords {
     std::int32_t rin = 0;
-    paf::IndividualNames names;
-    paf::RecordNumber marriedSurname = 0;  // 0 for a spouse
+    std::array<std::string_view, 5> stored;  // the given names, the surname, the title
+    NameWords words;
+    std::string shownSurname;  // composed only when it holds a married surname
 };
 
 // What the summaries make of each name number, worked out the first time
@@ -153,35 +155,31 @@ public:
     SummaryWords(const NameLookup& lookup, paf::RecordNumber numbersHeld)
         : lookup_(lookup), entries_(static_cast<std::size_t>(std::max<paf::RecordNumber>(numbersHeld, 1))) {}
 
-    const MeasuredWord& word(paf::RecordNumber number) { return measured(number).word; }
-    const MeasuredWord& initial(paf::RecordNumber number) { return measured(number).initial; }
-    const MeasuredWord& surname(paf::RecordNumber number) {
-        Entry& entry = measured(number);
-        if (!entry.upperCased) {
-            appendUpperCased(entry.upperText, entry.word.text, true);
-            entry.upper = {entry.upperText, charactersOf(entry.upperText, true)};
-            entry.upperCased = true;
+    // The person of these name numbers; a married surname, not 0, is shown
+    // under the married names.
+    void fill(std::int32_t rin, const paf::IndividualNames& names, paf::RecordNumber marriedSurname,
+              bool marriedNames, PersonWords& person) {
+        person.rin = rin;
+        const std::array<paf::RecordNumber, 3> given = {names.given1, names.given2, names.given3};
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const Entry& entry = measured(given[i]);
+            person.stored[i] = entry.word.text;
+            person.words.given[i] = entry.word;
+            person.words.initials[i] = entry.initial;
         }
-        return entry.upper;
-    }
-
-    // The words of a person's fitted name, in `words`; a married surname
-    // that is shown is composed in `surnameText`, which must outlive them.
-    void fill(const NamedPerson& person, bool marriedNames, NameWords& words, std::string& surnameText) {
-        const paf::RecordNumber given[] = {person.names.given1, person.names.given2, person.names.given3};
-        for (std::size_t i = 0; i < words.given.size(); ++i) {
-            words.given[i] = word(given[i]);
-            words.initials[i] = initial(given[i]);
-        }
-        words.title = word(person.names.title);
-        if (marriedNames && !word(person.marriedSurname).text.empty()) {
-            const MeasuredWord& own = surname(person.names.surname);
-            const MeasuredWord& married = surname(person.marriedSurname);
-            surnameText.clear();
-            appendMarriedSurname(surnameText, own.text, married.text);
-            words.surname = {surnameText, charactersOf(surnameText, true)};
-        } else {
-            words.surname = surname(person.names.surname);
+        Entry& surname = measured(names.surname);
+        person.stored[3] = surname.word.text;
+        const Entry& title = measured(names.title);
+        person.stored[4] = title.word.text;
+        person.words.title = title.word;
+        person.words.surname = upperCased(surname);
+        if (marriedNames && marriedSurname != 0) {
+            Entry& married = measured(marriedSurname);
+            if (!married.word.text.empty()) {
+                person.shownSurname.clear();
+                appendMarriedSurname(person.shownSurname, person.words.surname.text, upperCased(married).text);
+                person.words.surname = {person.shownSurname, charactersOf(person.shownSurname, true)};
+            }
         }
     }
 
@@ -203,11 +201,20 @@ private:
             // Number 0, and those the file lacks, all name the empty text.
             const std::string_view text = at == 0 ? std::string_view() : std::string_view(lookup_.text(number));
             entry.word = {text, charactersOf(text, true)};
-            const std::string_view first = report::initial(text, true);
+            const std::string_view first = initial(text, true);
             entry.initial = {first, charactersOf(first, true)};
             entry.known = true;
         }
         return entry;
+    }
+
+    static const MeasuredWord& upperCased(Entry& entry) {
+        if (!entry.upperCased) {
+            appendUpperCased(entry.upperText, entry.word.text, true);
+            entry.upper = {entry.upperText, charactersOf(entry.upperText, true)};
+            entry.upperCased = true;
+        }
+        return entry.upper;
     }
 
     const NameLookup& lookup_;
@@ -226,18 +233,14 @@ public:
         add(std::string_view(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr));
     }
     // A person by the texts of the name numbers, as the names are stored.
-    void add(const NamedPerson& person, SummaryWords& words) {
+    void add(const PersonWords& person) {
         add(person.rin);
-        add(words.word(person.names.given1).text);
-        add(words.word(person.names.given2).text);
-        add(words.word(person.names.given3).text);
-        add(words.word(person.names.surname).text);
-        add(words.word(person.names.title).text);
+        for (const std::string_view text : person.stored) add(text);
     }
     // A spouse that is not recorded counts as RIN 0.
-    void add(const std::optional<NamedPerson>& spouse, SummaryWords& words) {
+    void add(const std::optional<PersonWords>& spouse) {
         if (spouse)
-            add(*spouse, words);
+            add(*spouse);
         else
             add(0);
     }
@@ -417,33 +420,32 @@ private:
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
         if (birthdays_) {
-            digest.add(person_, words_);
+            digest.add(person_);
         } else {
             digest.add(event.number);
-            digest.add(husband_, words_);
-            digest.add(wife_, words_);
+            digest.add(husband_);
+            digest.add(wife_);
         }
         return digest;
     }
 
     // The fitted name of a person, as the report lines give it.
-    void appendName(const NamedPerson& person) {
-        words_.fill(person, options_.marriedNames, nameWords_, surnameText_);
-        appendFittedWords(summary_, nameWords_, options_.nameWidth);
-    }
-    void appendSpouse(const std::optional<NamedPerson>& spouse) {
+    void appendName(const PersonWords& person) { appendFittedWords(summary_, person.words, options_.nameWidth); }
+    void appendSpouse(const std::optional<PersonWords>& spouse) {
         if (spouse)
             appendName(*spouse);
         else
             summary_ += "Unknown";
     }
 
-    void spouse(paf::RecordNumber rin, std::optional<NamedPerson>& person) const {
+    void spouse(paf::RecordNumber rin, std::optional<PersonWords>& person) {
         const auto names = lookup_.spouseNames(rin);
-        if (names)
-            person = NamedPerson{rin, *names, 0};
-        else
+        if (!names) {
             person.reset();
+            return;
+        }
+        if (!person) person.emplace();
+        words_.fill(rin, *names, 0, false, *person);
     }
 
     // The summary of the event, in summary_, a buffer kept from event to
@@ -482,9 +484,8 @@ private:
     void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
         const int year = event.eventKey % 10000;
         if (birthdays_) {
-            person_ = NamedPerson{event.number,
-                                  {event.surname, event.given1, event.given2, event.given3, event.title},
-                                  event.sexOrMarriedSurname};
+            words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
+                        event.sexOrMarriedSurname, options_.marriedNames, person_);
         } else {
             spouse(event.husband(), husband_);
             spouse(event.wife(), wife_);
@@ -542,11 +543,9 @@ private:
     SummaryWords words_;
     const bool birthdays_;
     LineOptions options_;
-    NamedPerson person_;
-    std::optional<NamedPerson> husband_;
-    std::optional<NamedPerson> wife_;
-    NameWords nameWords_;
-    std::string surnameText_;
+    PersonWords person_;
+    std::optional<PersonWords> husband_;
+    std::optional<PersonWords> wife_;
     std::string summary_;
     // "From the family tree NAME.", escaped once for all descriptions.
     std::string origin_;
