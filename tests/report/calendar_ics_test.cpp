@@ -282,6 +282,45 @@ TEST(CalendarIcs, UidsComeFromTheEventAlone) {
     for (const Event& e : marked) EXPECT_TRUE(e.uid.starts_with("marriage-")) << e.uid;
 }
 
+// The writer keeps what it makes of each name number for the whole
+// calendar: a number that is one person's given name and another's surname,
+// or a married surname, is shown as each of them uses it, whatever the run
+// shows.
+TEST(CalendarIcs, ANameNumberIsShownAsEachPersonUsesIt) {
+    PafFixture db;
+    auto taylor = db.person("Taylor", "Grant").male().born(1950, 1, 1);
+    auto grant = db.person("Grant", "Taylor").female().born(1951, 1, 2);
+    db.person("Grant Taylor", "Grant").female().born(1952, 1, 3);
+    db.marriage(taylor, grant).on(1975, 6, 14);
+    struct Case {
+        std::int16_t eventKind;
+        bool marriedNames;
+        std::vector<std::string> summaries;
+    };
+    const Case cases[] = {
+        {run::kBirthdays, false,
+         {"Birthday: Taylor GRANT (1950)", "Birthday: Grant TAYLOR (1951)", "Birthday: Grant Taylor GRANT (1952)"}},
+        {run::kBirthdays, true,
+         {"Birthday: Taylor GRANT (1950)", "Birthday: Grant (TAYLOR) GRANT (1951)",
+          "Birthday: Grant Taylor GRANT (1952)"}},
+        // Spouses are named by their own surnames.
+        {run::kMarriages, true, {"Anniversary: Taylor GRANT and Grant TAYLOR (1975)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summaries.front());
+        const std::string text = calendarOf(
+            [&](run::RunContext& context) {
+                context.EventKind = c.eventKind;
+                context.MarriedNames = c.marriedNames ? run::kTrue : run::kFalse;
+            },
+            db);
+        std::vector<std::string> summaries;
+        for (const Event& e : parse(text, c.eventKind == run::kBirthdays ? "Birthday" : "Anniversary"))
+            summaries.push_back(e.summary);
+        EXPECT_EQ(summaries, c.summaries);
+    }
+}
+
 TEST(CalendarIcs, NoEventsGiveACalendarWithoutAny) {
     RunHarness h;
     h.write(family());
