@@ -66,15 +66,27 @@ char* putDigits(char* at, int value, std::size_t width) {
     return put(at, std::string_view(digits, length));
 }
 
+// Two digits of 0 to 99.
+char* putTwoDigits(char* at, int value) {
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> pairs{};
+        for (std::size_t i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    return std::copy_n(kPairs.data() + 2 * value, 2, at);
+}
+
 // YYYYMMDD, at most three numbers long.
 char* putDate(char* at, const Day& d) {
     // The dates of a calendar's years, by hand: two of them an event.
     if (d.year >= 0 && d.year <= 9999 && d.month >= 0 && d.month <= 99 && d.day >= 0 && d.day <= 99) {
-        const char text[] = {static_cast<char>('0' + d.year / 1000),     static_cast<char>('0' + d.year / 100 % 10),
-                             static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
-                             static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
-                             static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
-        return put(at, std::string_view(text, sizeof text));
+        at = putTwoDigits(at, d.year / 100);
+        at = putTwoDigits(at, d.year % 100);
+        at = putTwoDigits(at, d.month);
+        return putTwoDigits(at, d.day);
     }
     at = putDigits(at, d.year, 4);
     at = putDigits(at, d.month, 2);
@@ -103,11 +115,8 @@ Recurrence recurrenceOf(std::int32_t eventKey) {
     return r;
 }
 
-// A TEXT value, at most twice as long: backslash, semicolon, comma and
-// line break escaped; other control characters, which the value may not
-// hold, left out.
-char* putText(char* at, std::string_view text) {
-    // The characters that stand for themselves are copied a run at a time.
+// The characters that stand for themselves in a TEXT value.
+bool plain(char c) {
     static constexpr auto kPlain = [] {
         std::array<bool, 256> plain{};
         for (int c = 0; c < 256; ++c) {
@@ -116,7 +125,16 @@ char* putText(char* at, std::string_view text) {
         }
         return plain;
     }();
-    const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
+    return kPlain[static_cast<unsigned char>(c)];
+}
+
+bool isPlainText(std::string_view text) { return std::all_of(text.begin(), text.end(), plain); }
+
+// A TEXT value, at most twice as long: backslash, semicolon, comma and
+// line break escaped; other control characters, which the value may not
+// hold, left out. The characters that stand for themselves are copied a
+// run at a time.
+char* putText(char* at, std::string_view text) {
     for (auto from = text.begin(); from != text.end();) {
         const auto end = std::find_if_not(from, text.end(), plain);
         at = std::copy(from, end, at);
@@ -144,6 +162,7 @@ struct PersonWords {
     std::array<std::string_view, 5> stored;  // the given names, the surname, the title
     NameWords words;
     std::string shownSurname;  // composed only when it holds a married surname
+    bool plain = true;         // nothing in the words to escape in a TEXT value
 };
 
 // What the summaries make of each name number, worked out the first time
@@ -160,12 +179,14 @@ public:
     void fill(std::int32_t rin, const paf::IndividualNames& names, paf::RecordNumber marriedSurname,
               bool marriedNames, PersonWords& person) {
         person.rin = rin;
+        person.plain = true;
         const std::array<paf::RecordNumber, 3> given = {names.given1, names.given2, names.given3};
         for (std::size_t i = 0; i < given.size(); ++i) {
             const Entry& entry = measured(given[i]);
             person.stored[i] = entry.word.text;
             person.words.given[i] = entry.word;
             person.words.initials[i] = entry.initial;
+            person.plain = person.plain && entry.plain;
         }
         Entry& surname = measured(names.surname);
         person.stored[3] = surname.word.text;
@@ -173,12 +194,14 @@ public:
         person.stored[4] = title.word.text;
         person.words.title = title.word;
         person.words.surname = upperCased(surname);
+        person.plain = person.plain && title.plain && surname.upperPlain;
         if (marriedNames && marriedSurname != 0) {
             Entry& married = measured(marriedSurname);
             if (!married.word.text.empty()) {
                 person.shownSurname.clear();
                 appendMarriedSurname(person.shownSurname, person.words.surname.text, upperCased(married).text);
                 person.words.surname = {person.shownSurname, charactersOf(person.shownSurname, true)};
+                person.plain = person.plain && married.upperPlain;
             }
         }
     }
@@ -187,6 +210,8 @@ private:
     struct Entry {
         bool known = false;
         bool upperCased = false;
+        bool plain = false;
+        bool upperPlain = false;
         MeasuredWord word;
         MeasuredWord initial;
         std::string upperText;
@@ -203,6 +228,7 @@ private:
             entry.word = {text, charactersOf(text, true)};
             const std::string_view first = initial(text, true);
             entry.initial = {first, charactersOf(first, true)};
+            entry.plain = isPlainText(text);
             entry.known = true;
         }
         return entry;
@@ -212,6 +238,7 @@ private:
         if (!entry.upperCased) {
             appendUpperCased(entry.upperText, entry.word.text, true);
             entry.upper = {entry.upperText, charactersOf(entry.upperText, true)};
+            entry.upperPlain = isPlainText(entry.upperText);
             entry.upperCased = true;
         }
         return entry.upper;
@@ -494,6 +521,9 @@ private:
         // long chain of steps that the processor runs beside the summary's.
         const Digest digest = digestOf(event);
         makeSummary(event, year);
+        // Its other words are the program's own, with nothing to escape.
+        const bool plainSummary = birthdays_ ? person_.plain
+                                             : (!husband_ || husband_->plain) && (!wife_ || wife_->plain);
         const Recurrence recurrence = recurrenceOf(event.eventKey);
 
         char* at = lines.room(repeatedOctets_ + kUid.size() + kUidOctets + 2 + kDatesOctets +
@@ -516,7 +546,8 @@ private:
         at = put(at, kCrLf);
         at = put(at, recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
         char* const summary = at;
-        at = lines.endLine(summary, putText(put(at, kSummary), summary_));
+        at = put(at, kSummary);
+        at = lines.endLine(summary, plainSummary ? put(at, summary_) : putText(at, summary_));
         at = putDescription(lines, at, year);
         lines.commit(put(at, eventEnd_));
     }
