@@ -15,15 +15,17 @@ namespace talverine::report {
 
 // One person of an event with the texts of its name numbers, in the PC
 // character set or, for the UTF-8 forms, in UTF-8.
+// The name texts are views of texts held elsewhere (NameLookup keeps them
+// for its pass), as the same few thousand come back event after event.
 struct PersonName {
     std::int32_t rin = 0;
-    std::array<std::string, 3> given;
-    std::string surname;
-    std::string title;
+    std::array<std::string_view, 3> given;
+    std::string_view surname;
+    std::string_view title;
     // The married surname of a woman: its number was not 0 (the text may
     // still be empty when the number leads nowhere).
     bool hasMarriedSurname = false;
-    std::string marriedSurname;
+    std::string_view marriedSurname;
     std::string idNumber;  // the 10 characters as stored
 };
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -228,6 +229,25 @@ struct FoldedEntry {
     std::uint32_t element;
 };
 constexpr std::size_t kFoldedEntrySize = sizeof(FoldedEntry);
+static_assert(std::is_trivially_copyable_v<FoldedEntry>);
+
+// Room for the entries of a sort, its pages made ready at once; none when
+// the memory cannot be had.
+class FoldedEntries {
+public:
+    explicit FoldedEntries(std::size_t count) : buffer_(count * kFoldedEntrySize) {
+        if (count == 0 || buffer_.size() != count * kFoldedEntrySize) return;
+        entries_ = reinterpret_cast<FoldedEntry*>(buffer_.data());
+        std::uninitialized_default_construct_n(entries_, count);
+    }
+
+    FoldedEntry* get() const { return entries_; }
+    explicit operator bool() const { return entries_ != nullptr; }
+
+private:
+    platform::LargeBuffer buffer_;
+    FoldedEntry* entries_ = nullptr;
+};
 
 // The keys of the elements of a store, where they lie.
 template <std::size_t kSize>
@@ -614,7 +634,7 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
                 // them the elements are sorted themselves, their keys
                 // folded at each comparison.
                 const auto count = static_cast<std::size_t>(last - first + 1);
-                const std::unique_ptr<FoldedEntry[]> entries(new (std::nothrow) FoldedEntry[count]);
+                const FoldedEntries entries(count);
                 const std::unique_ptr<std::byte[]> carried(new (std::nothrow) std::byte[slot->elementSize]);
                 if (!entries || !carried) {
                     run(InPlaceOrder{elements, key->offset, FoldedTextKey{key->length}});
@@ -657,15 +677,15 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
 bool sortPaddedLines(std::span<std::string_view> lines, std::size_t width, platform::Memory& memory) {
     if (lines.size() < 2) return true;
     const std::size_t count = lines.size();
-    const std::unique_ptr<FoldedEntry[]> entries(new (std::nothrow) FoldedEntry[count]);
+    const FoldedEntries entries(count);
     if (!entries) return false;
     const auto last = static_cast<std::int64_t>(count) - 1;
     FoldedEntryOrder order(PaddedLines{lines, width}, width, 0, last, entries.get());
     const Elements<kFoldedEntrySize> entryElements(reinterpret_cast<std::byte*>(entries.get()), kFoldedEntrySize);
     Sorter(entryElements, order).sort(0, last, memory);
-    std::vector<std::string_view> sorted(count);
-    for (std::size_t i = 0; i < count; ++i) sorted[i] = lines[entries[i].element];
-    std::copy(sorted.begin(), sorted.end(), lines.begin());
+    std::string_view carried;
+    putInEntryOrder(Elements<sizeof carried>(reinterpret_cast<std::byte*>(lines.data()), sizeof carried), 0, last,
+                    entries.get(), reinterpret_cast<std::byte*>(&carried));
     return true;
 }
 

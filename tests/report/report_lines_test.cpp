@@ -18,21 +18,22 @@ namespace {
 
 using testing::textAt;
 
-PersonName person(std::string given1, std::string given2, std::string given3, std::string surname,
-                  std::string title = {}) {
+// The texts are views, as NameLookup gives them: of literals here.
+PersonName person(std::string_view given1, std::string_view given2, std::string_view given3,
+                  std::string_view surname, std::string_view title = {}) {
     PersonName p;
     p.rin = 12;
-    p.given = {std::move(given1), std::move(given2), std::move(given3)};
-    p.surname = std::move(surname);
-    p.title = std::move(title);
+    p.given = {given1, given2, given3};
+    p.surname = surname;
+    p.title = title;
     p.idNumber = "A12       ";
     return p;
 }
 
-PersonName marriedWoman(std::string married) {
+PersonName marriedWoman(std::string_view married) {
     PersonName p = person("Mary", "", "", "Jones");
     p.hasMarriedSurname = true;
-    p.marriedSurname = std::move(married);
+    p.marriedSurname = married;
     return p;
 }
 
