@@ -224,7 +224,7 @@ private:
         Entry& entry = entries_[at];
         if (!entry.known) {
             // Number 0, and those the file lacks, all name the empty text.
-            const std::string_view text = at == 0 ? std::string_view() : std::string_view(lookup_.text(number));
+            const std::string_view text = at == 0 ? std::string_view() : lookup_.text(number);
             entry.word = {text, charactersOf(text, true)};
             const std::string_view first = initial(text, true);
             entry.initial = {first, charactersOf(first, true)};

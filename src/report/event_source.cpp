@@ -24,7 +24,7 @@ void keepOnOneLine(std::string& text) {
 
 NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
     : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
-      known_(texts_.size()) {
+      shown_(texts_.size()) {
     if (context.EventKind == run::kMarriages && context.IndivFile)
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
@@ -47,17 +47,18 @@ void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) cons
 
 // A name number is 16 bits; the same few thousand names come back for event
 // after event, so each is read once a pass.
-const std::string& NameLookup::text(paf::RecordNumber number) const {
-    static const std::string kNone;
-    if (number <= 0 || static_cast<std::size_t>(number) >= texts_.size()) return kNone;
+std::string_view NameLookup::text(paf::RecordNumber number) const {
+    if (number <= 0 || static_cast<std::size_t>(number) >= shown_.size()) return {};
     const auto at = static_cast<std::size_t>(number);
-    if (!known_[at]) {
-        texts_[at] = names_.text(number);
-        keepOnOneLine(texts_[at]);
-        if (unicode_) texts_[at] = platform::textToUtf8(texts_[at]);
-        known_[at] = true;
+    if (shown_[at].data() == nullptr) {
+        std::string& text = texts_[at];
+        text = names_.text(number);
+        keepOnOneLine(text);
+        if (unicode_) text = platform::textToUtf8(text);
+        // A view of an empty text still points somewhere: it is known.
+        shown_[at] = text.empty() ? std::string_view("", 0) : std::string_view(text);
     }
-    return texts_[at];
+    return shown_[at];
 }
 
 void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2,

@@ -29,7 +29,7 @@ public:
     // For a pass that keeps what it makes of each name number: the text of
     // a number (empty for 0 and for numbers the file lacks), and the name
     // numbers of a spouse, nothing for one that is not recorded.
-    const std::string& text(paf::RecordNumber number) const;
+    std::string_view text(paf::RecordNumber number) const;
     std::optional<paf::IndividualNames> spouseNames(paf::RecordNumber rin) const;
 
 private:
@@ -42,7 +42,7 @@ private:
     const bool unicode_;
     // One text for each name number the file holds.
     mutable std::vector<std::string> texts_;
-    mutable std::vector<bool> known_;
+    mutable std::vector<std::string_view> shown_;  // of texts_; no data until read
     // A marriage run's spouses, looked up in no order.
     std::optional<paf::IndividualNameTable> spouses_;
 };
