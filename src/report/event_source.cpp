@@ -24,7 +24,7 @@ void keepOnOneLine(std::string& text) {
 
 NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
     : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
-      shown_(texts_.size()) {
+      shown_(texts_.size()), capitalTexts_(texts_.size()), capitals_(texts_.size()) {
     if (context.EventKind == run::kMarriages && context.IndivFile)
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
@@ -33,6 +33,7 @@ void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) 
     named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
     person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
     person.marriedSurname = text(event.sexOrMarriedSurname);
+    person.marriedSurnameCapitals = capitals(event.sexOrMarriedSurname);
     person.idNumber.assign(event.idNumber.begin(), event.idNumber.end());
     keepOnOneLine(person.idNumber);
     if (unicode_) person.idNumber = platform::textToUtf8(person.idNumber);
@@ -61,6 +62,17 @@ std::string_view NameLookup::text(paf::RecordNumber number) const {
     return shown_[at];
 }
 
+std::string_view NameLookup::capitals(paf::RecordNumber number) const {
+    if (number <= 0 || static_cast<std::size_t>(number) >= capitals_.size()) return std::string_view("", 0);
+    const auto at = static_cast<std::size_t>(number);
+    if (capitals_[at].data() == nullptr) {
+        std::string& held = capitalTexts_[at];
+        appendUpperCased(held, text(number), unicode_);
+        capitals_[at] = held.empty() ? std::string_view("", 0) : std::string_view(held);
+    }
+    return capitals_[at];
+}
+
 void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2,
                        paf::RecordNumber given3, paf::RecordNumber surname, paf::RecordNumber title,
                        PersonName& person) const {
@@ -69,6 +81,7 @@ void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNu
     person.given[1] = text(given2);
     person.given[2] = text(given3);
     person.surname = text(surname);
+    person.surnameCapitals = capitals(surname);
     person.title = text(title);
 }
 

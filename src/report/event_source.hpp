@@ -33,6 +33,7 @@ public:
     std::optional<paf::IndividualNames> spouseNames(paf::RecordNumber rin) const;
 
 private:
+    std::string_view capitals(paf::RecordNumber number) const;
     void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
                paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const;
     void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const;
@@ -43,6 +44,9 @@ private:
     // One text for each name number the file holds.
     mutable std::vector<std::string> texts_;
     mutable std::vector<std::string_view> shown_;  // of texts_; no data until read
+    // The same as a surname shows them, in capitals.
+    mutable std::vector<std::string> capitalTexts_;
+    mutable std::vector<std::string_view> capitals_;
     // A marriage run's spouses, looked up in no order.
     std::optional<paf::IndividualNameTable> spouses_;
 };

@@ -112,6 +112,14 @@ private:
     char monthDigits_[12];
 };
 
+// A surname in capitals: as given, or made in `held`.
+std::string_view inCapitals(std::string& held, std::string_view surname, std::string_view capitals, bool unicode) {
+    if (capitals.data() != nullptr) return capitals;
+    held.clear();
+    appendUpperCased(held, surname, unicode);
+    return held;
+}
+
 // Appends a word after a blank, as joinWords does, in place.
 void appendWord(std::string& text, std::string_view word) {
     if (word.empty()) return;
@@ -136,13 +144,14 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
     }
 
     std::string s;
+    std::string_view surname;
     if (options.marriedNames && !person.marriedSurname.empty()) {
         std::string own, married;
-        appendUpperCased(own, person.surname, unicode);
-        appendUpperCased(married, person.marriedSurname, unicode);
-        appendMarriedSurname(s, own, married);
+        appendMarriedSurname(s, inCapitals(own, person.surname, person.surnameCapitals, unicode),
+                             inCapitals(married, person.marriedSurname, person.marriedSurnameCapitals, unicode));
+        surname = s;
     } else {
-        appendUpperCased(s, person.surname, unicode);
+        surname = inCapitals(s, person.surname, person.surnameCapitals, unicode);
     }
     const auto measured = [&](std::string_view word) { return MeasuredWord{word, charactersOf(word, unicode)}; };
     NameWords words;
@@ -150,20 +159,22 @@ void appendFittedName(std::string& out, const PersonName& person, int width, std
         words.given[i] = measured(person.given[i]);
         words.initials[i] = measured(initial(person.given[i], unicode));
     }
-    words.surname = measured(s);
+    words.surname = measured(surname);
     words.title = measured(person.title);
     appendFittedWords(out, words, width);
 }
 
 void appendIndexName(std::string& out, const PersonName& person, bool unicode) {
     const std::size_t start = out.size();
-    appendUpperCased(out, person.hasMarriedSurname ? person.marriedSurname : person.surname, unicode);
+    std::string held;
+    out += person.hasMarriedSurname ? inCapitals(held, person.marriedSurname, person.marriedSurnameCapitals, unicode)
+                                    : inCapitals(held, person.surname, person.surnameCapitals, unicode);
     out += ',';
     for (const auto& given : person.given) appendWord(out, given);
     appendWord(out, person.title);
     if (person.hasMarriedSurname) {
         out += " (";
-        appendUpperCased(out, person.surname, unicode);
+        out += inCapitals(held, person.surname, person.surnameCapitals, unicode);
         out += ')';
     }
     // Only the name's own trailing blanks go; its comma stops the cut.

@@ -27,6 +27,10 @@ struct PersonName {
     bool hasMarriedSurname = false;
     std::string_view marriedSurname;
     std::string idNumber;  // the 10 characters as stored
+    // The two surnames in capitals as the lines show them, when whoever
+    // gave the names made them already (views without data otherwise).
+    std::string_view surnameCapitals;
+    std::string_view marriedSurnameCapitals;
 };
 
 // A wedding anniversary: the marriage and its spouses; a spouse that is not
