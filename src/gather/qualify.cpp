@@ -24,7 +24,7 @@ bool withinHorizon(const run::RunContext& context, std::int16_t year, std::int16
 
 // Any part of a death or burial date, even a year alone or "SEE NOTE" with a
 // year, shows that the person has died.
-bool hasDied(const paf::IndividualRecord& person) {
+bool hasDied(const paf::IndividualEvent& person) {
     return paf::decodeDate(person.deathDate) != paf::DateParts{} ||
            paf::decodeDate(person.burialDate) != paf::DateParts{};
 }
@@ -32,7 +32,7 @@ bool hasDied(const paf::IndividualRecord& person) {
 // A spouse who is not recorded (no RIN, or one outside the file) leaves the
 // question to the other spouse.
 bool spouseMayLive(const run::RunContext& context, paf::RecordNumber rin) {
-    return !isLink(rin, context.IndivHeader) || !hasDied(paf::readIndividual(*context.IndivFile, rin));
+    return !isLink(rin, context.IndivHeader) || !hasDied(paf::readIndividualEvent(*context.IndivFile, rin));
 }
 
 // The later stages read the spouses of an event by their RINs; one that
@@ -49,7 +49,7 @@ void append(Gathering& gathering, const EventRecord& record) {
 
 void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
     const run::RunContext& context = gathering.run.context;
-    const paf::IndividualRecord person = paf::readIndividual(*context.IndivFile, rin);
+    const paf::IndividualEvent person = paf::readIndividualEvent(*context.IndivFile, rin);
     const paf::DateParts birth = paf::decodeDate(person.birthDate);
     if (!admitted(birth, context)) return;
     if (context.LivingOnly && (!withinHorizon(context, birth.year, kIndividualHorizon) || hasDied(person))) return;

@@ -52,6 +52,9 @@ public:
         return out;
     }
 
+    // Passes over fields the caller does not read.
+    void skip(std::size_t count) { position_ += count; }
+
 private:
     std::uint8_t byte() { return std::to_integer<std::uint8_t>(bytes_[position_++]); }
     void take(void* out, std::size_t count) {
@@ -167,6 +170,29 @@ IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> by
     return r;
 }
 
+IndividualEvent decodeIndividualEvent(std::span<const std::byte, kIndividualSize> bytes) {
+    constexpr std::size_t kPlaces = sizeof(PlaceNumbers) / sizeof(RecordNumber) * 2;
+    constexpr std::size_t kSpareGroups = 3 * 5;
+    constexpr std::size_t kLinks = 3 * 2;
+    FieldReader in(bytes);
+    IndividualEvent r;
+    r.surname = in.number();
+    r.given1 = in.number();
+    r.given2 = in.number();
+    r.given3 = in.number();
+    r.title = in.number();
+    r.sex = in.character();
+    r.birthDate = in.date();
+    in.skip(kPlaces);
+    in.skip(sizeof(PafDate) + kPlaces);
+    r.deathDate = in.date();
+    in.skip(kPlaces);
+    r.burialDate = in.date();
+    in.skip(kPlaces + kSpareGroups + kLinks);
+    r.idNumber = in.text<10>();
+    return r;
+}
+
 MarriageRecord decodeMarriage(std::span<const std::byte, kMarriageSize> bytes) {
     FieldReader in(bytes);
     MarriageRecord r;
@@ -215,6 +241,12 @@ IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordN
     std::array<std::byte, kIndividualSize> bytes{};
     if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
     return decodeIndividual(bytes);
+}
+
+IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    std::array<std::byte, kIndividualSize> bytes{};
+    if (rin >= 0) indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize, bytes);
+    return decodeIndividualEvent(bytes);
 }
 
 namespace {

@@ -64,6 +64,22 @@ struct IndividualRecord {
     std::int32_t unused = 0;
 };
 
+// What a birthday's gathering reads of an individual: the names, the sex,
+// the dates that tell a birth and a death, and the ID number, as
+// IndividualRecord has them.
+struct IndividualEvent {
+    RecordNumber surname = 0;
+    RecordNumber given1 = 0;
+    RecordNumber given2 = 0;
+    RecordNumber given3 = 0;
+    RecordNumber title = 0;
+    char sex = ' ';
+    PafDate birthDate;
+    PafDate deathDate;
+    PafDate burialDate;
+    std::array<char, 10> idNumber{};
+};
+
 struct MarriageRecord {
     RecordNumber husband = 0;  // in a deleted record: the next deleted MRIN
     RecordNumber wife = 0;
@@ -89,6 +105,7 @@ struct NameRecord {
 // 21 bytes reads as if blank-filled.
 FileHeader decodeFileHeader(std::string_view first21Bytes);
 IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> bytes);
+IndividualEvent decodeIndividualEvent(std::span<const std::byte, kIndividualSize> bytes);
 MarriageRecord decodeMarriage(std::span<const std::byte, kMarriageSize> bytes);
 NameRecord decodeName(std::span<const std::byte, kNameSize> bytes);
 
@@ -115,6 +132,8 @@ std::string_view headerDamage(HeaderStatus status);
 // One positioned read of record rin + 1 of the open INDIV2.DAT; missing
 // bytes of a short file read as zeros.
 IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+// The same read, decoding only what a birthday's gathering takes.
+IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 
 // The name numbers at the start of an individual's record, all that a
 // report shows of a spouse.

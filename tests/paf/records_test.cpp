@@ -108,6 +108,23 @@ TEST(DecodeRecords, IndividualFieldsComeFromTheirBytes) {
     expectFieldsInPlace<R, kIndividualSize>(decodeIndividual(countingRecord<kIndividualSize>()), fields);
 }
 
+// The fields a birthday's gathering reads are those of the whole record.
+TEST(DecodeRecords, AnIndividualsEventFieldsAreThoseOfTheWholeRecord) {
+    const auto bytes = countingRecord<kIndividualSize>();
+    const IndividualRecord whole = decodeIndividual(bytes);
+    const IndividualEvent event = decodeIndividualEvent(bytes);
+    EXPECT_EQ(event.surname, whole.surname);
+    EXPECT_EQ(event.given1, whole.given1);
+    EXPECT_EQ(event.given2, whole.given2);
+    EXPECT_EQ(event.given3, whole.given3);
+    EXPECT_EQ(event.title, whole.title);
+    EXPECT_EQ(event.sex, whole.sex);
+    EXPECT_EQ(event.birthDate, whole.birthDate);
+    EXPECT_EQ(event.deathDate, whole.deathDate);
+    EXPECT_EQ(event.burialDate, whole.burialDate);
+    EXPECT_EQ(event.idNumber, whole.idNumber);
+}
+
 TEST(DecodeRecords, MarriageFieldsComeFromTheirBytes) {
     using R = MarriageRecord;
     const std::vector<Field<R>> fields = {
