@@ -48,6 +48,11 @@ public:
     bool create() {
         run_.context.IndexFile = gather::openWorkFile(run_, run::kIndexFileName, true);
         if (!run_.context.IndexFile) return false;
+        // In memory, room for lines of a full name each, so that the file
+        // seldom grows by copies of itself.
+        constexpr std::size_t kRoomPerLine = 64;
+        const auto lines = static_cast<std::size_t>(run_.eventCount) * (run_.context.EventKind == run::kBirthdays ? 1 : 2);
+        run_.context.IndexFile->reserve(lines * kRoomPerLine);
         created_ = true;
         writer_.emplace(*run_.context.IndexFile);
         return true;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,28 +29,6 @@ using SortEntry = std::array<std::byte, kSortEntrySize>;
 constexpr std::size_t kRecordNumberAt = 8;
 // How many records ahead the copy into TEMP.DAT asks for the next one.
 constexpr std::int32_t kReadAhead = 8;
-
-// Puts the event records in order where they lie: record k becomes the one
-// that was record from[k] (from holds each of 1 to n once), by following
-// each cycle of the order with one record carried.
-void putInOrder(std::span<std::byte> records, std::vector<std::int32_t>& from) {
-    constexpr std::size_t size = gather::kEventRecordSize;
-    const auto n = static_cast<std::int32_t>(from.size()) - 1;
-    const auto at = [&](std::int32_t k) { return records.data() + static_cast<std::size_t>(k - 1) * size; };
-    std::array<std::byte, size> carried;
-    for (std::int32_t start = 1; start <= n; ++start) {
-        if (from[static_cast<std::size_t>(start)] == 0) continue;
-        std::memcpy(carried.data(), at(start), size);
-        std::int32_t k = start;
-        for (;;) {
-            const std::int32_t source = std::exchange(from[static_cast<std::size_t>(k)], 0);
-            if (source == start || source < 1 || source > n) break;
-            std::memcpy(at(k), at(source), size);
-            k = source;
-        }
-        std::memcpy(at(k), carried.data(), size);
-    }
-}
 
 run::StageEnd tooLittleMemory(run::Run& run) {
     platform::Platform& platform = run.platform;
@@ -120,8 +97,9 @@ run::StageEnd sortEvents(run::Run& run) {
     const bool birthdays = context.EventKind == run::kBirthdays;
     if (birthdays && !context.MarriedNames) context.IndivFile->forgetPreload();
 
-    // TEMP.FIL in memory is read where it lies and put in order there, to
-    // be TEMP.DAT; on disk it is read whole, and TEMP.DAT written in one go.
+    // TEMP.FIL in memory is read where it lies and takes the sorted records
+    // back, to be TEMP.DAT; on disk it is read whole, and TEMP.DAT written
+    // in one go.
     const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
     const auto heldEvents = context.EventFile->heldBytes();
     const bool inMemory = heldEvents && heldEvents->size() >= eventBytes;
@@ -183,22 +161,19 @@ run::StageEnd sortEvents(run::Run& run) {
         run.store.storeGet(handle, k, entry);
         from[static_cast<std::size_t>(k)] = gather::number32(std::span(entry).subspan(kRecordNumberAt));
     }
-    platform::LargeBuffer sortedHeld;
-    std::span<std::byte> sortedEvents = events;
-    if (inMemory) {
-        putInOrder(events, from);
-    } else {
-        sortedHeld = platform::LargeBuffer(eventBytes);
-        if (sortedHeld.size() != eventBytes) return tooLittleMemory(run);
-        sortedEvents = std::span(sortedHeld.data(), eventBytes);
-        for (std::int32_t k = 1; k <= n; ++k) {
-            // The records are taken out of order; the one needed a few
-            // steps on is asked of the memory now, so that it is at hand by
-            // then.
-            if (k + kReadAhead <= n) __builtin_prefetch(recordOf(events, from[static_cast<std::size_t>(k + kReadAhead)]).data());
-            const auto record = recordOf(events, from[static_cast<std::size_t>(k)]);
-            std::copy(record.begin(), record.end(), recordOf(sortedEvents, k).begin());
-        }
+    // The records are gathered in order into room of their own: following
+    // the cycles of the order in place would wait on each record before
+    // the next.
+    platform::LargeBuffer sortedHeld(eventBytes);
+    if (sortedHeld.size() != eventBytes) return tooLittleMemory(run);
+    const std::span sortedEvents(sortedHeld.data(), eventBytes);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        // The records are taken out of order; the one needed a few steps on
+        // is asked of the memory now, so that it is at hand by then.
+        if (k + kReadAhead <= n)
+            __builtin_prefetch(recordOf(events, from[static_cast<std::size_t>(k + kReadAhead)]).data());
+        const auto record = recordOf(events, from[static_cast<std::size_t>(k)]);
+        std::copy(record.begin(), record.end(), recordOf(sortedEvents, k).begin());
     }
     // The records stay as they were, but for the married surname put in.
     for (std::int32_t k = 1; k <= n; ++k) {
@@ -211,6 +186,8 @@ run::StageEnd sortEvents(run::Run& run) {
                                                      : 0);
     }
     ui::setColors(platform.screen, context.NormalColors);
+    // In memory, TEMP.FIL takes the sorted records and is TEMP.DAT.
+    if (inMemory) std::copy(sortedEvents.begin(), sortedEvents.end(), events.begin());
     if (!inMemory) {
         if (!sorted->writeAt(0, sortedEvents)) {
             gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);

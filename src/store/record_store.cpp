@@ -678,14 +678,18 @@ bool sortPaddedLines(std::span<std::string_view> lines, std::size_t width, platf
     if (lines.size() < 2) return true;
     const std::size_t count = lines.size();
     const FoldedEntries entries(count);
-    if (!entries) return false;
+    // The lines are gathered in order into room of their own: read with no
+    // wait on the one before, as following the cycles of the order would.
+    platform::LargeBuffer sortedHeld(count * sizeof(std::string_view));
+    if (!entries || sortedHeld.size() != count * sizeof(std::string_view)) return false;
     const auto last = static_cast<std::int64_t>(count) - 1;
     FoldedEntryOrder order(PaddedLines{lines, width}, width, 0, last, entries.get());
     const Elements<kFoldedEntrySize> entryElements(reinterpret_cast<std::byte*>(entries.get()), kFoldedEntrySize);
     Sorter(entryElements, order).sort(0, last, memory);
-    std::string_view carried;
-    putInEntryOrder(Elements<sizeof carried>(reinterpret_cast<std::byte*>(lines.data()), sizeof carried), 0, last,
-                    entries.get(), reinterpret_cast<std::byte*>(&carried));
+    auto* const sorted = reinterpret_cast<std::string_view*>(sortedHeld.data());
+    std::uninitialized_default_construct_n(sorted, count);
+    for (std::size_t i = 0; i < count; ++i) sorted[i] = lines[entries.get()[i].element];
+    std::copy_n(sorted, count, lines.begin());
     return true;
 }
 
