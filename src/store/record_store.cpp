@@ -325,9 +325,15 @@ public:
     }
 
 private:
+    // Two words at a time, as one 128-bit number: one decision where the
+    // first eight bytes alike would take a second.
     int compare(const FoldedEntry& x, const FoldedEntry& y) const {
-        for (std::size_t w = 0; w < FoldedEntry::kWords; ++w)
-            if (x.words[w] != y.words[w]) return x.words[w] < y.words[w] ? -1 : 1;
+        using Pair = unsigned __int128;
+        for (std::size_t w = 0; w < FoldedEntry::kWords; w += 2) {
+            const Pair a = static_cast<Pair>(x.words[w]) << 64 | x.words[w + 1];
+            const Pair b = static_cast<Pair>(y.words[w]) << 64 | y.words[w + 1];
+            if (a != b) return a < b ? -1 : 1;
+        }
         if (length_ == prefix_) return 0;
         return keys_.compareFrom(prefix_, x.element, y.element);
     }
