@@ -3,11 +3,13 @@
 // are made of many small records and lines, and one system call for each
 // would cost more than the rest of a run.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/work_file.hpp"
 
@@ -16,17 +18,28 @@ namespace talverine::platform {
 class BufferedWriter {
 public:
     // Writes on from `offset` of the file.
-    explicit BufferedWriter(File& file, std::uint64_t offset = 0) : file_(file), offset_(offset) {
-        buffer_.reserve(kChunk);
-    }
+    explicit BufferedWriter(File& file, std::uint64_t offset = 0)
+        : file_(file), offset_(offset), buffer_(std::make_unique_for_overwrite<std::byte[]>(kChunk)) {}
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
     // False once any write has failed; nothing more is written then.
     bool write(std::span<const std::byte> bytes) {
         if (failed_) return false;
-        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-        return buffer_.size() < kChunk || flush();
+        // Most pieces are a line or a record, and fit in what is left.
+        if (bytes.size() <= kChunk - held_) {
+            std::memcpy(buffer_.get() + held_, bytes.data(), bytes.size());
+            held_ += bytes.size();
+            return held_ < kChunk || flush();
+        }
+        while (!bytes.empty()) {
+            const std::size_t part = std::min(bytes.size(), kChunk - held_);
+            std::memcpy(buffer_.get() + held_, bytes.data(), part);
+            held_ += part;
+            bytes = bytes.subspan(part);
+            if (held_ == kChunk && !flush()) return false;
+        }
+        return true;
     }
     bool write(std::string_view text) { return write(std::as_bytes(std::span(text.data(), text.size()))); }
 
@@ -34,11 +47,11 @@ public:
     // Nothing is written when the writer goes: the last flush is the one
     // that tells whether the file is whole.
     bool flush() {
-        if (!failed_ && !buffer_.empty()) {
-            failed_ = !file_.writeAt(offset_, buffer_);
-            offset_ += buffer_.size();
+        if (!failed_ && held_ > 0) {
+            failed_ = !file_.writeAt(offset_, std::span(buffer_.get(), held_));
+            offset_ += held_;
         }
-        buffer_.clear();
+        held_ = 0;
         return !failed_;
     }
 
@@ -48,7 +61,8 @@ private:
     static constexpr std::size_t kChunk = 64 * 1024;
     File& file_;
     std::uint64_t offset_;
-    std::vector<std::byte> buffer_;
+    std::unique_ptr<std::byte[]> buffer_;
+    std::size_t held_ = 0;
     bool failed_ = false;
 };
 

@@ -153,6 +153,11 @@ TEST(BufferedWriter, WritesInLargeChunksFromItsOffset) {
     ASSERT_TRUE(writer.write(std::string_view("tail")));
     expected += "tail";
     EXPECT_LT(file.size(), expected.size());
+    // A piece larger than the buffer goes in whole, after what is held.
+    std::string large(150000, 'L');
+    for (std::size_t i = 0; i < large.size(); i += 1000) large[i] = static_cast<char>('a' + i / 1000 % 26);
+    ASSERT_TRUE(writer.write(large));
+    expected += large;
     EXPECT_TRUE(writer.flush());
     EXPECT_FALSE(writer.failed());
     EXPECT_EQ(testing::readFile(path), expected);
