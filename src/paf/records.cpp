@@ -144,9 +144,12 @@ FileHeader decodeFileHeader(std::string_view first21Bytes) {
                       headerNumber(headerField(first21Bytes, 11, 10))};
 }
 
-IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> bytes) {
-    FieldReader in(bytes);
-    IndividualRecord r;
+namespace {
+
+// The fields an individual's record starts with, read into a whole record
+// or into what a birthday's gathering takes.
+template <class Individual>
+void readNamesAndBirth(FieldReader& in, Individual& r) {
     r.surname = in.number();
     r.given1 = in.number();
     r.given2 = in.number();
@@ -154,6 +157,14 @@ IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> by
     r.title = in.number();
     r.sex = in.character();
     r.birthDate = in.date();
+}
+
+}  // namespace
+
+IndividualRecord decodeIndividual(std::span<const std::byte, kIndividualSize> bytes) {
+    FieldReader in(bytes);
+    IndividualRecord r;
+    readNamesAndBirth(in, r);
     r.birthPlace = in.places();
     r.christeningDate = in.date();
     r.christeningPlace = in.places();
@@ -176,13 +187,7 @@ IndividualEvent decodeIndividualEvent(std::span<const std::byte, kIndividualSize
     constexpr std::size_t kLinks = 3 * 2;
     FieldReader in(bytes);
     IndividualEvent r;
-    r.surname = in.number();
-    r.given1 = in.number();
-    r.given2 = in.number();
-    r.given3 = in.number();
-    r.title = in.number();
-    r.sex = in.character();
-    r.birthDate = in.date();
+    readNamesAndBirth(in, r);
     in.skip(kPlaces);
     in.skip(sizeof(PafDate) + kPlaces);
     r.deathDate = in.date();
