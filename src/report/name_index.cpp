@@ -25,15 +25,15 @@ class TextLines {
 public:
     explicit TextLines(const platform::ReadOnlyFile& file) : file_(&file) {}
     explicit TextLines(std::span<const std::byte> bytes)
-        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), atEnd_(true) {}
+        : held_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), atEnd_(true) {}
 
     // The next line, held until the call after.
     std::optional<std::string_view> next() {
         for (;;) {
-            const auto end = text_.find('\n', position_);
+            const auto end = text().find('\n', position_);
             if (end != std::string::npos) return take(end, end + 1);
             if (atEnd_) {
-                if (position_ < text_.size()) return take(text_.size(), text_.size());
+                if (position_ < text().size()) return take(text().size(), text().size());
                 return std::nullopt;
             }
             buffer_.erase(0, position_);
@@ -43,15 +43,17 @@ public:
             const std::size_t got =
                 file_->readAt(offset_, std::as_writable_bytes(std::span(buffer_.data() + held, kReadSize)));
             buffer_.resize(held + got);
-            text_ = buffer_;
             offset_ += got;
             atEnd_ = got == 0;
         }
     }
 
 private:
+    // What is at hand: the bytes read so far, or all of them in memory.
+    std::string_view text() const { return file_ != nullptr ? std::string_view(buffer_) : held_; }
+
     std::string_view take(std::size_t end, std::size_t next) {
-        std::string_view line = text_.substr(position_, end - position_);
+        std::string_view line = text().substr(position_, end - position_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         position_ = next;
         return line;
@@ -59,7 +61,7 @@ private:
 
     const platform::ReadOnlyFile* file_ = nullptr;
     std::string buffer_;
-    std::string_view text_;  // the buffer, or the bytes in memory
+    std::string_view held_;
     std::size_t position_ = 0;
     std::uint64_t offset_ = 0;
     bool atEnd_ = false;
