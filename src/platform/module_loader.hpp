@@ -13,6 +13,11 @@
 
 namespace talverine::platform {
 
+// The type of a module's exported function: its Module, or nullptr when it
+// was built for another interface version than the one it is given.
+template <class Module>
+using ModuleEntry = const Module*(int interfaceVersion);
+
 // The library of a module, opened at the first look-up.
 class ModuleLibrary {
 public:
@@ -51,7 +56,7 @@ public:
         if (tried_) return module_;
         tried_ = true;
         if (void* entry = library_.entry(Module::kEntry, Module::kName)) {
-            module_ = reinterpret_cast<const Module* (*)(int)>(entry)(Module::kInterface);
+            module_ = reinterpret_cast<ModuleEntry<Module>*>(entry)(Module::kInterface);
             if (module_ == nullptr) library_.refused();
         }
         return module_;

@@ -49,10 +49,6 @@ protected:
     ~PrintModule() = default;
 };
 
-extern "C" {
-using PrintModuleEntry = const PrintModule*(int interfaceVersion);
-}
-
 using PrintModuleLoader = ModuleLoader<PrintModule>;
 
 }  // namespace talverine::platform

@@ -39,5 +39,6 @@ extern "C" __attribute__((visibility("default"))) const talverine::platform::Pri
     return interfaceVersion == talverine::platform::PrintModule::kInterface ? &module : nullptr;
 }
 
-static_assert(std::is_same_v<decltype(talverine_print_module), talverine::platform::PrintModuleEntry>,
+static_assert(std::is_same_v<decltype(talverine_print_module),
+                             talverine::platform::ModuleEntry<talverine::platform::PrintModule>>,
               "the entry is what the program looks it up as");

@@ -35,10 +35,6 @@ protected:
     ~TerminalModule() = default;
 };
 
-extern "C" {
-using TerminalModuleEntry = const TerminalModule*(int interfaceVersion);
-}
-
 using TerminalModuleLoader = ModuleLoader<TerminalModule>;
 
 }  // namespace talverine::platform

@@ -27,5 +27,6 @@ extern "C" __attribute__((visibility("default"))) const talverine::platform::Ter
     return interfaceVersion == talverine::platform::TerminalModule::kInterface ? &module : nullptr;
 }
 
-static_assert(std::is_same_v<decltype(talverine_terminal_module), talverine::platform::TerminalModuleEntry>,
+static_assert(std::is_same_v<decltype(talverine_terminal_module),
+                             talverine::platform::ModuleEntry<talverine::platform::TerminalModule>>,
               "the entry is what the program looks it up as");

@@ -34,10 +34,6 @@ protected:
     ~GedcomModule() = default;
 };
 
-extern "C" {
-using GedcomModuleEntry = const GedcomModule*(int interfaceVersion);
-}
-
 using GedcomModuleLoader = platform::ModuleLoader<GedcomModule>;
 
 }  // namespace talverine::treecache

@@ -29,5 +29,6 @@ extern "C" __attribute__((visibility("default"))) const talverine::treecache::Ge
     return interfaceVersion == talverine::treecache::GedcomModule::kInterface ? &module : nullptr;
 }
 
-static_assert(std::is_same_v<decltype(talverine_gedcom_module), talverine::treecache::GedcomModuleEntry>,
+static_assert(std::is_same_v<decltype(talverine_gedcom_module),
+                             talverine::platform::ModuleEntry<talverine::treecache::GedcomModule>>,
               "the entry is what the program looks it up as");
