@@ -24,7 +24,7 @@ void keepOnOneLine(std::string& text) {
 
 NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
     : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
-      shown_(texts_.size()), capitalTexts_(texts_.size()), capitals_(texts_.size()) {
+      capitals_(texts_.size()) {
     if (context.EventKind == run::kMarriages && context.IndivFile)
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
@@ -49,28 +49,22 @@ void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) cons
 // A name number is 16 bits; the same few thousand names come back for event
 // after event, so each is read once a pass.
 std::string_view NameLookup::text(paf::RecordNumber number) const {
-    if (number <= 0 || static_cast<std::size_t>(number) >= shown_.size()) return {};
-    const auto at = static_cast<std::size_t>(number);
-    if (shown_[at].data() == nullptr) {
-        std::string& text = texts_[at];
+    if (number <= 0 || static_cast<std::size_t>(number) >= texts_.size()) return {};
+    std::optional<std::string>& text = texts_[static_cast<std::size_t>(number)];
+    if (!text) {
         text = names_.text(number);
-        keepOnOneLine(text);
-        if (unicode_) text = platform::textToUtf8(text);
-        // A view of an empty text still points somewhere: it is known.
-        shown_[at] = text.empty() ? std::string_view("", 0) : std::string_view(text);
+        keepOnOneLine(*text);
+        if (unicode_) text = platform::textToUtf8(*text);
     }
-    return shown_[at];
+    return *text;
 }
 
+// Always a view with data, as PersonName's capitals given are.
 std::string_view NameLookup::capitals(paf::RecordNumber number) const {
     if (number <= 0 || static_cast<std::size_t>(number) >= capitals_.size()) return std::string_view("", 0);
-    const auto at = static_cast<std::size_t>(number);
-    if (capitals_[at].data() == nullptr) {
-        std::string& held = capitalTexts_[at];
-        appendUpperCased(held, text(number), unicode_);
-        capitals_[at] = held.empty() ? std::string_view("", 0) : std::string_view(held);
-    }
-    return capitals_[at];
+    std::optional<std::string>& capitals = capitals_[static_cast<std::size_t>(number)];
+    if (!capitals) appendUpperCased(capitals.emplace(), text(number), unicode_);
+    return *capitals;
 }
 
 void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2,

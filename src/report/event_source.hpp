@@ -41,12 +41,11 @@ private:
     const paf::NameFile& names_;
     const run::RunContext& context_;
     const bool unicode_;
-    // One text for each name number the file holds.
-    mutable std::vector<std::string> texts_;
-    mutable std::vector<std::string_view> shown_;  // of texts_; no data until read
-    // The same as a surname shows them, in capitals.
-    mutable std::vector<std::string> capitalTexts_;
-    mutable std::vector<std::string_view> capitals_;
+    // One text for each name number the file holds, made when first
+    // asked for and kept in place for the views given of it; and the same
+    // as a surname shows it, in capitals.
+    mutable std::vector<std::optional<std::string>> texts_;
+    mutable std::vector<std::optional<std::string>> capitals_;
     // A marriage run's spouses, looked up in no order.
     std::optional<paf::IndividualNameTable> spouses_;
 };
