@@ -3,9 +3,11 @@
  * event dates, sorts the keys with qsort and writes one line per event.
  *
  *   floor births|marriages|menus DATA-FOLDER OUTPUT
+ *   floor start
  *
  * births and marriages write the report lines; menus writes the birthday
- * report and then one index line per event, as a run with its index does.
+ * report and then one index line per event, as a run with its index does;
+ * start ends at once, the cost of starting a C program.
  */
 
 #include <stdint.h>
@@ -87,8 +89,9 @@ static const char* const kMonths[] = {"", "Jan", "Feb", "Mar", "Apr", "May", "Ju
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "start") == 0) return 0;
     if (argc != 4) {
-        fprintf(stderr, "usage: floor births|marriages|menus DATA-FOLDER OUTPUT\n");
+        fprintf(stderr, "usage: floor births|marriages|menus DATA-FOLDER OUTPUT | start\n");
         return 2;
     }
     const int marriages = strcmp(argv[1], "marriages") == 0;

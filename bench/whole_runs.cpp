@@ -210,9 +210,10 @@ double median(std::vector<double> values) {
 struct Case {
     std::string name;
     std::vector<std::string> program;    // empty: the menus run
-    std::vector<std::string> floorArgs;  // empty: no floor, the time alone
-    double target = 0;                   // the ratio (or, without a floor, ms) to meet; 0 none
+    std::vector<std::string> floorArgs;
+    double target = 0;                   // the ratio to meet (ms when targetMs); 0 none
     int rounds = 0;                      // 0: as many as the others
+    bool targetMs = false;
 };
 
 struct Measured {
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
         {"batch, birthdays with index", batch({"--index"}), floorOf("births"), 2.0},
         {"batch, iCalendar", batch({"--format", "ics"}), floorOf("births"), 2.0},
         {"menus, Execution to Run Again, index, file (wall)", {}, floorOf("menus"), 2.0},
-        {"--version (CPU ms)", {program, "--version"}, {}, 1.0},
+        {"--version (CPU ms; floor: a C program's start)", {program, "--version"}, {floor, "start"}, 1.0, 0, true},
         {"batch, every birthday on one day", batch({}, sameDay), floorOf("births", sameDay), 0, 3},
     };
 
@@ -269,7 +270,7 @@ int main(int argc, char** argv) {
             Measured& m = measured[i];
             if (c.rounds != 0 && round >= c.rounds) continue;
             const bool menus = c.program.empty();
-            if (!c.floorArgs.empty()) m.floorMs.push_back(runProcess(c.floorArgs, menus).ms);
+            m.floorMs.push_back(runProcess(c.floorArgs, menus).ms);
             const Sample sample = menus ? menusRun(program, data, output) : runProcess(c.program);
             m.programMs.push_back(sample.ms);
             m.peakKb = std::max(m.peakKb, sample.peakKb);
@@ -283,16 +284,11 @@ int main(int argc, char** argv) {
         const Measured& m = measured[i];
         const double ms = median(m.programMs);
         const double peak = static_cast<double>(m.peakKb) / 1024;
-        if (m.floorMs.empty()) {
-            std::printf("%-50s %9s %9.2f %7s %7.1f %8.1f\n", c.name.c_str(), "-", ms, "-", c.target, peak);
-            continue;
-        }
         const double floorMs = median(m.floorMs);
         std::printf("%-50s %9.2f %9.2f %7.2f ", c.name.c_str(), floorMs, ms, ms / floorMs);
-        if (c.target > 0)
-            std::printf("%7.1f %8.1f\n", c.target, peak);
-        else
-            std::printf("%7s %8.1f\n", "-", peak);
+        char target[16] = "-";
+        if (c.target > 0) std::snprintf(target, sizeof target, "%.1f%s", c.target, c.targetMs ? " ms" : "");
+        std::printf("%7s %8.1f\n", target, peak);
     }
     fs::remove_all(work);
     return 0;

@@ -1,304 +1,107 @@
 // talverine: birthdays and wedding anniversaries from a PAF 2 database, in
 // calendar order, in an 80 x 25 text screen.
+//
+// The program's start: it answers --help and --version itself and loads the
+// program proper (program_module.hpp) for every other command line. It is
+// linked as C and uses the C library alone, because loading the C++ runtime
+// costs more than a millisecond at each start, more than the answer itself.
 
-#include <langinfo.h>
-#include <unistd.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
-#include <chrono>
-#include <clocale>
-#include <csignal>
-#include <cstdlib>
-#include <ctime>
-#include <exception>
-#include <filesystem>
-#include <functional>
-#include <iostream>
-#include <memory>
 #include <span>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "batch/batch_run.hpp"
-#include "batch/headless.hpp"
-#include "batch/options.hpp"
-#include "platform/clock.hpp"
-#include "platform/command_line.hpp"
-#include "platform/cp437.hpp"
-#include "platform/deferred_printer.hpp"
-#include "platform/disk.hpp"
-#include "platform/lazy_cups_printer.hpp"
-#include "platform/platform.hpp"
-#include "platform/memory.hpp"
-#include "platform/print_module.hpp"
-#include "platform/screen.hpp"
-#include "platform/system_printer.hpp"
-#include "platform/terminal.hpp"
-#include "platform/terminal_module.hpp"
-#include "shell/program.hpp"
-#include "treecache/tree_cache.hpp"
+#include "program_module.hpp"
+#include "usage.hpp"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: talverine [TREE.ged | DATA-DIRECTORY]\n"
-    "       talverine [OPTIONS] TREE.ged | DATA-DIRECTORY\n"
-    "\n"
-    "Lists the birthdays or wedding anniversaries of a family tree in calendar\n"
-    "order, on the screen, on the printer or in a file. It runs in an 80 x 25\n"
-    "terminal window.\n"
-    "\n"
-    "The rest of the command line, as typed, is the tree: a GEDCOM file, or the\n"
-    "data directory of a PAF 2 database (INDIV2.DAT, MARR2.DAT, NAME2.DAT),\n"
-    "written as on DOS (C:\\PAF\\DATA) or as a host path (/home/me/paf); letter\n"
-    "case does not matter. Without it the program asks for one. A GEDCOM file is\n"
-    "converted once into a PAF database in $XDG_CACHE_HOME/talverine (else\n"
-    "~/.cache/talverine) and read from there while it is unchanged.\n"
-    "\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n"
-    "\n"
-    "Any other option makes one report without the menus (a batch run) and ends:\n"
-    "  --events KIND         all-birthdays (the default), living-birthdays,\n"
-    "                        all-marriages or living-marriages\n"
-    "  --before YEAR         the latest year of events admitted (default: this year)\n"
-    "  --after YEAR          the earliest year of events admitted (default: 100)\n"
-    "  --married-names       women under their married surnames\n"
-    "  --divorce-marks       mark the couples that divorced\n"
-    "  --index               add the name index (plain and printer forms)\n"
-    "  --identifier WHAT     rin (the default), id (birthdays only) or none\n"
-    "  --ancestors-of RIN    only that person and his or her ancestors\n"
-    "  --descendants-of RIN  only that person and his or her descendants\n"
-    "  --no-spouses          leave the spouses out of a descendants run\n"
-    "  --margin N            left margin of printed output, 0 to 99 (default 10)\n"
-    "  --format FORM         plain (the default), comma-quote, calendar, printer,\n"
-    "                        printer-compressed, ics (iCalendar) or pdf (a wall\n"
-    "                        calendar, which needs --output)\n"
-    "  --year YEAR           the year of the wall calendar (default: this year,\n"
-    "                        or the next one in December)\n"
-    "  --output FILE         where the report goes; - or none: standard output.\n"
-    "                        The printer forms go to the printer unless given.\n"
-    "  --encoding pc|utf-8   the character set of the plain, comma-quote and\n"
-    "                        calendar forms: pc is the bytes of the menus, with\n"
-    "                        lines ended by CR LF; utf-8 ends them by LF. The\n"
-    "                        default is utf-8 to a terminal of a UTF-8 locale,\n"
-    "                        pc to files and pipes\n"
-    "  --within DAYS         a reminder: the events whose next anniversary falls\n"
-    "                        within DAYS days from today (today included), with\n"
-    "                        the ages turned; the living only, unless --events\n"
-    "                        is given\n"
-    "\n"
-    "Exit status: 0 done (also when no event qualifies), 1 the database or the\n"
-    "output failed, 2 bad usage.\n"
-    "\n"
-    "Environment:\n"
-    "  XDG_CACHE_HOME     the converted GEDCOM files go to its talverine folder;\n"
-    "                     remove that folder to clear them\n"
-    "  TALVERINE_DRIVES   which host folder each DOS drive letter stands for,\n"
-    "                     for example A=/media/floppy;C=/home/me/dos\n"
-    "                     (C: is the host's root folder unless set here)\n"
-    "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
-    "                     |command; unset, the CUPS queue of LPDEST or PRINTER,\n"
-    "                     else the default queue\n";
+constexpr int kFailed = 1;
 
-std::string_view environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// The disk and the printer as the environment sets them up. The data the
-// program was installed with (the sample database) stays as installed,
-// even for root: no run leaves a work file there.
-talverine::platform::Disk hostDisk() {
-    using namespace talverine;
-    platform::Disk disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
-                        std::filesystem::current_path());
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
-    if (!error) disk.keepReadOnly(program.parent_path().parent_path() / "share" / "talverine");
-    return disk;
-}
-
-// Made when the first printed output begins, so that a run that prints
-// nothing does not look for the print command.
-talverine::platform::DeferredPrinter hostPrinter(std::function<bool()> endWanted,
-                                                 std::function<bool()> cancelWanted = {}) {
-    using namespace talverine;
-    return platform::DeferredPrinter([endWanted = std::move(endWanted), cancelWanted = std::move(cancelWanted)] {
-        auto printer = std::make_unique<platform::SystemPrinter>(
-            environment("TALVERINE_PRINTER"), environment("PATH"), std::filesystem::current_path(), endWanted);
-        if (cancelWanted) printer->cancelWhen(cancelWanted);
-        return printer;
-    });
-}
-
-// Where GEDCOM files are converted, and by what.
-talverine::treecache::TreeCache treeCache(talverine::treecache::GedcomModuleLoader& converter) {
-    return {talverine::treecache::cacheFolder(environment("XDG_CACHE_HOME"), environment("HOME")), &converter};
-}
-
-// Without TALVERINE_PRINTER printed output goes to CUPS, and to the system
-// printer (lp, or LPT1.PRN) only where no CUPS scheduler answers.
-talverine::platform::Printer& chosenPrinter(talverine::platform::Printer& system,
-                                            talverine::platform::LazyCupsPrinter& cups) {
-    if (environment("TALVERINE_PRINTER").empty()) return cups;
-    return system;
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[20];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
-
-// Bad usage: one line that says what is wrong, one that says where help is.
-int badUsage(std::string_view problem) {
-    std::cerr << "talverine: " << problem << "\nTry talverine --help.\n";
-    return talverine::batch::exit_status::Usage;
-}
-
-// Standard output is a terminal whose locale reads UTF-8.
-bool unicodeTerminal() {
-    if (isatty(STDOUT_FILENO) != 1 || std::setlocale(LC_CTYPE, "") == nullptr) return false;
-    const std::string_view codeset = nl_langinfo(CODESET);
-    return codeset == "UTF-8" || codeset == "utf8";
-}
-
-// One report from the options, then the end of the program.
-int runBatch(std::span<const std::string_view> arguments) {
-    using namespace talverine;
-    const batch::ParsedOptions parsed = batch::parseBatchOptions(arguments);
-    if (!parsed.options) return badUsage(parsed.problem);
-    // A reader that goes away (| head) is an error that the copy reports,
-    // not a signal that would leave the work files behind.
-    std::signal(SIGPIPE, SIG_IGN);
-    int endingSignal = 0;
-    batch::BatchResult result;
-    std::string printingNotice;
-    try {
-        const batch::SignalWatch signals;
-        const platform::Disk disk = hostDisk();
-        const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
-        platform::DeferredPrinter system = hostPrinter(endWanted);
-        platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
-        platform::LazyCupsPrinter cups(printModule, system, endWanted);
-        treecache::GedcomModuleLoader gedcomModule(platform::programModule(treecache::GedcomModule::kFile));
-        const platform::SystemClock clock;
-        platform::Memory memory;
-        const batch::BatchServices services{clock,
-                                            disk,
-                                            memory,
-                                            chosenPrinter(system, cups),
-                                            STDOUT_FILENO,
-                                            isatty(STDERR_FILENO) == 1,
-                                            unicodeTerminal(),
-                                            utcStamp(),
-                                            treeCache(gedcomModule),
-                                            &printModule};
-        result = batch::runBatch(*parsed.options, services);
-        printingNotice = cups.notice();
-        endingSignal = batch::SignalWatch::caught();
-    } catch (const batch::EndingSignal& ending) {
-        endingSignal = ending.signal;
-    } catch (const std::exception& error) {
-        std::cerr << "talverine: " << error.what() << '\n';
-        return batch::exit_status::DataProblem;
+// --help and --version are answered wherever they stand before a "--".
+bool asked(std::span<char* const> options, std::string_view wanted) {
+    for (const char* option : options) {
+        if (option == std::string_view("--")) return false;
+        if (option == wanted) return true;
     }
-    if (endingSignal != 0) platform::endBySignal(endingSignal);
-    if (!printingNotice.empty()) std::cerr << "talverine: " << printingNotice << '\n';
-    if (!result.notice.empty()) std::cerr << "talverine: " << result.notice << '\n';
-    if (!result.problem.empty()) std::cerr << "talverine: " << platform::toUtf8(result.problem) << '\n';
-    return result.status;
+    return false;
+}
+
+int answer(std::string_view text) {
+    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return 0;
+    fprintf(stderr, "talverine: cannot write to the standard output: %s\n", strerror(errno));
+    return kFailed;
+}
+
+int cannotStart(const char* problem) {
+    fprintf(stderr, "talverine: the program cannot start: %s\n", problem);
+    return kFailed;
+}
+
+// Appends `relative` (folders, "." and ".." among them) to the folder
+// `path`, and then "/" and `file`; false when the result does not fit.
+bool appendPath(char (&path)[PATH_MAX], std::string_view relative, std::string_view file) {
+    size_t length = strlen(path);
+    const auto append = [&](std::string_view part) {
+        if (length + 1 + part.size() >= sizeof path) return false;
+        path[length++] = '/';
+        memcpy(path + length, part.data(), part.size());
+        length += part.size();
+        path[length] = '\0';
+        return true;
+    };
+    while (!relative.empty()) {
+        const size_t slash = std::min(relative.find('/'), relative.size());
+        const std::string_view part(relative.data(), slash);
+        relative.remove_prefix(std::min(slash + 1, relative.size()));
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            while (length > 1 && path[length - 1] != '/') --length;
+            if (length > 1) --length;
+            path[length] = '\0';
+        } else if (!append(part)) {
+            return false;
+        }
+    }
+    return append(file);
+}
+
+// The program proper: in the folder that the build gives relative to the
+// program's own (lib/talverine beside bin/ as installed), found from the
+// program's real path, never from anything outside it.
+bool programLibrary(char (&path)[PATH_MAX]) {
+    if (realpath("/proc/self/exe", path) == nullptr) return false;
+    char* lastSlash = strrchr(path, '/');
+    if (lastSlash == nullptr) return false;
+    lastSlash[lastSlash == path ? 1 : 0] = '\0';
+    return appendPath(path, TALVERINE_MODULE_DIR, talverine::ProgramModule::kFile);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace talverine;
-    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc > 0 ? argc : 0));
-    const std::vector<std::string_view> options(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
-                                                arguments.end());
-    // --help and --version are answered wherever they stand before a "--".
-    const auto asked = [&](std::string_view wanted) {
-        const auto end = std::find(options.begin(), options.end(), "--");
-        return std::find(options.begin(), end, wanted) != end;
-    };
-    if (asked("--help")) {
-        std::cout << kUsage;
-        return 0;
+    const std::span<char* const> options(argv + (argc > 0 ? 1 : 0), static_cast<size_t>(argc > 1 ? argc - 1 : 0));
+    if (asked(options, "--help")) return answer(talverine::kUsage);
+    if (asked(options, "--version")) return answer("talverine " TALVERINE_VERSION "\n");
+
+    char library[PATH_MAX];
+    if (!programLibrary(library)) return cannotStart("the folder of the program cannot be told");
+    // Never unloaded: the program ends from inside it.
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* problem = dlerror();
+        return cannotStart(problem != nullptr ? problem : library);
     }
-    if (asked("--version")) {
-        std::cout << "talverine " << TALVERINE_VERSION << '\n';
-        return 0;
+    void* entry = dlsym(handle, talverine::ProgramModule::kEntry);
+    if (entry == nullptr) {
+        fprintf(stderr, "talverine: the program cannot start: %s is not talverine's program library\n", library);
+        return kFailed;
     }
-    if (batch::isBatchCommandLine(options)) return runBatch(options);
-    // The data directory is converted once, here; the program works in the
-    // PC character set from then on.
-    const auto commandTail = platform::commandTail(arguments.empty() ? arguments : arguments.subspan(1));
-    if (!commandTail) {
-        std::cerr << "talverine: the data directory on the command line holds a character that the PC\n"
-                     "character set lacks, or bytes that are not UTF-8, so the program cannot name it.\n"
-                     "Rename the folder, or map a drive letter to it (TALVERINE_DRIVES=D=/path/to/it)\n"
-                     "and give D: instead.\n";
-        return batch::exit_status::DataProblem;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return badUsage("the menus need a terminal; for a report in a file or a pipe, give batch options "
-                        "such as --output FILE or --format FORM");
-    // Kept loaded until the end: the terminal's code restores the terminal
-    // and handles the signals.
-    platform::TerminalModuleLoader terminalModule(platform::programModule(platform::TerminalModule::kFile));
-    const platform::TerminalModule* curses = terminalModule.module();
-    if (curses == nullptr) {
-        std::cerr << "talverine: the menus are not available: " << terminalModule.problem() << '\n';
-        return batch::exit_status::DataProblem;
-    }
-    int endingSignal = 0;
-    // Told once the terminal is restored.
-    std::string printingNotice;
-    try {
-        platform::Screen screen;
-        platform::SystemClock clock;
-        const platform::Disk disk = hostDisk();
-        platform::Memory memory;
-        const std::unique_ptr<platform::Terminal> realTerminal = curses->terminal(screen);
-        platform::Terminal& terminal = *realTerminal;
-        // Esc gives up an output that the printer does not take; other keys
-        // pressed while it waits are passed over. An ending signal or a lost
-        // terminal gives it up too, and is thrown at the next key wait, not
-        // from inside the printer.
-        const auto escPressed = [&terminal] {
-            try {
-                return terminal.poll(std::chrono::milliseconds(0)) == platform::key::Esc;
-            } catch (const platform::TerminalSignal&) {
-                return true;
-            }
-        };
-        const auto endWanted = [&terminal] { return terminal.endingSignalArrived(); };
-        platform::DeferredPrinter system = hostPrinter(endWanted, escPressed);
-        platform::PrintModuleLoader printModule(platform::programModule(platform::PrintModule::kFile));
-        platform::LazyCupsPrinter cups(printModule, system, endWanted, escPressed);
-        treecache::GedcomModuleLoader gedcomModule(platform::programModule(treecache::GedcomModule::kFile));
-        platform::Platform services{screen,   terminal, terminal, clock, disk,
-                                    terminal, chosenPrinter(system, cups), memory};
-        shell::runProgram(services, *commandTail, treeCache(gedcomModule));
-        printingNotice = cups.notice();
-    } catch (const platform::ProgramEnd&) {
-        // A failure that ends the program (the record store could not be
-        // had) was shown and seen; the terminal is already restored.
-        return 1;
-    } catch (const platform::TerminalSignal& ending) {
-        endingSignal = ending.signal;
-    } catch (const std::exception& error) {
-        std::cerr << "talverine: " << error.what() << '\n';
-        return 1;
-    }
-    if (endingSignal != 0) platform::endBySignal(endingSignal);
-    if (!printingNotice.empty()) std::cerr << "talverine: " << printingNotice << '\n';
-    return 0;
+    return reinterpret_cast<talverine::ProgramEntry*>(entry)(talverine::ProgramModule::kInterface, argc, argv);
 }

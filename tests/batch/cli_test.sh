@@ -3,13 +3,14 @@
 # standard error, nothing on standard output after a failure, no work files
 # left anywhere, and a signal that ends a run.
 #
-#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE GEDCOM-MODULE
+#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE GEDCOM-MODULE PROGRAM-MODULE
 set -u
 
 program=$1
 sample=$2
 module=$3
 gedcom_module=$4
+program_module=$5
 
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -56,6 +57,15 @@ before=$(checksum)
 
 run 0 --help
 grep -q -- '--within DAYS' "$scratch/out" || fail "--help does not list the batch options"
+if [ -w /dev/full ]; then
+    for option in --help --version; do
+        "$program" "$option" >/dev/full 2>"$scratch/err"
+        status=$?
+        [ "$status" -eq 1 ] || fail "$option to a full disk gave status $status, not 1"
+        grep -qx 'talverine: cannot write to the standard output: No space left on device' "$scratch/err" ||
+            fail "$option to a full disk said: $(cat "$scratch/err")"
+    done
+fi
 run 0 --events all-marriages --help "$db"
 grep -q -- '--within DAYS' "$scratch/out" || fail "--help among other options gives no help"
 run 0 "$db" --version
@@ -152,6 +162,29 @@ mkdir -p "$scratch/alone/bin" "$scratch/work"
 cp "$built" "$program"
 copied_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$module")
 copied_gedcom_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$gedcom_module")
+copied_program_module=$(realpath -m "$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$program_module")")
+
+# Without the program's library only --help and --version are answered;
+# anything else says in one line why the program cannot start.
+for case in missing "no library"; do
+    rm -rf "$(dirname "$copied_program_module")"
+    if [ "$case" != missing ]; then
+        mkdir -p "$(dirname "$copied_program_module")"
+        echo "not a library" >"$copied_program_module"
+    fi
+    run 0 --version
+    [ "$(cat "$scratch/out")" = "$("$built" --version)" ] || fail "--version without the program's library ($case)"
+    run 0 "$db" --help
+    cmp -s "$scratch/out" <("$built" --help) || fail "--help without the program's library ($case)"
+    run 1 --output "$scratch/work/report.txt" "$db"
+    one_error_line "a run without the program's library ($case)"
+    grep -q "^talverine: the program cannot start: .*${copied_program_module//./\\.}" "$scratch/err" ||
+        fail "a run without the program's library ($case) said: $(cat "$scratch/err")"
+    [ ! -e "$scratch/work/report.txt" ] || fail "a run without the program's library ($case) left a report"
+done
+rm -rf "$(dirname "$copied_program_module")"
+mkdir -p "$(dirname "$copied_program_module")"
+cp "$program_module" "$copied_program_module"
 for case in missing "no library"; do
     if [ "$case" != missing ]; then
         mkdir -p "$(dirname "$copied_module")" "$(dirname "$copied_gedcom_module")"

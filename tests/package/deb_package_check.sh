@@ -56,8 +56,9 @@ for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
             usr/share/doc/talverine/changelog.gz; do
     grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
 done
-# The print, GEDCOM and terminal modules, in a folder of the program's own.
-for module in talverine-print.so talverine-gedcom.so talverine-terminal.so; do
+# The program's library and its print, GEDCOM and terminal modules, in a
+# folder of the program's own.
+for module in talverine-program.so talverine-print.so talverine-gedcom.so talverine-terminal.so; do
     grep -qE "^\./usr/lib/([^/]+/)?talverine/${module//./\\.}\$" <<<"$listing" ||
         fail "the package lacks the module $module"
 done

@@ -2,16 +2,18 @@
 # Drives the built program in a real terminal: a detached tmux session whose
 # screen is read back with capture-pane.
 #
-#   tmux_session.sh PROGRAM CASE [SAMPLE-DATABASE]
+#   tmux_session.sh PROGRAM CASE SAMPLE-DATABASE PROGRAM-MODULE
 #
 # CASE is main_menu, small_window, terminate, interrupt, print_cancel (which
 # runs over the sample database), gedcom or no_module (a copy of the program
-# without its modules). Exits 77 (skipped) when tmux is not installed.
+# and of its program library without its other modules). Exits 77 (skipped)
+# when tmux is not installed.
 set -u
 
 program=$1
 case_name=$2
-sample=${3-}
+sample=$3
+program_module=$4
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
@@ -38,8 +40,10 @@ mkdir -p "$work/drive_c/paf/data"
 [[ $case_name == print_cancel ]] && cp "$sample"/*.DAT "$work/drive_c/paf/data/"
 
 if [[ $case_name == no_module ]]; then
-    mkdir -p "$work/alone/bin"
+    copied_program_module=$work/alone/bin/$(realpath --relative-to="$(dirname "$program")" "$program_module")
+    mkdir -p "$work/alone/bin" "$(dirname "$copied_program_module")"
     cp "$program" "$work/alone/bin/"
+    cp "$program_module" "$copied_program_module"
     program=$work/alone/bin/$(basename "$program")
 fi
 
