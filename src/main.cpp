@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
 
     char library[PATH_MAX];
     if (!programLibrary(library)) return cannotStart("the folder of the program cannot be told");
-    // Never unloaded: the program ends from inside it.
+    // Never unloaded: the program ends from inside it. The library binds its
+    // own symbols at once (it is linked with -z now); RTLD_LAZY leaves the
+    // C++ runtime's to their own flags, as at the start of any program.
     void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* problem = dlerror();
