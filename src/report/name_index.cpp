@@ -70,6 +70,8 @@ private:
 // The run's index lines, sorted: in the index store, or, when TV.IDX is in
 // memory, where they lie in it.
 class IndexLines {
+    static constexpr std::size_t kFetchedAhead = 8;
+
 public:
     IndexLines(const run::Run& run, std::int32_t count) : run_(run), count_(count) {}
     IndexLines(const run::Run& run, std::vector<std::string_view> sorted)
@@ -80,7 +82,11 @@ public:
     // store.
     std::string_view line(std::int32_t k, LineText& held) const {
         if (inMemory_.empty()) return lineAt(run_, k, held);
-        return inMemory_[static_cast<std::size_t>(k - 1)];
+        // Sorted, the lines lie all over TV.IDX: the one a few places on is
+        // fetched while this one is copied.
+        const auto at = static_cast<std::size_t>(k - 1);
+        if (at + kFetchedAhead < inMemory_.size()) __builtin_prefetch(inMemory_[at + kFetchedAhead].data());
+        return inMemory_[at];
     }
 
 private:
