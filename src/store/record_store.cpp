@@ -60,6 +60,7 @@ int threeWay(T a, T b) {
 
 template <class Int>
 struct IntegerKey {
+    using Value = Int;
     static constexpr std::size_t kBytes = sizeof(Int);
     int operator()(const std::byte* a, const std::byte* b) const { return threeWay(load<Int>(a), load<Int>(b)); }
 };
@@ -182,6 +183,15 @@ private:
     std::size_t size_;
 };
 
+// The two tests of an element against a partition's pivot, for orders
+// that have them cheaper than the order itself: whether it comes after the
+// pivot, and whether before.
+template <class After, class Before>
+struct Sides {
+    After after;
+    Before before;
+};
+
 // The order of two elements, by index, from their key bytes where they
 // lie. An order is also told of every swap, for what it keeps beside the
 // elements.
@@ -207,6 +217,17 @@ struct InPlaceOrder {
         } else {
             return [this, pivot](std::int64_t i) { return (*this)(i, pivot); };
         }
+    }
+
+    // For an integer key, whether an element comes after the pivot and
+    // whether before it, each one comparison of the key where it lies.
+    auto sides(std::int64_t pivot) const
+        requires requires { typename Key::Value; }
+    {
+        using Value = typename Key::Value;
+        const Value held = load<Value>(elements.at(pivot) + keyOffset);
+        const auto keyOf = [this](std::int64_t i) { return load<Value>(elements.at(i) + keyOffset); };
+        return Sides{[=](std::int64_t i) { return keyOf(i) > held; }, [=](std::int64_t i) { return keyOf(i) < held; }};
     }
 };
 
@@ -429,6 +450,7 @@ private:
     // before nor after itself), so no exchange moves it. The pivot then
     // goes next to where the scans met; its new index is the answer.
     std::int64_t partition(std::int64_t left, std::int64_t right, std::int64_t pivot) {
+        if constexpr (requires { order_.sides(pivot); }) return maskedPartition(left, right, pivot, order_.sides(pivot));
         const auto againstPivot = order_.against(pivot);
         const auto ordered = [&](std::int64_t i) { return i == pivot ? 0 : againstPivot(i); };
         std::int64_t i = left - 1;
@@ -440,6 +462,62 @@ private:
             do {
                 if (--j == i) return placePivot(pivot, i);
             } while (ordered(j) >= 0);
+            swap(i, j);
+        }
+    }
+
+    // The same scans and exchanges for an order with Sides, its tests made
+    // up to 64 elements at a time into the bits of a mask, without a branch
+    // for each: a scan then goes from one set bit to the next, where a test
+    // of each element in turn would branch either way as often as not. A
+    // mask stays true while it is used: only the elements the scans stopped
+    // at are exchanged, and those still between the scans stay in place.
+    template <class Tests>
+    std::int64_t maskedPartition(std::int64_t left, std::int64_t right, std::int64_t pivot, const Tests& tests) {
+        std::int64_t i = left - 1;
+        std::int64_t j = right;
+        // The upward scan's mask: bit b for the element at upAt + b, the
+        // elements below upEnd looked at. The downward one's: bit b for the
+        // element at downAt - b, looked at down to downEnd. Each is filled
+        // from its far end, one place of shift per element. No scan stops
+        // on the pivot: its key is neither above nor below itself.
+        std::int64_t upAt = left, upEnd = left, downAt = right - 1, downEnd = right;
+        std::uint64_t upBits = 0, downBits = 0;
+        for (;;) {
+            // Up to the first element after i that comes after the pivot, or j.
+            for (;;) {
+                if (upBits != 0) {
+                    i = std::min(upAt + std::countr_zero(upBits), j);
+                    upBits &= upBits - 1;
+                    break;
+                }
+                if (upEnd >= j) {
+                    i = j;
+                    break;
+                }
+                upAt = upEnd;
+                upEnd = std::min(upAt + 64, j);
+                for (std::int64_t k = upEnd - 1; k >= upAt; --k)
+                    upBits = upBits << 1 | static_cast<std::uint64_t>(tests.after(k));
+            }
+            if (i == j) return placePivot(pivot, i);
+            // Down to the first element before j that comes before the pivot, or i.
+            for (;;) {
+                if (downBits != 0) {
+                    j = std::max(downAt - std::countr_zero(downBits), i);
+                    downBits &= downBits - 1;
+                    break;
+                }
+                if (downEnd <= i + 1) {
+                    j = i;
+                    break;
+                }
+                downAt = downEnd - 1;
+                downEnd = std::max(downEnd - 64, i + 1);
+                for (std::int64_t k = downEnd; k <= downAt; ++k)
+                    downBits = downBits << 1 | static_cast<std::uint64_t>(tests.before(k));
+            }
+            if (j == i) return placePivot(pivot, i);
             swap(i, j);
         }
     }
@@ -480,6 +558,12 @@ struct Reversed {
     void swapped(std::int64_t a, std::int64_t b) { order.swapped(a, b); }
     auto against(std::int64_t pivot) const {
         return [inner = order.against(pivot)](std::int64_t i) { return -inner(i); };
+    }
+    auto sides(std::int64_t pivot) const
+        requires requires { order.sides(pivot); }
+    {
+        auto inner = order.sides(pivot);
+        return Sides{inner.before, inner.after};
     }
 };
 

@@ -436,9 +436,9 @@ struct Item {
 // its bounded work stack, then the comb sort when the stack cannot be had
 // or runs out. Its scans must stay in the range and never exchange the
 // pivot. Answers whether the comb sort ran.
-bool referenceSort(std::vector<Item>& a, long first, long last, bool stackAvailable) {
+bool referenceSort(std::vector<Item>& a, long first, long last, bool stackAvailable, bool descending = false) {
     long L = first, R = last + 1, P = 0, I = 0, J = 0;
-    const auto before = [&](long x, long y) { return a[x].key < a[y].key; };
+    const auto before = [&](long x, long y) { return descending ? a[x].key > a[y].key : a[x].key < a[y].key; };
     const auto inRange = [&](long x) {
         if (x < L || x >= R) ADD_FAILURE() << "index " << x << " outside [" << L << ", " << R << ")";
         return x;
@@ -526,12 +526,17 @@ bool referenceSort(std::vector<Item>& a, long first, long last, bool stackAvaila
 class EngineOrderTest : public StoreTest {
 protected:
     // Sorts `items` (element 0 and elements 1..n) both ways and compares the
-    // tags element by element. Answers whether the comb sort ran.
-    bool sortsLikeTheSteps(const std::vector<Item>& items, long first, long last, bool stackAvailable) {
+    // tags element by element, the key taken as 4 bytes, or as the 2 of
+    // its low half (the keys then fit in 16 bits). Answers whether the comb
+    // sort ran.
+    bool sortsLikeTheSteps(const std::vector<Item>& items, long first, long last, bool stackAvailable,
+                           bool descending = false, std::uint16_t keyLength = 4) {
         std::vector<Item> expected = items;
-        const bool comb = referenceSort(expected, first, last, stackAvailable);
+        const bool comb = referenceSort(expected, first, last, stackAvailable, descending);
         EXPECT_TRUE(std::is_sorted(expected.begin() + first, expected.begin() + last + 1,
-                                   [](const Item& x, const Item& y) { return x.key < y.key; }));
+                                   [&](const Item& x, const Item& y) {
+                                       return descending ? x.key > y.key : x.key < y.key;
+                                   }));
 
         const std::int16_t handle = create(12, static_cast<std::int32_t>(items.size()));
         EXPECT_GT(handle, 0);
@@ -539,8 +544,10 @@ protected:
             store.storePut(handle, static_cast<std::int32_t>(i), entry(items[i].key, items[i].tag));
         }
         if (!stackAvailable) memory.failRequest(1);
-        EXPECT_EQ(store.storeSort(sortRequest(handle, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last))),
-                  0);
+        StoreRequest request = sortRequest(handle, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last),
+                                           kIntegerKey, 0, keyLength);
+        request.descending = descending ? 1 : 0;
+        EXPECT_EQ(store.storeSort(request), 0);
         memory.failRequest(0);
         EXPECT_EQ(memory.blocksInUse(), 1);  // the work stack is returned
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -574,7 +581,8 @@ TEST_F(EngineOrderTest, LeavesEqualKeysWhereTheStepsPutThem) {
         const std::vector<Item> items = randomItems(random, count, distinct[round % std::size(distinct)]);
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << count << " elements");
         const long first = round % 3 == 0 ? 0 : 1;
-        if (sortsLikeTheSteps(items, first, count - 1, true)) {
+        // Every fourth round descending, every fifth by a 16-bit key.
+        if (sortsLikeTheSteps(items, first, count - 1, true, round % 4 == 3, round % 5 == 4 ? 2 : 4)) {
             ++fellBack;
         } else {
             ++quicksorted;
