@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <span>
@@ -33,10 +34,19 @@ bool asked(std::span<char* const> options, std::string_view wanted) {
     return false;
 }
 
+// Written straight to the descriptor: standard output's buffer would be
+// the only memory the answer needs.
 int answer(std::string_view text) {
-    if (fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0) return 0;
-    fprintf(stderr, "talverine: cannot write to the standard output: %s\n", strerror(errno));
-    return kFailed;
+    while (!text.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            fprintf(stderr, "talverine: cannot write to the standard output: %s\n", strerror(errno));
+            return kFailed;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
 }
 
 int cannotStart(const char* problem) {
