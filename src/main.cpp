@@ -84,7 +84,9 @@ bool appendPath(char (&path)[PATH_MAX], std::string_view relative, std::string_v
 
 // The program proper: in the folder that the build gives relative to the
 // program's own (lib/talverine beside bin/ as installed), found from the
-// program's real path, never from anything outside it.
+// program's real path, never from anything outside it; the path that
+// platform::programModule gives the other modules, made without the C++
+// library.
 bool programLibrary(char (&path)[PATH_MAX]) {
     if (realpath("/proc/self/exe", path) == nullptr) return false;
     char* lastSlash = strrchr(path, '/');
