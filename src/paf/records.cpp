@@ -146,15 +146,20 @@ FileHeader decodeFileHeader(std::string_view first21Bytes) {
 
 namespace {
 
-// The fields an individual's record starts with, read into a whole record
-// or into what a birthday's gathering takes.
-template <class Individual>
-void readNamesAndBirth(FieldReader& in, Individual& r) {
+// The name numbers an individual's record starts with, read into a whole
+// record, into what a birthday's gathering takes or into a spouse's names.
+template <class Named>
+void readNames(FieldReader& in, Named& r) {
     r.surname = in.number();
     r.given1 = in.number();
     r.given2 = in.number();
     r.given3 = in.number();
     r.title = in.number();
+}
+
+template <class Individual>
+void readNamesAndBirth(FieldReader& in, Individual& r) {
+    readNames(in, r);
     r.sex = in.character();
     r.birthDate = in.date();
 }
@@ -261,11 +266,7 @@ constexpr std::size_t kNamesSize = 10;
 IndividualNames decodeNames(std::span<const std::byte, kNamesSize> bytes) {
     FieldReader in(bytes);
     IndividualNames names;
-    names.surname = in.number();
-    names.given1 = in.number();
-    names.given2 = in.number();
-    names.given3 = in.number();
-    names.title = in.number();
+    readNames(in, names);
     return names;
 }
 
