@@ -17,7 +17,6 @@
 
 #include "batch/batch_run.hpp"
 #include "gedcom/converter.hpp"
-#include "support/built_gedcom_module.hpp"
 #include "support/fake_platform.hpp"
 #include "synth/gedcom_export.hpp"
 #include "synth/generator.hpp"
@@ -58,7 +57,7 @@ void batchRun(Tree& t, std::string_view dataDirectory, std::vector<std::string_v
     arguments.insert(arguments.end(), {"--output", target, dataDirectory});
     const auto parsed = batch::parseBatchOptions(arguments);
     const batch::BatchServices services{t.fake.clock, t.fake.disk, t.fake.memory, t.fake.printer, -1, false, false,
-                                        "20260305T130709Z", testing::builtTreeCache(t.cache)};
+                                        "20260305T130709Z", treecache::TreeCache(t.cache)};
     if (batch::runBatch(*parsed.options, services).status != batch::exit_status::Done) std::abort();
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "batch/options.hpp"
+#include "host/print_module_loader.hpp"
 #include "platform/clock.hpp"
 #include "platform/disk.hpp"
 #include "platform/memory.hpp"
-#include "platform/print_module.hpp"
 #include "platform/printer.hpp"
 #include "treecache/tree_cache.hpp"
 
@@ -25,7 +25,7 @@ struct BatchServices {
     bool showProgress;           // standard error is a terminal
     bool unicodeTerminal;        // standardOutput is a terminal of a UTF-8 locale
     std::string utcStamp;        // now, "YYYYMMDDTHHMMSSZ", for the calendar's DTSTAMP
-    treecache::TreeCache trees = {};  // where GEDCOM files are converted, and by what
+    treecache::TreeCache trees = {};  // where GEDCOM files are converted
     // What draws the wall calendar of --format pdf; without it that form is
     // not available.
     platform::PrintModuleLoader* printModule = nullptr;

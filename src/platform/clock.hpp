@@ -19,12 +19,6 @@ public:
     virtual DateTime now() const = 0;
 };
 
-// The system clock, in local time.
-class SystemClock final : public Clock {
-public:
-    DateTime now() const override;
-};
-
 // The day of the week of a date of the Gregorian calendar: 0 for Sunday to
 // 6 for Saturday.
 int weekdayOf(int year, int month, int day);

@@ -22,6 +22,8 @@ public:
 
     int get() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+    // Gives the descriptor up, open, to be kept by the caller.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now; false when the system reports a late write error.
     bool close();
 

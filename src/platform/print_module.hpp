@@ -3,14 +3,19 @@
 // documents, the machine's paper and printing through CUPS. Linked into
 // the program, those libraries and theirs (glib, fontconfig, X11, gnutls,
 // Kerberos ...) would cost every start milliseconds of dynamic linking,
-// so they live in a module of their own, talverine-print.so, that a run
-// loads when it first needs them (module_loader.hpp).
+// so they live in the program's one plug-in, talverine-print.so (print/),
+// that a run loads when it first prints or draws
+// (host/print_module_loader.hpp).
+//
+// The program and the module each carry the build's identity of this
+// interface: the version and a hash of this header and of those it
+// includes, made by CMake when the build is set up. A module whose
+// identity differs was built from other sources and is refused unused.
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
-#include "platform/module_loader.hpp"
 #include "platform/paper.hpp"
 #include "platform/pdf_document.hpp"
 #include "platform/printer.hpp"
@@ -19,15 +24,11 @@ namespace talverine::platform {
 
 class PrintModule {
 public:
-    // The module's file, and the one function it exports, by this name: its
-    // PrintModule, or nullptr when it was built for another version of this
-    // interface than the one it is given. The version changes with every
-    // change to this class, so that a module left from another build is
-    // refused, not called.
+    // The module's file; the text its build's identity is exported as; and
+    // its entry, which gives its PrintModule.
     static constexpr std::string_view kFile = "talverine-print.so";
-    static constexpr std::string_view kName = "print module";
+    static constexpr const char* kIdentitySymbol = "talverine_print_module_identity";
     static constexpr const char* kEntry = "talverine_print_module";
-    static constexpr int kInterface = 1;
 
     // The paper the machine is set up for: libpaper's choice (PAPERSIZE,
     // PAPERCONF, /etc/papersize), A4 when it names none it knows.
@@ -38,7 +39,7 @@ public:
     virtual std::unique_ptr<PdfDocument> pdfDocument(double width, double height, std::string_view title) const = 0;
 
     // The printer when none is set: the CUPS queue that lp would choose,
-    // and `fallback` where no CUPS scheduler answers (cups_printer.hpp).
+    // and `fallback` where no CUPS scheduler answers (print/cups_printer.hpp).
     // `endWanted` tells that the program is ending, `cancelWanted` that
     // the user gives up an output the printer does not take; either may be
     // empty.
@@ -49,6 +50,7 @@ protected:
     ~PrintModule() = default;
 };
 
-using PrintModuleLoader = ModuleLoader<PrintModule>;
+// The type of the module's entry.
+using PrintModuleEntry = const PrintModule*();
 
 }  // namespace talverine::platform

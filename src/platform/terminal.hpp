@@ -1,9 +1,7 @@
 #pragma once
 // The real keyboard, display and speaker of the menus: the program's
 // virtual screen shown in a Unix terminal, and the terminal's key
-// sequences read as PC key codes. ncurses draws it, from a module of its
-// own, talverine-terminal.so, that the program loads when the menus start
-// (terminal_module.hpp), so that batch runs do not link it.
+// sequences read as PC key codes. ncurses draws it (host/curses_terminal.hpp).
 
 #include "platform/display.hpp"
 #include "platform/keyboard.hpp"
@@ -14,13 +12,10 @@ namespace talverine::platform {
 // Thrown out of the terminal's waits when SIGTERM, SIGHUP, SIGINT or SIGQUIT
 // arrived, or the terminal went away, so that the program unwinds and
 // cleans up. The catcher ends the process by that signal once the terminal
-// is restored (see endBySignal).
+// is restored (host/end_by_signal.hpp).
 struct TerminalSignal {
     int signal = 0;
 };
-
-// Ends the process as the signal would have ended it.
-[[noreturn]] void endBySignal(int signal);
 
 // Made, the terminal is taken over; destroyed, it is given back exactly as
 // it was.

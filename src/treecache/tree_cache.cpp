@@ -296,10 +296,6 @@ OpenedTree TreeCache::open(platform::Platform& platform, const run::RunContext& 
 
     const auto before = stampOf(file);
     if (!before) return failure("The GEDCOM file " + file.string() + " cannot be read.");
-    const GedcomModule* converter = converter_ != nullptr ? converter_->module() : nullptr;
-    if (converter == nullptr)
-        return failure("Converting GEDCOM files is not available: " +
-                       (converter_ != nullptr ? converter_->problem() : "the program has no GEDCOM module") + ".");
     auto made = NewEntry::make(folder_);
     if (!made) return failure("No folder for the converted tree can be made in " + folder_.string() + ".");
 
@@ -308,7 +304,7 @@ OpenedTree TreeCache::open(platform::Platform& platform, const run::RunContext& 
         ConversionProgress progress(platform, context);
         gedcom::ConversionOptions options;
         options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
-        converted = converter->convertFile(file, made->path(), options);
+        converted = gedcom::convertFile(file, made->path(), options);
     }
     if (!converted.ok) return failure("The GEDCOM file could not be converted: " + converted.error + ".");
     Source madeFrom{TALVERINE_VERSION, *before, file.native()};

@@ -13,7 +13,6 @@
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
-#include "treecache/gedcom_module.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::treecache {
@@ -46,12 +45,10 @@ std::string lossText(const std::vector<Loss>& losses);
 
 class TreeCache {
 public:
-    // Trees are converted in `folder` by the module of `converter`, which
-    // is loaded at the first conversion; without one, or without a folder,
-    // no tree can be converted.
+    // Trees are converted in `folder`; without one no tree can be
+    // converted.
     TreeCache() = default;
-    TreeCache(std::filesystem::path folder, GedcomModuleLoader* converter)
-        : folder_(std::move(folder)), converter_(converter) {}
+    explicit TreeCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     const std::filesystem::path& folder() const { return folder_; }
 
@@ -63,7 +60,6 @@ public:
 
 private:
     std::filesystem::path folder_;
-    GedcomModuleLoader* converter_ = nullptr;
 };
 
 }  // namespace talverine::treecache

@@ -3,14 +3,12 @@
 # standard error, nothing on standard output after a failure, no work files
 # left anywhere, and a signal that ends a run.
 #
-#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE GEDCOM-MODULE PROGRAM-MODULE
+#   cli_test.sh PROGRAM SAMPLE-DATABASE PRINT-MODULE
 set -u
 
 program=$1
 sample=$2
 module=$3
-gedcom_module=$4
-program_module=$5
 
 scratch=$(mktemp -d)
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
@@ -142,11 +140,10 @@ grep -q 'All birthdays' "$scratch/out" || fail "a read-only database gave no rep
 chmod -R u+w "$db"
 
 # The wall calendar and printing through CUPS come from the print module,
-# and the conversion of GEDCOM files from the GEDCOM module, which the
-# program finds relative to itself. A copy of the program without them, or
-# beside modules that are no libraries, draws no calendar (one line, no
-# file), prints to LPT1.PRN (no lp on PATH), saying so, and converts no
-# GEDCOM file (one line, nothing kept in the cache).
+# which the program finds relative to itself. A copy of the program alone,
+# or beside a module that is no library, or one in a folder others may
+# write to, draws no calendar (one line, no file) and prints to LPT1.PRN
+# (no lp on PATH), saying so; everything else works as before.
 run 0 --format pdf --year 2027 --output "$scratch/calendar.pdf" "$db"
 [ "$(head -c 5 "$scratch/calendar.pdf")" = "%PDF-" ] || fail "the wall calendar is not a PDF"
 run 0 --format printer --output - "$db"
@@ -154,54 +151,35 @@ cp "$scratch/out" "$scratch/printed"
 run 0 --output "$scratch/from-paf.txt" "$db"
 run 0 --output "$scratch/from-gedcom.txt" "$scratch/sample.ged"
 cmp -s "$scratch/from-paf.txt" "$scratch/from-gedcom.txt" ||
-    fail "the sample's GEDCOM file converted by the module did not give the sample database's report"
+    fail "the sample's GEDCOM file did not give the sample database's report"
 rm -rf "$XDG_CACHE_HOME"
 built=$program
 program=$scratch/alone/bin/talverine
 mkdir -p "$scratch/alone/bin" "$scratch/work"
 cp "$built" "$program"
-copied_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$module")
-copied_gedcom_module=$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$gedcom_module")
-copied_program_module=$(realpath -m "$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$program_module")")
-
-# Without the program's library only --help and --version are answered;
-# anything else says in one line why the program cannot start.
-for case in missing "no library"; do
-    rm -rf "$(dirname "$copied_program_module")"
-    if [ "$case" != missing ]; then
-        mkdir -p "$(dirname "$copied_program_module")"
-        echo "not a library" >"$copied_program_module"
-    fi
-    run 0 --version
-    [ "$(cat "$scratch/out")" = "$("$built" --version)" ] || fail "--version without the program's library ($case)"
-    run 0 "$db" --help
-    cmp -s "$scratch/out" <("$built" --help) || fail "--help without the program's library ($case)"
-    run 1 --output "$scratch/work/report.txt" "$db"
-    one_error_line "a run without the program's library ($case)"
-    grep -q "^talverine: the program cannot start: .*${copied_program_module//./\\.}" "$scratch/err" ||
-        fail "a run without the program's library ($case) said: $(cat "$scratch/err")"
-    [ ! -e "$scratch/work/report.txt" ] || fail "a run without the program's library ($case) left a report"
-done
-rm -rf "$(dirname "$copied_program_module")"
-mkdir -p "$(dirname "$copied_program_module")"
-cp "$program_module" "$copied_program_module"
-for case in missing "no library"; do
-    if [ "$case" != missing ]; then
-        mkdir -p "$(dirname "$copied_module")" "$(dirname "$copied_gedcom_module")"
+copied_module=$(realpath -m "$scratch/alone/bin/$(realpath --relative-to="$(dirname "$built")" "$module")")
+module_folder=$(dirname "$copied_module")
+for case in missing "no library" "a folder others may write to"; do
+    rm -rf "$module_folder"
+    case $case in
+    "no library")
+        mkdir -p "$module_folder"
         echo "not a library" >"$copied_module"
-        echo "not a library" >"$copied_gedcom_module"
-    fi
-    run 1 --output "$scratch/work/report.txt" "$scratch/sample.ged"
-    one_error_line "a GEDCOM file without the module ($case)"
-    grep -q '^talverine: converting GEDCOM files is not available: .*talverine-gedcom\.so' "$scratch/err" ||
-        fail "a GEDCOM file without the module ($case) said: $(cat "$scratch/err")"
-    [ ! -e "$scratch/work/report.txt" ] || fail "a GEDCOM file without the module ($case) left a report"
-    if ls "$XDG_CACHE_HOME/talverine" 2>/dev/null | grep -q .; then
-        fail "a GEDCOM file without the module ($case) left $(ls "$XDG_CACHE_HOME/talverine") in the cache"
-    fi
+        ;;
+    "a folder others may write to")
+        mkdir -p "$module_folder"
+        cp "$module" "$copied_module"
+        chmod o+w "$module_folder"
+        ;;
+    esac
+    run 0 --version
+    [ "$(cat "$scratch/out")" = "$("$built" --version)" ] || fail "--version without the module ($case)"
+    run 0 --output "$scratch/work/from-gedcom.txt" "$scratch/sample.ged"
+    cmp -s "$scratch/from-paf.txt" "$scratch/work/from-gedcom.txt" ||
+        fail "a GEDCOM file without the module ($case) did not give the sample database's report"
     run 1 --format pdf --output "$scratch/work/calendar.pdf" "$db"
     one_error_line "a wall calendar without the module ($case)"
-    grep -q '^talverine: drawing PDF is not available: ' "$scratch/err" ||
+    grep -q "^talverine: drawing PDF is not available: .*${module_folder//./\\.}" "$scratch/err" ||
         fail "a wall calendar without the module ($case) said: $(cat "$scratch/err")"
     [ ! -e "$scratch/work/calendar.pdf" ] || fail "a wall calendar without the module ($case) left a file"
     (cd "$scratch/work" && TALVERINE_PRINTER='' PATH=/nonexistent "$program" --format printer "$db") \
@@ -212,6 +190,8 @@ for case in missing "no library"; do
         "$scratch/err" || fail "printing without the module ($case) said: $(cat "$scratch/err")"
     rm -f "$scratch/work/LPT1.PRN"
 done
+grep -qx "talverine: printing through CUPS is not available (refused the folder $module_folder: others than its owner may write to it); printed output went to $scratch/work/LPT1.PRN" \
+    "$scratch/err" || fail "a module folder others may write to was not named as refused: $(cat "$scratch/err")"
 program=$built
 
 # A signal while the finished report waits for its reader: the run ends by

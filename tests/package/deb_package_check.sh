@@ -56,12 +56,12 @@ for path in usr/bin/talverine usr/bin/talverine-gedcom usr/bin/talverine-synth \
             usr/share/doc/talverine/changelog.gz; do
     grep -qxF "./$path" <<<"$listing" || fail "the package lacks /$path"
 done
-# The program's library and its print, GEDCOM and terminal modules, in a
-# folder of the program's own.
-for module in talverine-program.so talverine-print.so talverine-gedcom.so talverine-terminal.so; do
-    grep -qE "^\./usr/lib/([^/]+/)?talverine/${module//./\\.}\$" <<<"$listing" ||
-        fail "the package lacks the module $module"
-done
+# The print module, the one library of the package, in a folder of the
+# program's own.
+libraries=$(grep -E '\.so(\.|$)' <<<"$listing")
+grep -qxE '\./usr/lib/([^/]+/)?talverine/talverine-print\.so' <<<"$libraries" ||
+    fail "the package lacks the print module"
+[[ $(wc -l <<<"$libraries") == 1 ]] || fail "the package holds other libraries: $(echo $libraries)"
 # A run leaves work files beside a database; none belongs in the package.
 if grep -iE '/(TEMP\.FIL|TEMP\.DAT|TV\.IDX)$' <<<"$listing"; then
     fail "the package holds work files"
@@ -73,8 +73,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Section) ]] || fail "no Section"
 # dpkg-shlibdeps puts the C library, the terminal library and those of
-# printing, PDF pages and GEDCOM conversion in; the fonts of the pages are
-# named.
+# GEDCOM conversion (the program's), printing and PDF pages (the print
+# module's) in; the fonts of the pages are named.
 depends=$(field Depends)
 for library in libc6 libncursesw6 libcups2 libcairo2 libpango-1.0-0 libpaper1 'libicu[0-9]+' fonts-dejavu-core; do
     grep -qE "(^|, )$library( |,|\$)" <<<"$depends" || fail "Depends lacks $library: $depends"
@@ -100,8 +100,8 @@ else
     fail "the unpacked talverine cannot draw a wall calendar"
 fi
 
-# The unpacked program converts a GEDCOM file with the unpacked GEDCOM
-# module: the packaged source gives the packaged sample's report.
+# The unpacked program converts a GEDCOM file: the packaged source gives
+# the packaged sample's report.
 if XDG_CACHE_HOME="$scratch/cache" "$bin/talverine" --output "$scratch/from-gedcom.txt" "$share/sample.ged" \
         >"$scratch/gedcom-run.log" 2>&1 &&
         "$bin/talverine" --output "$scratch/from-paf.txt" "$share/sample" >>"$scratch/gedcom-run.log" 2>&1; then

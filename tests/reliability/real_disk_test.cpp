@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system_printer.hpp"
+#include "host/system_printer.hpp"
 #include "reliability/whole_session.hpp"
 #include "support/unprivileged.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/system_printer.hpp"
+#include "host/system_printer.hpp"
 #include "report/line_forms.hpp"
 #include "report/report_lines.hpp"
 #include "report_fixture.hpp"

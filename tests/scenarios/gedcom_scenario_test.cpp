@@ -139,30 +139,5 @@ TEST_F(GedcomSession, BadPathsGiveTheErrorScreenAndTheDirectorySelection) {
     }
 }
 
-// A program without its GEDCOM module tells why the file cannot be opened,
-// as it tells of a file the converter refuses, and asks again.
-TEST_F(GedcomSession, WithoutTheGedcomModuleTheFileIsToldOfAndTheDirectoryAskedAgain) {
-    treecache::GedcomModuleLoader missing(fake.driveC() / "lib" / "talverine-gedcom.so");
-    const auto session = [&] {
-        auto services = fake.services();
-        try {
-            shell::runProgram(services, "c:\\family\\tree.ged",
-                              treecache::TreeCache(treeCacheOf(fake).folder(), &missing));
-        } catch (const ScriptExhausted&) {
-        }
-    };
-    session();
-    EXPECT_TRUE(trimmedRow(fake.screen, 1).starts_with("The GEDCOM file you have selected could not be opened."));
-    std::string below;
-    for (int row = 3; row <= 6; ++row) below += trimmedRow(fake.screen, row) + " ";
-    EXPECT_TRUE(below.starts_with("Converting GEDCOM files is not available: " +
-                                  (fake.driveC() / "lib" / "talverine-gedcom.so").string()))
-        << below;
-    fake.keyboard.press(' ');
-    session();
-    EXPECT_EQ(trimmedRow(fake.screen, 8).substr(19), "Data Directory Selection");
-    EXPECT_EQ(textAt(fake.screen, 25, 1, 30), std::string(30, ' '));
-}
-
 }  // namespace
 }  // namespace talverine::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_printer.hpp"
+#include "host/system_printer.hpp"
 #include "scenarios/session.hpp"
 #include "support/hang_guard.hpp"
 #include "support/paf_fixture.hpp"

@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "shell/program.hpp"
-#include "support/built_gedcom_module.hpp"
 #include "support/fake_platform.hpp"
+#include "treecache/tree_cache.hpp"
 
 namespace talverine::testing {
 
 inline treecache::TreeCache treeCacheOf(const FakePlatform& fake) {
-    return builtTreeCache(fake.driveC() / ".cache" / "talverine");
+    return treecache::TreeCache(fake.driveC() / ".cache" / "talverine");
 }
 
 enum class SessionEnd { ReturnedToSystem, WaitingForKey };

@@ -2,7 +2,7 @@
 // The print module as this build made it, loaded as the program loads its
 // own: for the tests and benchmarks that draw PDF or print through CUPS.
 
-#include "platform/print_module.hpp"
+#include "host/print_module_loader.hpp"
 
 namespace talverine::testing {
 

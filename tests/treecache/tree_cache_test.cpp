@@ -13,7 +13,6 @@
 #include "platform/ascii.hpp"
 #include "run/run.hpp"
 #include "run/run_context.hpp"
-#include "support/built_gedcom_module.hpp"
 #include "support/fake_platform.hpp"
 #include "support/gedcom_tree.hpp"
 #include "treecache/file_stamp.hpp"
@@ -86,7 +85,7 @@ protected:
     platform::Platform platform = fake.services();
     run::RunContext context = run::startRunContext(fake.clock);
     fs::path cache = fake.driveC() / "cache";
-    treecache::TreeCache trees = builtTreeCache(cache);
+    treecache::TreeCache trees{cache};
     fs::path file = fake.driveC() / "family" / "tree.ged";
 
     void SetUp() override { writeGedcomTree(file, fake.clock.now()); }
@@ -195,9 +194,9 @@ TEST_F(TreeCacheTest, AFileTheConverterRefusesIsToldAndLeavesNothing) {
     EXPECT_TRUE(entries().empty());
 }
 
-// The module converts as the converter itself does, byte for byte, and
+// The cache converts as the converter itself does, byte for byte, and
 // counts what it could not keep the same way.
-TEST_F(TreeCacheTest, TheModuleConvertsAsTheConverterDoes) {
+TEST_F(TreeCacheTest, ConvertsAsTheConverterDoes) {
     const treecache::OpenedTree tree = open(file);
     ASSERT_TRUE(tree.ok) << tree.problem;
     const fs::path direct = fake.driveC() / "direct";
@@ -209,39 +208,6 @@ TEST_F(TreeCacheTest, TheModuleConvertsAsTheConverterDoes) {
         const auto cached = fake.disk.resolveExisting(tree.databaseDirectory + std::string(name));
         ASSERT_TRUE(cached) << name;
         EXPECT_EQ(readFile(*cached), readFile(direct / std::string(name))) << name;
-    }
-}
-
-// Without its module no tree is converted: one sentence says why, and the
-// cache is left as it was. A tree converted before opens all the same.
-TEST_F(TreeCacheTest, WithoutTheModuleATreeIsNotConvertedButACachedOneOpens) {
-    treecache::GedcomModuleLoader missing(fake.driveC() / "lib" / "talverine-gedcom.so");
-    const struct {
-        std::string name;
-        treecache::TreeCache trees;
-        std::string problem;
-    } cases[] = {
-        {"a missing module", treecache::TreeCache(cache, &missing),
-         "Converting GEDCOM files is not available: " + (fake.driveC() / "lib" / "talverine-gedcom.so").string() +
-             ": cannot open shared object file"},
-        {"no module", treecache::TreeCache(cache, nullptr),
-         "Converting GEDCOM files is not available: the program has no GEDCOM module."},
-    };
-    for (const auto& c : cases) {
-        const treecache::OpenedTree refused = c.trees.open(platform, context, file);
-        EXPECT_FALSE(refused.ok) << c.name;
-        EXPECT_TRUE(refused.problem.starts_with(c.problem)) << c.name << ": " << refused.problem;
-        EXPECT_TRUE(refused.problem.ends_with(".")) << c.name << ": " << refused.problem;
-        EXPECT_TRUE(entries().empty()) << c.name;
-    }
-
-    const treecache::OpenedTree converted = open(file);
-    ASSERT_TRUE(converted.ok) << converted.problem;
-    for (const auto& c : cases) {
-        const treecache::OpenedTree cached = c.trees.open(platform, context, file);
-        EXPECT_TRUE(cached.ok) << c.name << ": " << cached.problem;
-        EXPECT_FALSE(cached.converted) << c.name;
-        EXPECT_EQ(cached.databaseDirectory, converted.databaseDirectory) << c.name;
     }
 }
 

@@ -2,18 +2,17 @@
 # Drives the built program in a real terminal: a detached tmux session whose
 # screen is read back with capture-pane.
 #
-#   tmux_session.sh PROGRAM CASE SAMPLE-DATABASE PROGRAM-MODULE
+#   tmux_session.sh PROGRAM CASE SAMPLE-DATABASE
 #
 # CASE is main_menu, small_window, terminate, interrupt, print_cancel (which
 # runs over the sample database), gedcom or no_module (a copy of the program
-# and of its program library without its other modules). Exits 77 (skipped)
-# when tmux is not installed.
+# alone, without its print module). Exits 77 (skipped) when tmux is not
+# installed.
 set -u
 
 program=$1
 case_name=$2
 sample=$3
-program_module=$4
 
 command -v tmux >/dev/null 2>&1 || { echo "tmux is not installed"; exit 77; }
 
@@ -40,10 +39,8 @@ mkdir -p "$work/drive_c/paf/data"
 [[ $case_name == print_cancel ]] && cp "$sample"/*.DAT "$work/drive_c/paf/data/"
 
 if [[ $case_name == no_module ]]; then
-    copied_program_module=$work/alone/bin/$(realpath --relative-to="$(dirname "$program")" "$program_module")
-    mkdir -p "$work/alone/bin" "$(dirname "$copied_program_module")"
+    mkdir -p "$work/alone/bin"
     cp "$program" "$work/alone/bin/"
-    cp "$program_module" "$copied_program_module"
     program=$work/alone/bin/$(basename "$program")
 fi
 
@@ -224,14 +221,14 @@ GEDCOM
     expect_terminal_restored
     ;;
 no_module)
-    # Without its terminal module the menus cannot start: one line says why,
-    # and the terminal is as it was.
+    # Without its print module the menus work all the same.
     start_session 80 25
+    wait_for_text "Data Directory Selection"
+    tmx send-keys -t tty C
+    wait_for_text "Main Menu"
+    tmx send-keys -t tty 0
     wait_for_file "$work/exit.txt"
-    [[ $(cat "$work/exit.txt") == 1 ]] || fail "the program ended with status $(cat "$work/exit.txt"), not 1"
-    said=$(tmx capture-pane -p -J -t tty | grep -v '^$')
-    [[ $said =~ ^talverine:\ the\ menus\ are\ not\ available:\ .*/talverine-terminal\.so:\ [^$'\n']*$ ]] ||
-        fail "the program said: $said"
+    [[ $(cat "$work/exit.txt") == 0 ]] || fail "the program ended with status $(cat "$work/exit.txt")"
     expect_terminal_restored
     ;;
 *)

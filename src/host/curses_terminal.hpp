@@ -1,5 +1,5 @@
 #pragma once
-// The terminal (terminal.hpp) through ncurses, in the terminal module: the
+// The terminal (platform/terminal.hpp) through ncurses: the
 // virtual screen drawn with ncurses' diffing, the terminal's key sequences
 // read as PC key codes.
 

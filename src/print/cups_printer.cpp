@@ -1,10 +1,10 @@
-#include "platform/cups_printer.hpp"
+#include "print/cups_printer.hpp"
 
 #include <utility>
 
-#include "platform/cups_queue.hpp"
-#include "platform/printed_pdf.hpp"
-#include "platform/system_paper.hpp"
+#include "print/cups_queue.hpp"
+#include "print/printed_pdf.hpp"
+#include "print/system_paper.hpp"
 
 namespace talverine::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/cairo_pdf_document.hpp"
+#include "print/cairo_pdf_document.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>

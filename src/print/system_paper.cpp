@@ -1,4 +1,4 @@
-#include "platform/system_paper.hpp"
+#include "print/system_paper.hpp"
 
 #include <paper.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal.hpp"
+#include "host/end_by_signal.hpp"
 
 #include <unistd.h>
 

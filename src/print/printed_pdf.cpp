@@ -1,7 +1,7 @@
-#include "platform/printed_pdf.hpp"
+#include "print/printed_pdf.hpp"
 
-#include "platform/cairo_pdf_document.hpp"
-#include "platform/printed_pages.hpp"
+#include "print/cairo_pdf_document.hpp"
+#include "print/printed_pages.hpp"
 
 namespace talverine::platform {
 

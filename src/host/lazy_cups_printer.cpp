@@ -1,4 +1,4 @@
-#include "platform/lazy_cups_printer.hpp"
+#include "host/lazy_cups_printer.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.hpp"
+#include "host/curses_terminal.hpp"
 
 #include <curses.h>
 #include <fcntl.h>

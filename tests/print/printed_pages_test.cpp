@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
-#include "platform/printed_pages.hpp"
-#include "platform/printed_pdf.hpp"
+#include "print/printed_pages.hpp"
+#include "print/printed_pdf.hpp"
 #include "support/fake_platform.hpp"
 #include "support/pdf_reading.hpp"
 #include "support/temp_folder.hpp"

@@ -1,13 +1,14 @@
 // The print module's entry: the PrintModule of cairo, Pango, libpaper and
-// libcups, for the program to load.
+// libcups, for the program to load, and the identity of the build that made
+// it, which the program checks before it calls anything.
 
 #include <type_traits>
 #include <utility>
 
-#include "platform/cairo_pdf_document.hpp"
-#include "platform/cups_printer.hpp"
 #include "platform/print_module.hpp"
-#include "platform/system_paper.hpp"
+#include "print/cairo_pdf_document.hpp"
+#include "print/cups_printer.hpp"
+#include "print/system_paper.hpp"
 
 namespace talverine::platform {
 
@@ -33,12 +34,17 @@ public:
 
 }  // namespace talverine::platform
 
-extern "C" __attribute__((visibility("default"))) const talverine::platform::PrintModule* talverine_print_module(
-    int interfaceVersion) {
+extern "C" {
+
+__attribute__((visibility("default"))) extern const char talverine_print_module_identity[] =
+    TALVERINE_PRINT_MODULE_IDENTITY;
+
+__attribute__((visibility("default"))) const talverine::platform::PrintModule* talverine_print_module() {
     static const talverine::platform::LibraryPrintModule module;
-    return interfaceVersion == talverine::platform::PrintModule::kInterface ? &module : nullptr;
+    return &module;
 }
 
-static_assert(std::is_same_v<decltype(talverine_print_module),
-                             talverine::platform::ModuleEntry<talverine::platform::PrintModule>>,
+}  // extern "C"
+
+static_assert(std::is_same_v<decltype(talverine_print_module), talverine::platform::PrintModuleEntry>,
               "the entry is what the program looks it up as");

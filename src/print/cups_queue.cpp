@@ -1,4 +1,4 @@
-#include "platform/cups_queue.hpp"
+#include "print/cups_queue.hpp"
 
 #include <cups/cups.h>
 #include <time.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/print_module.hpp"
+#include "host/print_module_loader.hpp"
 #include "platform/printer.hpp"
 
 namespace talverine::platform {

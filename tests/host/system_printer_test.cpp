@@ -1,4 +1,4 @@
-#include "platform/system_printer.hpp"
+#include "host/system_printer.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

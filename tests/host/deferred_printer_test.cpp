@@ -1,4 +1,4 @@
-#include "platform/deferred_printer.hpp"
+#include "host/deferred_printer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/printed_pages.hpp"
+#include "print/printed_pages.hpp"
 
 #include <algorithm>
 #include <cstdint>
