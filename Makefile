@@ -5,6 +5,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: deps run release test sanitize bench install package readme-picture clean
 
+# Where `make install` puts the programs: PREFIX/bin, with the print module
+# under PREFIX/lib and the manual pages and the sample under PREFIX/share.
+# ~/.local needs no root; `sudo make install PREFIX=/usr/local` serves every
+# user.
+PREFIX ?= $(HOME)/.local
+
 deps:
 	@bash tools/install-deps
 
@@ -30,7 +36,7 @@ bench: deps
 	cmake --build --preset bench -j $(JOBS)
 
 install: release
-	cmake --install build/release
+	cmake --install build/release --prefix "$(PREFIX)"
 
 # The Debian package of the release build, made in build/release as
 # talverine_<version>_<architecture>.deb.

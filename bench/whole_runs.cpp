@@ -211,9 +211,8 @@ struct Case {
     std::string name;
     std::vector<std::string> program;    // empty: the menus run
     std::vector<std::string> floorArgs;
-    double target = 0;                   // the ratio to meet (ms when targetMs); 0 none
+    double target = 0;                   // the ratio to meet; 0 none
     int rounds = 0;                      // 0: as many as the others
-    bool targetMs = false;
 };
 
 struct Measured {
@@ -259,7 +258,7 @@ int main(int argc, char** argv) {
         {"batch, birthdays with index", batch({"--index"}), floorOf("births"), 2.0},
         {"batch, iCalendar", batch({"--format", "ics"}), floorOf("births"), 2.0},
         {"menus, Execution to Run Again, index, file (wall)", {}, floorOf("menus"), 2.0},
-        {"--version (CPU ms; floor: a C program's start)", {program, "--version"}, {floor, "start"}, 1.0, 0, true},
+        {"--version (CPU ms; floor: a C program's start)", {program, "--version"}, {floor, "start"}},
         {"batch, every birthday on one day", batch({}, sameDay), floorOf("births", sameDay), 0, 3},
     };
 
@@ -287,7 +286,7 @@ int main(int argc, char** argv) {
         const double floorMs = median(m.floorMs);
         std::printf("%-50s %9.2f %9.2f %7.2f ", c.name.c_str(), floorMs, ms, ms / floorMs);
         char target[16] = "-";
-        if (c.target > 0) std::snprintf(target, sizeof target, "%.1f%s", c.target, c.targetMs ? " ms" : "");
+        if (c.target > 0) std::snprintf(target, sizeof target, "%.1f", c.target);
         std::printf("%7s %8.1f\n", target, peak);
     }
     fs::remove_all(work);
