@@ -66,7 +66,8 @@ int answer(std::string_view text) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            std::cerr << "talverine: cannot write to the standard output: " << std::strerror(errno) << '\n';
+            const int error = errno;
+            std::cerr << "talverine: cannot write to the standard output: " << std::strerror(error) << '\n';
             return talverine::batch::exit_status::DataProblem;
         }
         text.remove_prefix(static_cast<std::size_t>(written));

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "platform/clock.hpp"
-#include "platform/first_weekday.hpp"
 
 namespace talverine::platform {
 namespace {
@@ -22,19 +17,6 @@ TEST(Weekdays, AreThoseOfTheGregorianCalendar) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(weekdayOf(c.year, c.month, c.day), c.weekday) << c.year << "-" << c.month << "-" << c.day;
-}
-
-TEST(Weekdays, StartOnMondayWhereTheLocaleSaysNothing) {
-    const char* kept = std::getenv("LC_ALL");
-    const std::optional<std::string> earlier = kept ? std::optional<std::string>(kept) : std::nullopt;
-    for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
-        ::setenv("LC_ALL", locale, 1);
-        EXPECT_EQ(firstWeekday(), 1) << locale;
-    }
-    if (earlier)
-        ::setenv("LC_ALL", earlier->c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/first_weekday.hpp"
+#include "host/first_weekday.hpp"
 
 #include <langinfo.h>
 #include <locale.h>
