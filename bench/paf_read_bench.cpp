@@ -57,10 +57,10 @@ struct Database {
         testing::writeFile(folder.path() / "DATA" / "NAME2.DAT", names);
     }
 
-    platform::Disk disk() const {
+    platform::HostDisk disk() const {
         platform::DriveMap drives;
         drives.map('C', folder.path());
-        return platform::Disk(drives, folder.path());
+        return platform::HostDisk(drives, folder.path());
     }
 
     testing::TempFolder folder;
@@ -74,7 +74,7 @@ const Database& database() {
 constexpr std::string_view kDirectory = "C:\\DATA\\";
 
 void BM_ReadIndividual(benchmark::State& state) {
-    const platform::Disk disk = database().disk();
+    const platform::HostDisk disk = database().disk();
     const auto file = disk.openRead("C:\\DATA\\INDIV2.DAT");
     if (!file) {
         state.SkipWithError("no INDIV2.DAT");
@@ -89,7 +89,7 @@ void BM_ReadIndividual(benchmark::State& state) {
 BENCHMARK(BM_ReadIndividual);
 
 void BM_NameText(benchmark::State& state) {
-    const platform::Disk disk = database().disk();
+    const platform::HostDisk disk = database().disk();
     paf::RecordNumber number = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(paf::nameText(disk, kDirectory, number));
@@ -100,7 +100,7 @@ BENCHMARK(BM_NameText);
 
 // A walk to a leaf of the 13-level tree: 13 reads behind one open.
 void BM_FindName(benchmark::State& state) {
-    const platform::Disk disk = database().disk();
+    const platform::HostDisk disk = database().disk();
     if (paf::findName(disk, kDirectory, nameAt(0)) == 0) {
         state.SkipWithError("the synthetic tree does not hold its names");
         return;

@@ -3,14 +3,14 @@
 // one folder reused by every input keeps each run fast, and it goes when
 // the process ends normally.
 
-#include "platform/disk.hpp"
+#include "host/host_disk.hpp"
 #include "support/temp_folder.hpp"
 
 namespace talverine::fuzz {
 
 struct ScratchDrive {
     testing::TempFolder folder;
-    platform::Disk disk{drives(folder.path()), folder.path()};
+    platform::HostDisk disk{drives(folder.path()), folder.path()};
 
 private:
     static platform::DriveMap drives(const std::filesystem::path& c) {

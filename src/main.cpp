@@ -29,13 +29,13 @@
 #include "host/curses_terminal.hpp"
 #include "host/deferred_printer.hpp"
 #include "host/end_by_signal.hpp"
+#include "host/host_disk.hpp"
 #include "host/lazy_cups_printer.hpp"
 #include "host/print_module_loader.hpp"
 #include "host/system_clock.hpp"
 #include "host/system_printer.hpp"
 #include "platform/command_line.hpp"
 #include "platform/cp437.hpp"
-#include "platform/disk.hpp"
 #include "platform/memory.hpp"
 #include "platform/platform.hpp"
 #include "platform/screen.hpp"
@@ -78,9 +78,9 @@ int answer(std::string_view text) {
 // The disk and the printer as the environment sets them up. The data the
 // program was installed with (the sample database) stays as installed,
 // even for root: no run leaves a work file there.
-talverine::platform::Disk hostDisk() {
+talverine::platform::HostDisk hostDisk() {
     using namespace talverine;
-    platform::Disk disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
+    platform::HostDisk disk(platform::DriveMap::fromSetting(environment("TALVERINE_DRIVES")),
                         std::filesystem::current_path());
     std::error_code error;
     const std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
@@ -150,7 +150,7 @@ int runBatch(std::span<const std::string_view> arguments) {
     std::string printingNotice;
     try {
         const batch::SignalWatch signals;
-        const platform::Disk disk = hostDisk();
+        const platform::HostDisk disk = hostDisk();
         const auto endWanted = [] { return batch::SignalWatch::caught() != 0; };
         platform::DeferredPrinter system = hostPrinter(endWanted);
         platform::PrintModuleLoader printModule(platform::installedPrintModule());
@@ -207,7 +207,7 @@ int runCommandLine(std::span<const char* const> arguments) {
     try {
         platform::Screen screen;
         platform::SystemClock clock;
-        const platform::Disk disk = hostDisk();
+        const platform::HostDisk disk = hostDisk();
         platform::Memory memory;
         platform::CursesTerminal terminal(screen);
         // Esc gives up an output that the printer does not take; other keys

@@ -15,6 +15,7 @@
 #include "batch/upcoming.hpp"
 #include "gather/execution.hpp"
 #include "host/first_weekday.hpp"
+#include "host/host_disk.hpp"
 #include "host/system_printer.hpp"
 #include "paf/records.hpp"
 #include "platform/cp437.hpp"
@@ -250,7 +251,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     }
 
     auto folder = disk.makePrivateFolder();
-    if (const std::string base = platform::Disk::defaultTemporaryBase().string(); !folder)
+    if (const std::string base = platform::HostDisk::defaultTemporaryBase().string(); !folder)
         return failed(exit_status::DataProblem, "no private folder for the work files could be made in " +
                                                     (base == "/tmp" ? base : base + " or /tmp"));
     const bool toPrinter = isPrinterForm(options.form);

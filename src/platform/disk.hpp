@@ -1,21 +1,17 @@
 #pragma once
-// DOS paths on the host. The program names files as DOS does
-// (C:\PAF\DATA\NAME2.DAT); the disk resolves them through a map of drive
-// letters to host folders, matching each component without regard to case.
+// The disk of the PC. The program names files as DOS does
+// (C:\PAF\DATA\NAME2.DAT); the disk resolves them, on the host through a
+// map of drive letters to host folders (host/host_disk.hpp).
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/descriptor.hpp"
-#include "platform/fault_plan.hpp"
 #include "platform/file.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/work_file.hpp"
@@ -30,25 +26,6 @@ inline constexpr std::uint8_t System = 0x04;
 inline constexpr std::uint8_t Directory = 0x10;
 inline constexpr std::uint8_t Archive = 0x20;
 }  // namespace attribute
-
-// Drive letters A to Z and the host folder each one stands for.
-class DriveMap {
-public:
-    // C: is the host's root folder.
-    DriveMap();
-    // The default map changed by a setting such as
-    // "A=/media/floppy;C=/home/me/dos" (letters in either case; entries
-    // separated by ';'). Malformed entries are ignored.
-    static DriveMap fromSetting(std::string_view setting);
-
-    void map(char letter, std::filesystem::path hostFolder);
-    void unmap(char letter);
-    // The host folder of a drive letter, or nothing for an unmapped one.
-    std::optional<std::filesystem::path> root(char letter) const;
-
-private:
-    std::array<std::optional<std::filesystem::path>, 26> roots_;
-};
 
 // Which file a name reaches, whatever the name: its device and inode.
 struct FileIdentity {
@@ -102,22 +79,19 @@ struct LockResult {
     std::optional<FolderLock> lock;  // while Taken
 };
 
+// The disk as the program uses it: DOS paths resolved to host files, the
+// program's own files opened and made, directory searches, free space. The
+// real one is the host's (host/host_disk.hpp), which tests root in a
+// temporary folder.
 class Disk {
 public:
-    // The current drive is C:; a relative path is taken from workingFolder.
-    // Private folders are made under temporaryBase.
-    Disk(DriveMap drives, std::filesystem::path workingFolder,
-         std::filesystem::path temporaryBase = defaultTemporaryBase());
-
-    // The host's folder for temporary files: $TMPDIR when it names a
-    // folder, else /tmp.
-    static std::filesystem::path defaultTemporaryBase();
+    virtual ~Disk() = default;
 
     // The host path of an existing file or folder, or nothing.
-    std::optional<std::filesystem::path> resolveExisting(std::string_view dosPath) const;
+    virtual std::optional<std::filesystem::path> resolveExisting(std::string_view dosPath) const = 0;
     // The host path under which the program creates a file: the folder must
     // exist; an entry of the same name in another case is reused.
-    std::optional<std::filesystem::path> resolveForCreate(std::string_view dosPath) const;
+    virtual std::optional<std::filesystem::path> resolveForCreate(std::string_view dosPath) const = 0;
 
     // Find-first/find-next over the entries that match the last component
     // of pattern, case ignored. Wild cards * and ? match names with an 8.3
@@ -129,14 +103,14 @@ public:
     // host path naming a folder does, gives the folder itself; a pattern
     // ending in "\" finds nothing, as on DOS. Listings never hold "." and
     // "..". Entries come sorted by name.
-    SearchResult search(std::string_view pattern, std::uint8_t attributes) const;
+    virtual SearchResult search(std::string_view pattern, std::uint8_t attributes) const = 0;
 
     // The free bytes of a drive (0 = the current drive, 1 = A:, 2 = B: ...),
     // or nothing when the drive does not exist or is not ready.
-    std::optional<std::uint64_t> freeSpace(int drive) const;
+    virtual std::optional<std::uint64_t> freeSpace(int drive) const = 0;
 
     // Opens an existing file for reading only.
-    std::optional<ReadOnlyFile> openRead(std::string_view dosPath) const;
+    virtual std::optional<ReadOnlyFile> openRead(std::string_view dosPath) const = 0;
 
     // Opens one of the program's own files for reading and writing: an
     // ordinary file of that name keeps its bytes unless `empty`; a missing
@@ -145,81 +119,55 @@ public:
     // nothing is ever written through one. Anything else under the name (a
     // folder, a pipe, a socket, a device, or one of the `untouchable`
     // files) is left as it is and told in `occupant`.
-    WorkFileResult openWorkFile(std::string_view dosPath, bool empty,
-                                std::span<const FileIdentity> untouchable = {}) const;
+    virtual WorkFileResult openWorkFile(std::string_view dosPath, bool empty,
+                                        std::span<const FileIdentity> untouchable = {}) const = 0;
     // Makes a file under a name that no entry has yet, never through a
     // link; nothing opened when the name is taken (then the occupant says
     // so) or the file cannot be made.
-    WorkFileResult createNew(std::string_view dosPath) const;
+    virtual WorkFileResult createNew(std::string_view dosPath) const = 0;
     // Deletes the file of that name when it is still `identity` (an
     // ordinary file, not a link to one); false otherwise.
-    bool removeIfSame(std::string_view dosPath, FileIdentity identity) const;
+    virtual bool removeIfSame(std::string_view dosPath, FileIdentity identity) const = 0;
     // The file a name reaches, links followed; nothing when none does.
-    std::optional<FileIdentity> identityOf(std::string_view dosPath) const;
+    virtual std::optional<FileIdentity> identityOf(std::string_view dosPath) const = 0;
     // Takes the folder for a run without waiting: InUse when another run
     // holds it, Unavailable when the folder cannot be opened or the system
     // keeps no locks there.
-    LockResult lockFolder(std::string_view dosPath) const;
+    virtual LockResult lockFolder(std::string_view dosPath) const = 0;
     // True when the name reaches something that exists but is not an
     // ordinary file or a folder: a device, a pipe, a socket.
-    bool isSpecialFile(std::string_view dosPath) const;
+    virtual bool isSpecialFile(std::string_view dosPath) const = 0;
     // True when both names reach one existing file: the same entry spelled
     // another way, or links to it.
-    bool sameFile(std::string_view a, std::string_view b) const;
+    virtual bool sameFile(std::string_view a, std::string_view b) const = 0;
     // True when writing to the host path would reach the file of that
     // name: the same file, links followed, or, where the links lead to no
     // file yet, the same name but for letter case in the same folder.
-    bool writesReach(const std::filesystem::path& hostPath, std::string_view dosPath) const;
+    virtual bool writesReach(const std::filesystem::path& hostPath, std::string_view dosPath) const = 0;
     // Gives the existing file `from` the name `to`, replacing an ordinary
     // file of that name at once; false when either is not an ordinary file
     // or the system refuses (as across drives).
-    bool rename(std::string_view from, std::string_view to) const;
+    virtual bool rename(std::string_view from, std::string_view to) const = 0;
 
     // True when the folder exists and files can be created in it now (not
     // on read-only media, nor one the user may not write to).
-    bool canCreateFilesIn(std::string_view dosFolder) const;
+    virtual bool canCreateFilesIn(std::string_view dosFolder) const = 0;
 
-    // Takes the host folder, and everything below it, as read-only media,
-    // whoever runs the program: no file is created there. For the folders
-    // an installed package owns, which even root must leave as installed.
-    void keepReadOnly(const std::filesystem::path& hostFolder);
     // A new folder of this process alone under the temporary base (under
     // /tmp when none can be made there), named by a drive letter that
     // reaches it; nothing when it cannot be made or no drive reaches it.
-    std::optional<PrivateFolder> makePrivateFolder() const;
+    virtual std::optional<PrivateFolder> makePrivateFolder() const = 0;
     // How the program names a host folder: the drive letter whose folder
     // lies closest above it and the path below, ending in "\\"; nothing
     // when no drive reaches it or a component cannot be spelled.
-    std::optional<std::string> dosFolderName(const std::filesystem::path& hostFolder) const;
+    virtual std::optional<std::string> dosFolderName(const std::filesystem::path& hostFolder) const = 0;
 
-    // Tests only: the operations of the plan fail as it says, here and in
-    // the files opened while it is set (they keep it). Null sets none.
-    void setFaultPlan(std::shared_ptr<FaultPlan> plan) { faults_ = std::move(plan); }
-
-private:
-    // Counts an operation of the plan; true when it is to fail.
-    bool planned(Fault kind) const { return faults_ && faults_->fails(kind); }
-    // The host folder lies in one given to keepReadOnly.
-    bool keptReadOnly(const std::filesystem::path& hostFolder) const;
-
-    // A folder that a path was lately resolved in: the DOS spelling of the
-    // path up to its last component, and the host folder it reached. A run
-    // names many files in a few folders, and matching each folder's name
-    // among its neighbours again for every file cost more than the run.
-    struct KnownFolder {
-        std::string dosFolder;
-        std::filesystem::path host;
-        std::size_t depth = 0;  // below the root of its drive
-    };
-    const KnownFolder* knownFolder(std::string_view dosFolder) const;
-    void rememberFolder(std::string_view dosFolder, const std::filesystem::path& host, std::size_t depth) const;
-
-    DriveMap drives_;
-    std::filesystem::path workingFolder_;
-    std::filesystem::path temporaryBase_;
-    std::vector<std::filesystem::path> readOnlyFolders_;
-    std::shared_ptr<FaultPlan> faults_;
-    mutable std::vector<KnownFolder> knownFolders_;
+protected:
+    Disk() = default;
+    Disk(const Disk&) = default;
+    Disk(Disk&&) = default;
+    Disk& operator=(const Disk&) = default;
+    Disk& operator=(Disk&&) = default;
 };
 
 }  // namespace talverine::platform

@@ -50,7 +50,7 @@ protected:
 
     static constexpr std::string_view kDirectory = "C:\\PAF\\";
     TempFolder root;
-    platform::Disk disk;
+    platform::HostDisk disk;
     PafFixture db;
 };
 

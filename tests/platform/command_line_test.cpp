@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
-#include "platform/disk.hpp"
+#include "host/host_disk.hpp"
 #include "support/fake_platform.hpp"
 
 namespace talverine::platform {
@@ -38,7 +38,7 @@ TEST(CommandTail, ReachesAnAccentedHostFolder) {
     testing::writeFile(root / "g\xC3\xA9n\xC3\xA9" "a" / "name2.dat", "");
     DriveMap drives;
     drives.map('C', root);
-    const Disk disk(drives, root);
+    const HostDisk disk(drives, root);
     const std::vector<const char*> arguments = {"/g\xC3\xA9n\xC3\xA9" "a/"};
     const auto tail = commandTail(arguments);
     ASSERT_TRUE(tail);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/disk.hpp"
+#include "host/host_disk.hpp"
 #include "platform/fault_plan.hpp"
 #include "support/fake_platform.hpp"
 
@@ -46,7 +46,7 @@ TEST(FaultPlan, FailsTheNthOperationOfItsKindAloneOrWithAllAfterIt) {
 // one kind.
 struct FailingDisk : ::testing::Test {
     FakePlatform fake;
-    platform::Disk& disk = fake.disk;
+    platform::HostDisk& disk = fake.disk;
     std::shared_ptr<platform::FaultPlan> plan = std::make_shared<platform::FaultPlan>();
     fs::path c = fake.driveC();
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_disk.hpp"
 #include "platform/platform.hpp"
 #include "support/temp_folder.hpp"
 
@@ -130,7 +131,7 @@ public:
     CapturingPrinter printer;
     // Small, so that tests reach the paths where memory runs out.
     platform::Memory memory{kMemoryBudget};
-    platform::Disk disk;
+    platform::HostDisk disk;
 
     static constexpr std::uint64_t kMemoryBudget = 64 * 1024 * 1024;
 

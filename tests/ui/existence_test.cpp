@@ -34,7 +34,7 @@ protected:
 
     testing::TempFolder temp_;
     platform::DriveMap drives_;
-    std::optional<platform::Disk> disk_;
+    std::optional<platform::HostDisk> disk_;
 };
 
 TEST_F(ExistenceTest, AnswersAsTheDosTestsDo) {

@@ -1,4 +1,4 @@
-#include "platform/disk.hpp"
+#include "host/host_disk.hpp"
 
 #include "platform/cp437.hpp"
 
@@ -334,13 +334,13 @@ std::optional<fs::path> DriveMap::root(char letter) const {
     return std::nullopt;
 }
 
-fs::path Disk::defaultTemporaryBase() {
+fs::path HostDisk::defaultTemporaryBase() {
     std::error_code unset;
     fs::path base = fs::temp_directory_path(unset);
     return unset ? fs::path(kSystemTemporaryBase) : base;
 }
 
-Disk::Disk(DriveMap drives, fs::path workingFolder, fs::path temporaryBase)
+HostDisk::HostDisk(DriveMap drives, fs::path workingFolder, fs::path temporaryBase)
     : drives_(std::move(drives)), workingFolder_(normalised(workingFolder)),
       temporaryBase_(std::move(temporaryBase)) {
     // Drive roots are made absolute and canonical once, not at every path
@@ -463,7 +463,7 @@ constexpr std::size_t kKnownFolders = 4;
 
 }  // namespace
 
-const Disk::KnownFolder* Disk::knownFolder(std::string_view dosFolder) const {
+const HostDisk::KnownFolder* HostDisk::knownFolder(std::string_view dosFolder) const {
     const auto known = std::find_if(knownFolders_.begin(), knownFolders_.end(),
                                     [&](const KnownFolder& folder) { return folder.dosFolder == dosFolder; });
     if (known == knownFolders_.end()) return nullptr;
@@ -475,7 +475,7 @@ const Disk::KnownFolder* Disk::knownFolder(std::string_view dosFolder) const {
     return &*known;
 }
 
-void Disk::rememberFolder(std::string_view dosFolder, const fs::path& host, std::size_t depth) const {
+void HostDisk::rememberFolder(std::string_view dosFolder, const fs::path& host, std::size_t depth) const {
     if (knownFolders_.size() == kKnownFolders) knownFolders_.erase(knownFolders_.begin());
     knownFolders_.push_back({std::string(dosFolder), host, depth});
 }
@@ -492,7 +492,7 @@ std::string_view folderText(std::string_view dosPath, const DosPath& path) {
 
 }  // namespace
 
-std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
+std::optional<fs::path> HostDisk::resolveExisting(std::string_view dosPath) const {
     if (dosPath.empty()) return std::nullopt;
     const DosPath path = parse(dosPath);
     const std::string_view folder = folderText(dosPath, path);
@@ -510,7 +510,7 @@ std::optional<fs::path> Disk::resolveExisting(std::string_view dosPath) const {
     return found.path;
 }
 
-std::optional<fs::path> Disk::resolveForCreate(std::string_view dosPath) const {
+std::optional<fs::path> HostDisk::resolveForCreate(std::string_view dosPath) const {
     const DosPath path = parse(dosPath);
     const std::string_view folder = folderText(dosPath, path);
     const KnownFolder* known = knownFolder(folder);
@@ -525,7 +525,7 @@ std::optional<fs::path> Disk::resolveForCreate(std::string_view dosPath) const {
     return place.folder / *spelled;
 }
 
-SearchResult Disk::search(std::string_view pattern, std::uint8_t attributes) const {
+SearchResult HostDisk::search(std::string_view pattern, std::uint8_t attributes) const {
     const DosPath path = parse(pattern);
     auto [place, last] = parentOf(path, drives_, workingFolder_);
     switch (place.outcome) {
@@ -579,7 +579,7 @@ SearchResult Disk::search(std::string_view pattern, std::uint8_t attributes) con
     return result;
 }
 
-std::optional<std::uint64_t> Disk::freeSpace(int drive) const {
+std::optional<std::uint64_t> HostDisk::freeSpace(int drive) const {
     if (drive < 0 || drive > 26) return std::nullopt;
     const char letter = drive == 0 ? kCurrentDrive : static_cast<char>('A' + drive - 1);
     const auto mapped = drives_.root(letter);
@@ -591,7 +591,7 @@ std::optional<std::uint64_t> Disk::freeSpace(int drive) const {
     return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
 
-std::optional<ReadOnlyFile> Disk::openRead(std::string_view dosPath) const {
+std::optional<ReadOnlyFile> HostDisk::openRead(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
     if (!path || planned(Fault::Open)) return std::nullopt;
     // Opened without waiting, so that a pipe found under the name cannot
@@ -646,8 +646,8 @@ constexpr int kWorkFileTries = 4;
 
 }  // namespace
 
-WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
-                                  std::span<const FileIdentity> untouchable) const {
+WorkFileResult HostDisk::openWorkFile(std::string_view dosPath, bool empty,
+                                      std::span<const FileIdentity> untouchable) const {
     const auto path = resolveForCreate(dosPath);
     if (!path || planned(Fault::Create) || keptReadOnly(path->parent_path())) return {};
     for (int attempt = 0; attempt < kWorkFileTries; ++attempt) {
@@ -683,13 +683,13 @@ WorkFileResult Disk::openWorkFile(std::string_view dosPath, bool empty,
     return {};
 }
 
-WorkFileResult Disk::createNew(std::string_view dosPath) const {
+WorkFileResult HostDisk::createNew(std::string_view dosPath) const {
     const auto path = resolveForCreate(dosPath);
     if (!path || planned(Fault::Create) || keptReadOnly(path->parent_path())) return {};
     return createExclusive(*path, faults_);
 }
 
-bool Disk::removeIfSame(std::string_view dosPath, FileIdentity identity) const {
+bool HostDisk::removeIfSame(std::string_view dosPath, FileIdentity identity) const {
     const auto path = resolveForCreate(dosPath);
     struct stat found {};
     if (!path || ::lstat(path->c_str(), &found) != 0 || !S_ISREG(found.st_mode) || identityFrom(found) != identity ||
@@ -698,14 +698,14 @@ bool Disk::removeIfSame(std::string_view dosPath, FileIdentity identity) const {
     return ::unlink(path->c_str()) == 0;
 }
 
-std::optional<FileIdentity> Disk::identityOf(std::string_view dosPath) const {
+std::optional<FileIdentity> HostDisk::identityOf(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
     struct stat info {};
     if (!path || ::stat(path->c_str(), &info) != 0) return std::nullopt;
     return identityFrom(info);
 }
 
-bool Disk::rename(std::string_view from, std::string_view to) const {
+bool HostDisk::rename(std::string_view from, std::string_view to) const {
     const auto source = resolveExisting(from);
     const auto target = resolveForCreate(to);
     if (!source || !target) return false;
@@ -717,7 +717,7 @@ bool Disk::rename(std::string_view from, std::string_view to) const {
     return ::rename(source->c_str(), target->c_str()) == 0;
 }
 
-LockResult Disk::lockFolder(std::string_view dosPath) const {
+LockResult HostDisk::lockFolder(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
     if (!path || !isDirectory(*path)) return {};
     FileDescriptor folder(::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -730,13 +730,13 @@ LockResult Disk::lockFolder(std::string_view dosPath) const {
     return {errno == EWOULDBLOCK ? LockStatus::InUse : LockStatus::Unavailable, std::nullopt};
 }
 
-bool Disk::isSpecialFile(std::string_view dosPath) const {
+bool HostDisk::isSpecialFile(std::string_view dosPath) const {
     const auto path = resolveExisting(dosPath);
     struct stat info {};
     return path && ::stat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-bool Disk::sameFile(std::string_view a, std::string_view b) const {
+bool HostDisk::sameFile(std::string_view a, std::string_view b) const {
     const auto first = resolveExisting(a);
     const auto second = resolveExisting(b);
     if (!first || !second) return false;
@@ -771,7 +771,7 @@ std::optional<FileIdentity> identityAt(const fs::path& path) {
 
 }  // namespace
 
-bool Disk::writesReach(const fs::path& hostPath, std::string_view dosPath) const {
+bool HostDisk::writesReach(const fs::path& hostPath, std::string_view dosPath) const {
     const auto named = resolveForCreate(dosPath);
     if (!named) return false;
     const fs::path landing = whereWritesLand(hostPath);
@@ -783,21 +783,21 @@ bool Disk::writesReach(const fs::path& hostPath, std::string_view dosPath) const
            folder == identityAt(named->parent_path());
 }
 
-bool Disk::canCreateFilesIn(std::string_view dosFolder) const {
+bool HostDisk::canCreateFilesIn(std::string_view dosFolder) const {
     const auto path = resolveExisting(dosFolder);
     return path && isDirectory(*path) && !keptReadOnly(*path) && ::access(path->c_str(), W_OK | X_OK) == 0;
 }
 
-void Disk::keepReadOnly(const fs::path& hostFolder) { readOnlyFolders_.push_back(normalised(hostFolder)); }
+void HostDisk::keepReadOnly(const fs::path& hostFolder) { readOnlyFolders_.push_back(normalised(hostFolder)); }
 
-bool Disk::keptReadOnly(const fs::path& hostFolder) const {
+bool HostDisk::keptReadOnly(const fs::path& hostFolder) const {
     if (readOnlyFolders_.empty()) return false;
     const fs::path folder = normalised(hostFolder);
     return std::any_of(readOnlyFolders_.begin(), readOnlyFolders_.end(),
                        [&](const fs::path& kept) { return depthBelow(kept, folder).has_value(); });
 }
 
-std::optional<std::string> Disk::dosFolderName(const fs::path& hostFolder) const {
+std::optional<std::string> HostDisk::dosFolderName(const fs::path& hostFolder) const {
     const fs::path host = normalised(hostFolder);
     // The drive whose root lies closest above the folder names it; every
     // component must be one the program can spell.
@@ -825,7 +825,7 @@ std::optional<std::string> Disk::dosFolderName(const fs::path& hostFolder) const
     return best;
 }
 
-std::optional<PrivateFolder> Disk::makePrivateFolder() const {
+std::optional<PrivateFolder> HostDisk::makePrivateFolder() const {
     auto folder = PrivateFolder::create(temporaryBase_);
     // A $TMPDIR that cannot take a folder (read-only, not the user's) is
     // passed over for the system's own.

@@ -1,4 +1,4 @@
-#include "platform/disk.hpp"
+#include "host/host_disk.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,11 +57,11 @@ protected:
         writeFile(d_ / "readme", "d");
     }
 
-    Disk disk() const {
+    HostDisk disk() const {
         DriveMap drives;
         drives.map('C', c_);
         drives.map('D', d_);
-        return Disk(drives, c_ / "work");
+        return HostDisk(drives, c_ / "work");
     }
 
     std::vector<std::string> names(std::string_view pattern, std::uint8_t attributes = 0) const {
@@ -109,7 +109,7 @@ TEST_F(DiskTest, ResolvesDosPathsToHostEntries) {
         {"Q:\\PAF", ""},
         {"", ""},
     };
-    const Disk d = disk();
+    const HostDisk d = disk();
     for (const auto& c : cases) {
         const auto found = d.resolveExisting(c.dos);
         if (*c.host == '\0') {
@@ -121,7 +121,7 @@ TEST_F(DiskTest, ResolvesDosPathsToHostEntries) {
 }
 
 TEST_F(DiskTest, CreatesUnderTheProgramsNameUnlessAnotherCaseExists) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     EXPECT_EQ(d.resolveForCreate("C:\\PAF\\DATA\\TEMP.FIL"), c_ / "paf/data/TEMP.FIL");
     EXPECT_EQ(d.resolveForCreate("C:\\PAF\\DATA\\NAME2.DAT"), c_ / "paf/data/name2.dat");
     EXPECT_EQ(d.resolveForCreate("TOLM.DAT"), c_ / "work/TOLM.DAT");
@@ -131,7 +131,7 @@ TEST_F(DiskTest, CreatesUnderTheProgramsNameUnlessAnotherCaseExists) {
 }
 
 TEST_F(DiskTest, AFolderKeptReadOnlyTakesNoFileEvenFromRoot) {
-    Disk d = disk();
+    HostDisk d = disk();
     // Named by another path to the same folder than the one a run uses.
     d.keepReadOnly(c_ / "work" / ".." / "paf");
     for (const char* kept : {"C:\\PAF", "C:\\PAF\\DATA", "/PAF/DATA/"}) EXPECT_FALSE(d.canCreateFilesIn(kept)) << kept;
@@ -247,12 +247,12 @@ TEST_F(DiskTest, SearchStatusesTellWhatStoppedTheSearch) {
         {"C:\\NOTES.TXT\\*.*", SearchStatus::PathNotFound},
         {"Q:\\*.*", SearchStatus::PathNotFound},
     };
-    const Disk d = disk();
+    const HostDisk d = disk();
     for (const auto& c : cases) EXPECT_EQ(d.search(c.pattern, 0).status, c.status) << c.pattern;
 }
 
 TEST_F(DiskTest, DotAndDotDotNameTheFolderItself) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     for (const char* pattern : {"C:\\PAF\\DATA\\.", "C:\\PAF\\DATA\\..", "C:\\..", "."}) {
         const auto result = d.search(pattern, attribute::Directory);
         ASSERT_EQ(result.status, SearchStatus::Found) << pattern;
@@ -266,7 +266,7 @@ TEST_F(DiskTest, UnreadableFolderIsAccessDenied) {
     if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop the superuser";
     fs::create_directories(c_ / "locked/inner");
     fs::permissions(c_ / "locked", fs::perms::none);
-    const Disk d = disk();
+    const HostDisk d = disk();
     EXPECT_EQ(d.search("C:\\LOCKED\\*.*", 0).status, SearchStatus::AccessDenied);
     EXPECT_EQ(d.search("C:\\LOCKED\\INNER\\*.*", 0).status, SearchStatus::AccessDenied);
     EXPECT_FALSE(d.resolveExisting("C:\\LOCKED\\INNER"));
@@ -276,7 +276,7 @@ TEST_F(DiskTest, FreeSpaceOfMappedReadableDrivesOnly) {
     DriveMap drives;
     drives.map('C', c_);
     drives.map('A', c_ / "no-diskette");
-    const Disk d(drives, c_);
+    const HostDisk d(drives, c_);
     EXPECT_TRUE(d.freeSpace(0));
     EXPECT_TRUE(d.freeSpace(3));
     EXPECT_FALSE(d.freeSpace(1)) << "a drive whose folder is missing is not ready";
@@ -284,12 +284,12 @@ TEST_F(DiskTest, FreeSpaceOfMappedReadableDrivesOnly) {
     EXPECT_FALSE(d.freeSpace(27));
     EXPECT_FALSE(d.freeSpace(-1));
     drives.map('C', c_ / "notes.txt");
-    EXPECT_FALSE(Disk(drives, c_).freeSpace(0)) << "a drive mapped to a file";
+    EXPECT_FALSE(HostDisk(drives, c_).freeSpace(0)) << "a drive mapped to a file";
 }
 
 TEST_F(DiskTest, OpenReadGivesOrdinaryFilesOnly) {
     ASSERT_EQ(::mkfifo((c_ / "pipe").c_str(), 0600), 0);
-    const Disk d = disk();
+    const HostDisk d = disk();
     auto file = d.openRead("C:\\PAF\\DATA\\NAME2.DAT");
     ASSERT_TRUE(file);
     std::array<std::byte, 8> bytes{};
@@ -302,7 +302,7 @@ TEST_F(DiskTest, OpenReadGivesOrdinaryFilesOnly) {
 }
 
 TEST_F(DiskTest, AHostPathEndingInASlashNamesItsFolder) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     const auto data = d.search("C:\\PAF\\DATA/", attribute::Directory);
     ASSERT_EQ(data.status, SearchStatus::Found);
     ASSERT_EQ(data.entries.size(), 1u);
@@ -331,7 +331,7 @@ TEST_F(DiskTest, AHostPathEndingInASlashNamesItsFolder) {
 std::span<const std::byte> bytesOf(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
 
 TEST_F(DiskTest, AWorkFileIsMadeOrKeepsItsBytes) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     {
         auto file = d.openWorkFile("C:\\WORK\\TEMP.FIL", false).file;
         ASSERT_TRUE(file);
@@ -421,7 +421,7 @@ TEST_F(DiskTest, AWorkFileIsNeverWrittenThroughALinkNorOverSomethingElse) {
 }
 
 TEST_F(DiskTest, CreateNewMakesOnlyFilesThatAreNotThere) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     const WorkFileResult made = d.createNew("C:\\NEW.TXT");
     ASSERT_TRUE(made.file);
     EXPECT_EQ(d.identityOf("C:\\NEW.TXT"), made.identity);
@@ -439,7 +439,7 @@ TEST_F(DiskTest, CreateNewMakesOnlyFilesThatAreNotThere) {
 }
 
 TEST_F(DiskTest, RemoveIfSameDeletesOnlyTheFileItWasGiven) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     const WorkFileResult made = d.openWorkFile("C:\\WORK\\TEMP.FIL", false);
     ASSERT_TRUE(made.file);
     const FileIdentity notes = *d.identityOf("C:\\NOTES.TXT");
@@ -460,7 +460,7 @@ TEST_F(DiskTest, RemoveIfSameDeletesOnlyTheFileItWasGiven) {
 
 TEST_F(DiskTest, SameFileSeesThroughSpellingsAndLinks) {
     fs::create_symlink(c_ / "paf/data/name2.dat", c_ / "link.dat");
-    const Disk d = disk();
+    const HostDisk d = disk();
     struct Case {
         const char* a;
         const char* b;
@@ -482,7 +482,7 @@ TEST_F(DiskTest, SameFileSeesThroughSpellingsAndLinks) {
 }
 
 TEST_F(DiskTest, AFolderIsHeldByOneRunAtATime) {
-    const Disk d = disk();
+    const HostDisk d = disk();
     std::optional<LockResult> first = d.lockFolder("C:\\PAF\\DATA\\");
     ASSERT_EQ(first->status, LockStatus::Taken);
     // Another spelling of the same folder is the same folder.
@@ -521,7 +521,7 @@ TEST(DiskNames, AccentedHostNamesAreReachedInThePcCharacterSet) {
     testing::writeFile(root / "\xE2\x98\x83", "no PC spelling");
     DriveMap drives;
     drives.map('C', root);
-    const Disk disk(drives, root);
+    const HostDisk disk(drives, root);
 
     EXPECT_EQ(disk.resolveExisting("C:\\CAF\x90\\NAME2.DAT"), root / "caf\xC3\xA9" / "name2.dat");
     EXPECT_EQ(disk.resolveExisting("c:\\caf\x82"), root / "caf\xC3\xA9");
@@ -539,7 +539,7 @@ TEST(DiskNames, ANameLongerThanTheHostHoldsCannotBeCreated) {
     const auto root = std::filesystem::canonical(temp.path());
     DriveMap drives;
     drives.map('C', root);
-    const Disk disk(drives, root);
+    const HostDisk disk(drives, root);
 
     const std::string fits(85, '\xb0');
     EXPECT_TRUE(disk.openWorkFile("C:\\" + fits, true).file);
