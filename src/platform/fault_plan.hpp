@@ -1,9 +1,9 @@
 #pragma once
 // Disk operations made to fail on purpose, for tests that prove every
-// failure path of a whole run. The host disk given a plan counts each operation
-// of each kind as it reaches the system, and the files it opens while the
-// plan is set share it; the operation chosen fails as the system would
-// have failed it, without touching the disk.
+// failure path of a whole run. The host disk given a plan counts each
+// operation of each kind as it reaches the system, and the files it opens
+// while the plan is set share it; the operation chosen fails as the system
+// would have failed it, without touching the disk.
 
 #include <array>
 #include <cstddef>
