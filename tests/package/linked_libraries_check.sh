@@ -39,8 +39,9 @@ done
 for library in $printing; do
     grep -qxF "$library" <<<"$program_libraries" && fail "$(basename "$program") links $library"
 done
-# The module names its identity and its entry alone.
-exported=$(readelf --dyn-syms -W "$module" | awk '$5 == "GLOBAL" && $7 != "UND" {print $8}' | sort)
+# The module names its identity and its entry alone (and, in a sanitizer
+# build, AddressSanitizer's marks of them).
+exported=$(readelf --dyn-syms -W "$module" | awk '$5 == "GLOBAL" && $7 != "UND" {print $8}' | grep -v '^__' | sort)
 [[ $exported == $'talverine_print_module\ntalverine_print_module_identity' ]] ||
     fail "the print module exports $(echo $exported)"
 
