@@ -3,10 +3,12 @@
 // each round runs the floor and then the program for every case, and the
 // table gives the medians, their ratio and the peak memory of the runs.
 //
-//   whole_runs [--rounds N] [--program PATH]
+//   whole_runs [--rounds N] [--program PATH] [--against PATH]
 //
 // --program measures another build of talverine (by default the one built
-// beside this benchmark).
+// beside this benchmark). --against runs a second build right after the
+// program in every round, for a comparison that the machine's drift
+// touches alike, and adds its medians and the program's ratio to them.
 // Batch runs are compared by CPU time (user + system, from wait4). The menus
 // case runs the program in a pseudo-terminal of 80 x 25 and times, by the
 // wall clock, the span from the key that starts "Execution" until the Run
@@ -218,17 +220,26 @@ struct Case {
 struct Measured {
     std::vector<double> programMs, floorMs;
     long peakKb = 0;
+    std::vector<Sample> against;  // of the build given by --against
 };
+
+// The arguments of a case for another build of the program.
+std::vector<std::string> withProgram(std::vector<std::string> arguments, const std::string& program) {
+    if (!arguments.empty()) arguments.front() = program;
+    return arguments;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 11;
     std::string program = TALVERINE_PROGRAM;
+    std::string against;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         if (option == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--program") program = argv[i + 1];
+        if (option == "--against") against = argv[i + 1];
     }
 
     char folderTemplate[] = "/tmp/talverine-whole-runs-XXXXXX";
@@ -270,14 +281,23 @@ int main(int argc, char** argv) {
             if (c.rounds != 0 && round >= c.rounds) continue;
             const bool menus = c.program.empty();
             m.floorMs.push_back(runProcess(c.floorArgs, menus).ms);
-            const Sample sample = menus ? menusRun(program, data, output) : runProcess(c.program);
+            const auto runOf = [&](const std::string& build) {
+                return menus ? menusRun(build, data, output) : runProcess(withProgram(c.program, build));
+            };
+            // The two builds take turns at going first.
+            const bool againstFirst = !against.empty() && round % 2 == 1;
+            if (againstFirst) m.against.push_back(runOf(against));
+            const Sample sample = runOf(program);
             m.programMs.push_back(sample.ms);
             m.peakKb = std::max(m.peakKb, sample.peakKb);
+            if (!against.empty() && !againstFirst) m.against.push_back(runOf(against));
         }
     }
 
     std::printf("%d individuals, %d rounds; medians in ms (CPU unless marked wall)\n\n", kIndividuals, rounds);
-    std::printf("%-50s %9s %9s %7s %7s %8s\n", "case", "floor", "program", "ratio", "target", "peak MB");
+    std::printf("%-50s %9s %9s %7s %7s %8s", "case", "floor", "program", "ratio", "target", "peak MB");
+    if (!against.empty()) std::printf(" %9s %8s %8s", "against", "ratio", "peak MB");
+    std::printf("\n");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const Measured& m = measured[i];
@@ -287,7 +307,18 @@ int main(int argc, char** argv) {
         std::printf("%-50s %9.2f %9.2f %7.2f ", c.name.c_str(), floorMs, ms, ms / floorMs);
         char target[16] = "-";
         if (c.target > 0) std::snprintf(target, sizeof target, "%.1f", c.target);
-        std::printf("%7s %8.1f\n", target, peak);
+        std::printf("%7s %8.1f", target, peak);
+        if (!against.empty()) {
+            std::vector<double> againstMs;
+            long againstPeakKb = 0;
+            for (const Sample& sample : m.against) {
+                againstMs.push_back(sample.ms);
+                againstPeakKb = std::max(againstPeakKb, sample.peakKb);
+            }
+            const double otherMs = median(againstMs);
+            std::printf(" %9.2f %8.3f %8.1f", otherMs, ms / otherMs, static_cast<double>(againstPeakKb) / 1024);
+        }
+        std::printf("\n");
     }
     fs::remove_all(work);
     return 0;
