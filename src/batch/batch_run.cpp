@@ -162,6 +162,7 @@ struct Database {
     std::string directory = {};
     std::filesystem::path gedcomFile = {};  // when converted from one
     std::string notice = {};                // what the conversion could not keep
+    treecache::EntryHold hold = {};         // the converted tree stays in place for the run
 };
 
 // Nothing qualified, yet the file that --output names is replaced all the
@@ -227,13 +228,14 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
     SilentSpeaker speaker;
     platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
                                   services.memory};
-    const treecache::OpenedTree tree = services.trees.open(converting, context, named.host);
+    treecache::OpenedTree tree = services.trees.open(converting, context, named.host);
     display.clear();
     if (!tree.ok) return {failed(exit_status::DataProblem, asProblemLine(tree.problem))};
-    Database database{std::nullopt, tree.databaseDirectory, named.host, {}};
+    Database database{std::nullopt, tree.databaseDirectory, named.host, {}, std::move(tree.hold)};
+    if (!tree.notice.empty()) database.notice = asProblemLine(tree.notice);
     if (!tree.losses.empty())
-        database.notice = "not kept from " + named.host.string() + ": " + treecache::lossText(tree.losses) +
-                          " (talverine-gedcom tells more)";
+        database.notice += std::string(database.notice.empty() ? "" : "; ") + "not kept from " + named.host.string() + ": " +
+                           treecache::lossText(tree.losses) + " (talverine-gedcom tells more)";
     return database;
 }
 

@@ -505,6 +505,27 @@ ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOpt
     return convertSource(source, gedcomBytes.size(), options);
 }
 
+FileConversionResult convertStream(ByteSource& input, std::size_t size, std::string_view shown,
+                                   const std::filesystem::path& outputFolder, const ConversionOptions& options) {
+    FileConversionResult result;
+    ConversionResult converted = convertSource(input, size, options);
+    result.stats = converted.stats;
+    result.charset = converted.charset;
+    result.charsetNote = converted.charsetNote;
+    if (!converted.ok) {
+        result.error = std::string(shown) + ": " + converted.error;
+        return result;
+    }
+    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
+    if (!written.ok) {
+        result.error = "cannot write the PAF database: " + written.error;
+        return result;
+    }
+    result.ok = true;
+    result.written = written.summary;
+    return result;
+}
+
 FileConversionResult convertFile(const std::filesystem::path& input, const std::filesystem::path& outputFolder,
                                  const ConversionOptions& options) {
     FileConversionResult result;
@@ -525,22 +546,7 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
         result.error = "cannot read the GEDCOM file " + shown;
         return result;
     }
-    ConversionResult converted = convertSource(source, error ? 0 : static_cast<std::size_t>(size), options);
-    result.stats = converted.stats;
-    result.charset = converted.charset;
-    result.charsetNote = converted.charsetNote;
-    if (!converted.ok) {
-        result.error = shown + ": " + converted.error;
-        return result;
-    }
-    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
-    if (!written.ok) {
-        result.error = "cannot write the PAF database: " + written.error;
-        return result;
-    }
-    result.ok = true;
-    result.written = written.summary;
-    return result;
+    return convertStream(source, error ? 0 : static_cast<std::size_t>(size), shown, outputFolder, options);
 }
 
 // The summary names the bound a line is cut at.

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gedcom/lines.hpp"
 #include "pafwrite/database.hpp"
 #include "pafwrite/writer.hpp"
 
@@ -96,6 +97,11 @@ struct FileConversionResult {
 // replaced only when the whole database has been written.
 FileConversionResult convertFile(const std::filesystem::path& input, const std::filesystem::path& outputFolder,
                                  const ConversionOptions& options = {});
+
+// The same for bytes read from `input`, `size` of them as far as is known
+// (for the progress); `shown` names them in an error.
+FileConversionResult convertStream(ByteSource& input, std::size_t size, std::string_view shown,
+                                   const std::filesystem::path& outputFolder, const ConversionOptions& options = {});
 
 // The report of a successful conversion, one fact a line.
 std::string summaryText(const FileConversionResult& result);

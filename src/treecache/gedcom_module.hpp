@@ -23,12 +23,13 @@ public:
     static constexpr std::string_view kFile = "talverine-gedcom.so";
     static constexpr std::string_view kName = "GEDCOM module";
     static constexpr const char* kEntry = "talverine_gedcom_module";
-    static constexpr int kInterface = 1;
+    static constexpr int kInterface = 2;
 
-    // gedcom::convertFile.
-    virtual gedcom::FileConversionResult convertFile(const std::filesystem::path& input,
-                                                     const std::filesystem::path& outputFolder,
-                                                     const gedcom::ConversionOptions& options) const = 0;
+    // gedcom::convertStream.
+    virtual gedcom::FileConversionResult convertStream(gedcom::ByteSource& input, std::size_t size,
+                                                       std::string_view shown,
+                                                       const std::filesystem::path& outputFolder,
+                                                       const gedcom::ConversionOptions& options) const = 0;
 
 protected:
     ~GedcomModule() = default;

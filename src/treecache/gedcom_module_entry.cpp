@@ -12,10 +12,10 @@ namespace {
 
 class ConverterModule final : public GedcomModule {
 public:
-    gedcom::FileConversionResult convertFile(const std::filesystem::path& input,
-                                             const std::filesystem::path& outputFolder,
-                                             const gedcom::ConversionOptions& options) const override {
-        return gedcom::convertFile(input, outputFolder, options);
+    gedcom::FileConversionResult convertStream(gedcom::ByteSource& input, std::size_t size, std::string_view shown,
+                                               const std::filesystem::path& outputFolder,
+                                               const gedcom::ConversionOptions& options) const override {
+        return gedcom::convertStream(input, size, shown, outputFolder, options);
     }
 };
 
