@@ -482,6 +482,8 @@ ConversionResult convertSource(ByteSource& raw, std::size_t totalBytes, const Co
     }
     if (raw.failed()) return readFailed();
     result.stats.linesSkipped = records->linesSkipped();
+    result.stats.recordsUnreadable = records->recordsUnreadable();
+    result.stats.linesOfUnreadableRecords = records->linesOfUnreadableRecords();
     result.stats.linesCut = lines->linesCut();
     const std::string limit = ": a PAF 2 database holds at most " + std::to_string(options.maxRecords);
     if (individuals > options.maxRecords) {
@@ -576,6 +578,8 @@ std::string summaryText(const FileConversionResult& result) {
         {s.calendarsConverted, "Dates of other calendars made Gregorian"},
         {s.deathsGivenYear, "Deaths without a readable date, kept as a year with \"SEE NOTE\""},
     };
+    const std::string unreadable =
+        "Records that could not be read, skipped with their " + counted(s.linesOfUnreadableRecords, "line", "lines");
     const Line lost[] = {
         {s.placeLevelsDropped, "Place levels left out"},
         {s.eventsLeftOut, "Further events of a kind a record already has, left out", &e.eventsLeftOut},
@@ -584,6 +588,7 @@ std::string summaryText(const FileConversionResult& result) {
         {s.datesBeforeChrist, "Dates before Christ, left empty"},
         {s.pointersDropped, "Links to missing or disagreeing records left out"},
         {s.duplicateIds, "Records whose ID an earlier record has (links go to the first)", &e.duplicateIds},
+        {s.recordsUnreadable, unreadable},
         {s.linesSkipped, "Lines that are not GEDCOM lines, skipped"},
         {s.linesCut, kLinesCut},
     };

@@ -37,6 +37,8 @@ struct ConversionStats {
     std::size_t individuals = 0;
     std::size_t families = 0;
     std::size_t linesSkipped = 0;            // lines that are not GEDCOM lines
+    std::size_t recordsUnreadable = 0;       // level-0 lines that are not GEDCOM lines
+    std::size_t linesOfUnreadableRecords = 0;  // the lines below them, skipped with them
     std::size_t linesCut = 0;                // lines far longer than GEDCOM allows
     std::size_t pointersDropped = 0;         // links to records that are not there, or that disagree
     std::size_t datesNotUnderstood = 0;

@@ -230,9 +230,11 @@ private:
 
 std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
     const gedcom::ConversionStats& s = result.stats;
+    const std::string lineCount = std::to_string(s.linesOfUnreadableRecords) +
+                                  (s.linesOfUnreadableRecords == 1 ? " line" : " lines");
     const struct {
         std::size_t count;
-        std::string_view one, many;
+        std::string one, many;
     } counts[] = {
         {s.textsCut + result.written.textsCut, "name or place cut to 16 characters",
          "names and places cut to 16 characters"},
@@ -244,6 +246,8 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
         {s.datesBeforeChrist, "date before Christ left out", "dates before Christ left out"},
         {s.pointersDropped, "link to a missing record left out", "links to missing records left out"},
         {s.duplicateIds, "record with an ID used before", "records with an ID used before"},
+        {s.recordsUnreadable, "record that could not be read skipped, with its " + lineCount,
+         "records that could not be read skipped, with their " + lineCount},
         {s.linesSkipped, "line that is not GEDCOM skipped", "lines that are not GEDCOM skipped"},
         {s.deathsWithoutYear, "death without a year (counted as living)", "deaths without a year (counted as living)"},
     };
