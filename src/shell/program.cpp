@@ -119,6 +119,7 @@ bool openNamedFile(Session& session, const treecache::NamedFile& named) {
     std::string_view failure = "The file you have selected is not a GEDCOM file.";
     std::string detail;
     if (named.kind == treecache::PathKind::Unreadable) failure = "The file you have selected cannot be read.";
+    if (named.kind == treecache::PathKind::Special) detail = treecache::fileProblem(named);
     if (named.kind == treecache::PathKind::Gedcom) {
         session.gedcomFile = named.host;
         const auto problem = openGedcomTree(session);

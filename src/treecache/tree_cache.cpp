@@ -295,8 +295,11 @@ Conversion convert(GedcomModuleLoader* converterModule, platform::Platform& plat
                    const CacheFolder& cache, std::string_view key, const fs::path& file) {
     const auto poll = [&platform] { platform.display.presentSoon(); };
     const std::string kept = "The converted tree cannot be kept in " + cache.path().string() + ": ";
+    errno = 0;
     auto input = openRegular(AT_FDCWD, file.c_str(), 0);
-    if (!input) return failedConversion("The GEDCOM file " + file.string() + " cannot be read: " + reason(errno) + ".");
+    if (!input)
+        return failedConversion("The GEDCOM file " + file.string() +
+                                (errno != 0 ? " cannot be read: " + reason(errno) + "." : " is no longer a regular file."));
     const FileStamp before = input->second;
     const GedcomModule* converter = converterModule != nullptr ? converterModule->module() : nullptr;
     if (converter == nullptr)
