@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/delivery.hpp"
+#include "run/output_name.hpp"
 #include "batch/headless.hpp"
 #include "batch/upcoming.hpp"
 #include "gather/execution.hpp"
@@ -194,6 +195,24 @@ std::string asProblemLine(std::string text) {
     return text;
 }
 
+// A name that --output may not take, told before anything is read or made.
+std::optional<std::string> outputNameProblem(const BatchOptions& options, const BatchServices& services,
+                                             const std::string& dataDirectory) {
+    if (options.output.empty()) return std::nullopt;
+    const auto dataFolder = services.disk.resolveExisting(dataDirectory);
+    switch (run::outputClash(options.output, dataFolder.value_or(std::filesystem::path()), services.trees.folder())) {
+        case run::OutputClash::DatabaseName:
+            return options.output + " is the name of a PAF file or work file of the database in " + options.dataDirectory +
+                   "; give --output another name";
+        case run::OutputClash::InsideTreeCache:
+            return options.output + " lies inside the tree cache " + services.trees.folder().string() +
+                   ", which keeps the program's own files; give --output another name";
+        case run::OutputClash::None:
+            break;
+    }
+    return std::nullopt;
+}
+
 // A folder without a PAF database may hold the GEDCOM file that was meant.
 std::string gedcomHint(const platform::Disk& disk, const std::string& folder) {
     const platform::SearchResult found = disk.search(folder + "*.GED", 0);
@@ -276,6 +295,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
+    run.treeCache = services.trees.folder();
     run.workFilesInMemory = true;
     run.startingIndividual = options.startingRin;
 
@@ -337,6 +357,7 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
                           (services.printModule ? services.printModule->problem() : "the program has no print module"));
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
+    if (auto problem = outputNameProblem(options, services, dataDirectory)) return failed(exit_status::DataProblem, *problem);
     const Database database = openDatabase(options, services, *typed, dataDirectory, context);
     if (database.failure) return *database.failure;
     // A GEDCOM file is named as a file, without the closing backslash.

@@ -80,6 +80,7 @@ RunEnd executeRun(Session& session) {
     run::Run run{session.platform,   session.context, session.databaseDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
     run.shownDirectory = session.dataDirectory;
+    run.treeCache = session.trees.folder();
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {
