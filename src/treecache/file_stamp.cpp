@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -60,17 +61,19 @@ std::optional<Digest> digestOfHex(std::string_view hex) {
     return digest;
 }
 
-std::optional<Digest> digestOfDescriptor(int fd, const std::function<void()>& poll) {
+std::optional<Digest> digestOfDescriptor(int fd, std::uint64_t size, const std::function<void()>& poll) {
     Sha256 hash;
     std::vector<std::byte> buffer(kReadSize);
-    for (;;) {
+    while (size > 0) {
         if (poll) poll();
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        const ssize_t got = ::read(fd, buffer.data(), wanted);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return hash.digest();
+        if (got <= 0) return std::nullopt;
         hash.add(std::span(buffer).first(static_cast<std::size_t>(got)));
+        size -= static_cast<std::uint64_t>(got);
     }
+    return hash.digest();
 }
 
 }  // namespace talverine::treecache

@@ -58,9 +58,9 @@ private:
 std::string hexOf(const Digest& digest);
 std::optional<Digest> digestOfHex(std::string_view hex);
 
-// The digest of what an open descriptor reads from where it stands to its
-// end; `poll` is called between pieces, and may throw to stop. Nothing when
-// a read fails.
-std::optional<Digest> digestOfDescriptor(int fd, const std::function<void()>& poll = {});
+// The digest of the first `size` bytes an open descriptor reads from where
+// it stands; `poll` is called between pieces, and may throw to stop.
+// Nothing when a read fails or the file ends before.
+std::optional<Digest> digestOfDescriptor(int fd, std::uint64_t size, const std::function<void()>& poll = {});
 
 }  // namespace talverine::treecache

@@ -52,14 +52,19 @@ bool isOldEntryName(std::string_view name) {
 std::string reason(int error) { return std::strerror(error); }
 
 // The GEDCOM file's bytes as the converter reads them, hashed on the way,
-// so that the stamp says what was converted. Every piece gives an ending
-// signal its chance to stop the run.
+// so that the stamp says what was converted. No more is read than the file
+// held when it was opened: one that keeps growing is a changed file, not an
+// endless one. Every piece gives an ending signal its chance to stop the
+// run.
 class HashingSource final : public gedcom::ByteSource {
 public:
-    HashingSource(int fd, std::function<void()> poll) : fd_(fd), poll_(std::move(poll)) {}
+    HashingSource(int fd, std::uint64_t size, std::function<void()> poll)
+        : fd_(fd), size_(size), poll_(std::move(poll)) {}
 
     std::size_t read(std::span<char> buffer) override {
         poll_();
+        buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - done_)));
+        if (buffer.empty()) return 0;
         for (;;) {
             const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
             if (got < 0 && errno == EINTR) continue;
@@ -68,12 +73,14 @@ public:
                 return 0;
             }
             hash_.add(std::as_bytes(buffer.first(static_cast<std::size_t>(got))));
+            done_ += static_cast<std::uint64_t>(got);
             return static_cast<std::size_t>(got);
         }
     }
     bool rewind() override {
         if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
         hash_ = Sha256();
+        done_ = 0;
         return true;
     }
     bool failed() const override { return failed_; }
@@ -90,6 +97,7 @@ public:
 
 private:
     int fd_;
+    std::uint64_t size_, done_ = 0;
     std::function<void()> poll_;
     Sha256 hash_;
     bool failed_ = false;
@@ -107,7 +115,7 @@ std::optional<std::pair<platform::FileDescriptor, FileStamp>> openRegular(int fo
 std::optional<StampedFile> stampedFile(int folder, const char* name, int flags, const std::function<void()>& poll) {
     auto opened = openRegular(folder, name, flags);
     if (!opened) return std::nullopt;
-    const auto digest = digestOfDescriptor(opened->first.get(), poll);
+    const auto digest = digestOfDescriptor(opened->first.get(), opened->second.size, poll);
     if (!digest) return std::nullopt;
     return StampedFile{opened->second, *digest};
 }
@@ -312,7 +320,7 @@ Conversion convert(GedcomModuleLoader* converterModule, platform::Platform& plat
                                 reason(*error) + ".");
     NewEntry& entry = std::get<NewEntry>(made);
 
-    HashingSource source(input->first.get(), poll);
+    HashingSource source(input->first.get(), before.size, poll);
     gedcom::FileConversionResult converted;
     {
         ConversionProgress progress(platform, context);

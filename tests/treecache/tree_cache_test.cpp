@@ -63,7 +63,7 @@ TEST(FileStamp, DigestsAreSha256OfTheWholeFile) {
     const fs::path file = folder.path() / "tree.ged";
     writeFile(file, "abc");
     const platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY));
-    const auto digest = treecache::digestOfDescriptor(fd.get());
+    const auto digest = treecache::digestOfDescriptor(fd.get(), 3);
     ASSERT_TRUE(digest);
     const std::string hex = treecache::hexOf(*digest);
     EXPECT_EQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
