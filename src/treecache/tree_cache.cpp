@@ -149,6 +149,8 @@ std::optional<Found> reuse(const CacheFolder& cache, std::string_view key, const
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     const FileStamp now = stampOf(status);
+    // Read once, when the first entry needs it.
+    std::optional<std::optional<StampedFile>> current;
     for (const std::string& name : cache.names()) {
         if (!isEntryOf(name, key)) continue;
         platform::FileDescriptor entry = openEntry(cache.fd(), name);
@@ -158,8 +160,8 @@ std::optional<Found> reuse(const CacheFolder& cache, std::string_view key, const
         const bool restamp = source->gedcom.stamp != now || source->racy;
         if (restamp) {
             if (source->gedcom.stamp.size != now.size) continue;
-            const auto current = stampedFile(AT_FDCWD, file.c_str(), 0, poll);
-            if (!current || current->stamp != now || current->digest != source->gedcom.digest) continue;
+            if (!current) current = stampedFile(AT_FDCWD, file.c_str(), 0, poll);
+            if (!*current || (*current)->stamp != now || (*current)->digest != source->gedcom.digest) continue;
         }
         if (!databaseIsWhole(entry.get(), *source, poll)) {
             damaged = true;
