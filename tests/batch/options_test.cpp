@@ -96,6 +96,8 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         {{"--ancestors-of", "0", "D"}, "--ancestors-of wants a RIN from 1 to 32767, not \"0\""},
         {{"--ancestors-of", "1", "--descendants-of", "2", "D"},
          "give only one of --ancestors-of and --descendants-of"},
+        {{"--descendants-of", "1", "--ancestors-of"}, "give only one of --ancestors-of and --descendants-of"},
+        {{"--ancestors-of", "1", "--ancestors-of", "2", "D"}, "give only one of --ancestors-of and --descendants-of"},
         {{"--index=yes", "D"}, "--index takes no value"},
         {{"--output=", "D"}, "--output needs a file name, or - for standard output"},
         {{"--events", "all-marriages", "--identifier", "id", "D"},
@@ -114,6 +116,26 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         const ParsedOptions parsed = parse(c.arguments);
         EXPECT_FALSE(parsed.options) << c.problem;
         EXPECT_EQ(parsed.problem, c.problem);
+    }
+}
+
+TEST(BatchCommandLine, AReminderListsTheLivingUnlessTheEventsSayOtherwise) {
+    const struct {
+        std::vector<std::string_view> arguments;
+        std::int16_t livingOnly;
+    } cases[] = {
+        {{"D"}, run::kFalse},
+        {{"--within", "7", "D"}, run::kTrue},
+        {{"--within", "7", "--events", "all-birthdays", "D"}, run::kFalse},
+        {{"--events", "all-birthdays", "--within", "7", "D"}, run::kFalse},
+        {{"--events", "living-birthdays", "D"}, run::kTrue},
+    };
+    for (const auto& c : cases) {
+        const ParsedOptions parsed = parse(c.arguments);
+        ASSERT_TRUE(parsed.options) << parsed.problem;
+        run::RunContext context;
+        applyOptions(*parsed.options, context);
+        EXPECT_EQ(context.LivingOnly, c.livingOnly) << c.arguments.size();
     }
 }
 
