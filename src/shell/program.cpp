@@ -58,17 +58,17 @@ void selectDataDirectory(Session& session) {
     platform::Platform& platform = session.platform;
     ui::clearMenuArea(platform.screen);
     ui::drawHeader(platform, session.dataDirectory, session.context);
-    switch (ui::showMenu(platform, session.menus.dataDirectory)) {
-        case 1:
+    switch (ui::showMenu<ui::DataDirectoryChoice>(platform, session.menus.dataDirectory)) {
+        case ui::DataDirectoryChoice::DriveA:
             session.dataDirectory = "A:";
             break;
-        case 2:
+        case ui::DataDirectoryChoice::DriveB:
             session.dataDirectory = "B:";
             break;
-        case 3:
+        case ui::DataDirectoryChoice::PafData:
             session.dataDirectory = "C:\\PAF\\DATA";
             break;
-        case 4: {
+        case ui::DataDirectoryChoice::Other: {
             platform.screen.writeAt(18, 25, "Location of PAF database: ");
             session.dataDirectory = platform::readLine(platform.screen, platform.keyboard);
             run::appendBackslash(session.dataDirectory);
@@ -77,7 +77,7 @@ void selectDataDirectory(Session& session) {
             platform.screen.writeAt(18, 25, std::string(platform::kScreenCols - 24, ' '));
             break;
         }
-        default:
+        case ui::DataDirectoryChoice::ReturnToMainMenu:
             break;
     }
 }
@@ -165,20 +165,20 @@ MainMenuExit mainMenuLoop(Session& session) {
     for (;;) {
         ui::clearMenuArea(platform.screen);
         ui::drawHeader(platform, session.dataDirectory, session.context);
-        switch (ui::showMenu(platform, session.menus.mainMenu)) {
-            case 1:
+        switch (ui::showMenu<ui::MainMenuChoice>(platform, session.menus.mainMenu)) {
+            case ui::MainMenuChoice::DataDirectory:
                 return MainMenuExit::SelectDirectory;
-            case 2:
+            case ui::MainMenuChoice::Events:
                 eventSelectionMenu(platform, session.context, session.menus);
                 break;
-            case 3:
+            case ui::MainMenuChoice::PrintOptions:
                 printOptionsMenu(platform, session.context, session.menus, session.outputFile,
                                  session.outputDeclined, MenuCaller::MainMenu);
                 break;
-            case 4:
+            case ui::MainMenuChoice::Modifiers:
                 modifiersMenu(platform, session.context, session.menus);
                 break;
-            case 5:
+            case ui::MainMenuChoice::Execution:
                 // Each run reads the GEDCOM file as it is now.
                 if (!session.gedcomFile.empty()) {
                     if (const auto problem = openGedcomTree(session)) {
@@ -189,7 +189,7 @@ MainMenuExit mainMenuLoop(Session& session) {
                 }
                 if (executeRun(session) == RunEnd::EndProgram) return MainMenuExit::EndProgram;
                 break;
-            default:
+            case ui::MainMenuChoice::ReturnToSystem:
                 ui::setColors(platform.screen, session.context.NormalColors);
                 platform.screen.clear();
                 return MainMenuExit::EndProgram;
