@@ -1,11 +1,21 @@
 #pragma once
-// What talverine --help shows.
+// What talverine --help shows: the options from their table, the rest as
+// written here. The text is made when the program is compiled, so that
+// the answer costs nothing but its writing.
 
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "batch/option_table.hpp"
 
 namespace talverine {
 
-inline constexpr std::string_view kUsage =
+namespace usage {
+
+inline constexpr std::string_view kHead =
     "Usage: talverine [TREE.ged | DATA-DIRECTORY]\n"
     "       talverine [OPTIONS] TREE.ged | DATA-DIRECTORY\n"
     "\n"
@@ -19,39 +29,13 @@ inline constexpr std::string_view kUsage =
     "case does not matter. Without it the program asks for one. A GEDCOM file is\n"
     "converted once into a PAF database in $XDG_CACHE_HOME/talverine (else\n"
     "~/.cache/talverine) and read from there while it is unchanged.\n"
+    "\n";
+
+inline constexpr std::string_view kBatchHeading =
     "\n"
-    "  --help     show this text and end\n"
-    "  --version  show the version and end\n"
-    "\n"
-    "Any other option makes one report without the menus (a batch run) and ends:\n"
-    "  --events KIND         all-birthdays (the default), living-birthdays,\n"
-    "                        all-marriages or living-marriages\n"
-    "  --before YEAR         the latest year of events admitted (default: this year)\n"
-    "  --after YEAR          the earliest year of events admitted (default: 100)\n"
-    "  --married-names       women under their married surnames\n"
-    "  --divorce-marks       mark the couples that divorced\n"
-    "  --index               add the name index (plain and printer forms)\n"
-    "  --identifier WHAT     rin (the default), id (birthdays only) or none\n"
-    "  --ancestors-of RIN    only that person and his or her ancestors\n"
-    "  --descendants-of RIN  only that person and his or her descendants\n"
-    "  --no-spouses          leave the spouses out of a descendants run\n"
-    "  --margin N            left margin of printed output, 0 to 99 (default 10)\n"
-    "  --format FORM         plain (the default), comma-quote, calendar, printer,\n"
-    "                        printer-compressed, ics (iCalendar) or pdf (a wall\n"
-    "                        calendar, which needs --output)\n"
-    "  --year YEAR           the year of the wall calendar (default: this year,\n"
-    "                        or the next one in December)\n"
-    "  --output FILE         where the report goes; - or none: standard output.\n"
-    "                        The printer forms go to the printer unless given.\n"
-    "  --encoding pc|utf-8   the character set of the plain, comma-quote and\n"
-    "                        calendar forms: pc is the bytes of the menus, with\n"
-    "                        lines ended by CR LF; utf-8 ends them by LF. The\n"
-    "                        default is utf-8 to a terminal of a UTF-8 locale,\n"
-    "                        pc to files and pipes\n"
-    "  --within DAYS         a reminder: the events whose next anniversary falls\n"
-    "                        within DAYS days from today (today included), with\n"
-    "                        the ages turned; the living only, unless --events\n"
-    "                        is given\n"
+    "Any other option makes one report without the menus (a batch run) and ends:\n";
+
+inline constexpr std::string_view kTail =
     "\n"
     "Exit status: 0 done (also when no event qualifies), 1 the database or the\n"
     "output failed, 2 bad usage.\n"
@@ -65,5 +49,64 @@ inline constexpr std::string_view kUsage =
     "  TALVERINE_PRINTER  where printed output goes: a file or device path, or\n"
     "                     |command; unset, the CUPS queue of LPDEST or PRINTER,\n"
     "                     else the default queue\n";
+
+// "--events KIND"
+constexpr std::string label(const batch::OptionRow& row) {
+    std::string text(row.name);
+    if (!row.argument.empty()) {
+        text += ' ';
+        text += row.argument;
+    }
+    return text;
+}
+
+// The rows as a block of two columns: the labels, and two blanks after the
+// longest label their help, its further lines under its first.
+constexpr void appendRows(std::string& text, std::span<const batch::OptionRow> rows) {
+    constexpr std::string_view kIndent = "  ";
+    std::size_t column = 0;
+    for (const batch::OptionRow& row : rows) column = std::max(column, label(row).size());
+    column += kIndent.size();
+    for (const batch::OptionRow& row : rows) {
+        std::string line(kIndent);
+        line += label(row);
+        std::string_view help = row.help;
+        for (;;) {
+            line.resize(kIndent.size() + column, ' ');
+            const std::size_t end = std::min(help.find('\n'), help.size());
+            line += help.substr(0, end);
+            text += line;
+            text += '\n';
+            if (end == help.size()) break;
+            help.remove_prefix(end + 1);
+            line.clear();
+        }
+    }
+}
+
+constexpr std::string composed() {
+    std::string text(kHead);
+    appendRows(text, batch::kStartOptions);
+    text += kBatchHeading;
+    appendRows(text, batch::kBatchOptions);
+    text += kTail;
+    return text;
+}
+
+// The text kept in the program, as constant as if it were written out.
+inline constexpr auto kText = [] {
+    std::array<char, composed().size()> text{};
+    const std::string made = composed();
+    std::copy(made.begin(), made.end(), text.begin());
+    return text;
+}();
+
+}  // namespace usage
+
+// The answer to --help.
+constexpr std::string_view usageText() { return {usage::kText.data(), usage::kText.size()}; }
+
+// As today's start names it.
+inline constexpr std::string_view kUsage = usageText();
 
 }  // namespace talverine

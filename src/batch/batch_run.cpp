@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/delivery.hpp"
+#include "run/output_name.hpp"
 #include "batch/headless.hpp"
 #include "batch/upcoming.hpp"
 #include "gather/execution.hpp"
@@ -163,6 +164,7 @@ struct Database {
     std::string directory = {};
     std::filesystem::path gedcomFile = {};  // when converted from one
     std::string notice = {};                // what the conversion could not keep
+    treecache::EntryHold hold = {};         // the converted tree stays in place for the run
 };
 
 // Nothing qualified, yet the file that --output names is replaced all the
@@ -192,6 +194,24 @@ std::string asProblemLine(std::string text) {
         text.front() = static_cast<char>(text.front() - 'A' + 'a');
     if (text.ends_with('.')) text.pop_back();
     return text;
+}
+
+// A name that --output may not take, told before anything is read or made.
+std::optional<std::string> outputNameProblem(const BatchOptions& options, const BatchServices& services,
+                                             const std::string& dataDirectory) {
+    if (options.output.empty()) return std::nullopt;
+    const auto dataFolder = services.disk.resolveExisting(dataDirectory);
+    switch (run::outputClash(options.output, dataFolder.value_or(std::filesystem::path()), services.trees.folder())) {
+        case run::OutputClash::DatabaseName:
+            return options.output + " is the name of a PAF file or work file of the database in " + options.dataDirectory +
+                   "; give --output another name";
+        case run::OutputClash::InsideTreeCache:
+            return options.output + " lies inside the tree cache " + services.trees.folder().string() +
+                   ", which keeps the program's own files; give --output another name";
+        case run::OutputClash::None:
+            break;
+    }
+    return std::nullopt;
 }
 
 // A folder without a PAF database may hold the GEDCOM file that was meant.
@@ -228,13 +248,14 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
     SilentSpeaker speaker;
     platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
                                   services.memory};
-    const treecache::OpenedTree tree = services.trees.open(converting, context, named.host);
+    treecache::OpenedTree tree = services.trees.open(converting, context, named.host);
     display.clear();
     if (!tree.ok) return {failed(exit_status::DataProblem, asProblemLine(tree.problem))};
-    Database database{std::nullopt, tree.databaseDirectory, named.host, {}};
+    Database database{std::nullopt, tree.databaseDirectory, named.host, {}, std::move(tree.hold)};
+    if (!tree.notice.empty()) database.notice = asProblemLine(tree.notice);
     if (!tree.losses.empty())
-        database.notice = "not kept from " + named.host.string() + ": " + treecache::lossText(tree.losses) +
-                          " (talverine-gedcom tells more)";
+        database.notice += std::string(database.notice.empty() ? "" : "; ") + "not kept from " + named.host.string() + ": " +
+                           treecache::lossText(tree.losses) + " (talverine-gedcom tells more)";
     return database;
 }
 
@@ -275,6 +296,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
+    run.treeCache = services.trees.folder();
     run.workFilesInMemory = true;
     run.startingIndividual = options.startingRin;
 
@@ -336,6 +358,7 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
                           (services.printModule ? services.printModule->problem() : "the program has no print module"));
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
+    if (auto problem = outputNameProblem(options, services, dataDirectory)) return failed(exit_status::DataProblem, *problem);
     const Database database = openDatabase(options, services, *typed, dataDirectory, context);
     if (database.failure) return *database.failure;
     // A GEDCOM file is named as a file, without the closing backslash.

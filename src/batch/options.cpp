@@ -1,67 +1,13 @@
 #include "batch/options.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <utility>
+#include <vector>
+
+#include "batch/option_table.hpp"
 
 namespace talverine::batch {
 
 namespace {
-
-template <typename Value>
-struct Choice {
-    std::string_view name;
-    Value value;
-};
-
-constexpr std::array<Choice<std::pair<std::int16_t, bool>>, 4> kEventChoices = {{
-    {"all-birthdays", {run::kBirthdays, false}},
-    {"living-birthdays", {run::kBirthdays, true}},
-    {"all-marriages", {run::kMarriages, false}},
-    {"living-marriages", {run::kMarriages, true}},
-}};
-
-constexpr std::array<Choice<std::int16_t>, 3> kIdentifierChoices = {{
-    {"rin", run::kShowRin},
-    {"id", run::kShowIdNumber},
-    {"none", run::kShowNothing},
-}};
-
-constexpr std::array<Choice<OutputForm>, 7> kFormChoices = {{
-    {"plain", OutputForm::Plain},
-    {"comma-quote", OutputForm::CommaQuote},
-    {"calendar", OutputForm::Calendar},
-    {"printer", OutputForm::Printer},
-    {"printer-compressed", OutputForm::PrinterCompressed},
-    {"ics", OutputForm::Ics},
-    {"pdf", OutputForm::Pdf},
-}};
-
-template <typename Value, std::size_t N>
-std::optional<Value> choose(const std::array<Choice<Value>, N>& choices, std::string_view name) {
-    for (const auto& choice : choices)
-        if (choice.name == name) return choice.value;
-    return std::nullopt;
-}
-
-template <typename Value, std::size_t N>
-std::string choiceList(const std::array<Choice<Value>, N>& choices) {
-    std::string list;
-    for (const auto& choice : choices) {
-        if (!list.empty()) list += ", ";
-        list += choice.name;
-    }
-    return list;
-}
-
-std::optional<long> wholeNumber(std::string_view text, long lowest, long highest) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < lowest || value > highest)
-        return std::nullopt;
-    return value;
-}
 
 // Reads the arguments one by one; the first problem found is kept.
 class Parser {
@@ -88,9 +34,6 @@ public:
         }
         if (problem_.empty() && !directoryGiven)
             problem_ = "give the GEDCOM file or the data directory of the PAF database";
-        // A reminder is for the people still here, unless the events say
-        // otherwise.
-        if (options_.withinDays && !eventsGiven_) options_.livingOnly = true;
         if (problem_.empty()) checkCombinations();
         if (!problem_.empty()) return {std::nullopt, problem_};
         return {options_, {}};
@@ -104,110 +47,46 @@ private:
             name = argument.substr(0, equals);
             inlineValue = argument.substr(equals + 1);
         }
-        const auto flag = [&] {
-            if (inlineValue) problem_ = std::string(name) + " takes no value";
-            return true;
-        };
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (inlineValue) return inlineValue;
-            if (next_ < arguments_.size()) return arguments_[next_++];
-            problem_ = std::string(name) + " needs a value";
-            return std::nullopt;
-        };
-
-        if (name == "--married-names") {
-            options_.marriedNames = flag();
-        } else if (name == "--divorce-marks") {
-            options_.divorceMarks = flag();
-        } else if (name == "--index") {
-            options_.index = flag();
-        } else if (name == "--no-spouses") {
-            options_.spouses = !flag();
-        } else if (name == "--events") {
-            if (const auto text = value()) {
-                if (const auto events = choose(kEventChoices, *text)) {
-                    eventsGiven_ = true;
-                    options_.eventKind = events->first;
-                    options_.livingOnly = events->second;
-                } else {
-                    badChoice(name, *text, choiceList(kEventChoices));
-                }
-            }
-        } else if (name == "--identifier") {
-            if (const auto text = value()) {
-                if (const auto identifier = choose(kIdentifierChoices, *text))
-                    options_.identifier = *identifier;
-                else
-                    badChoice(name, *text, choiceList(kIdentifierChoices));
-            }
-        } else if (name == "--format") {
-            if (const auto text = value()) {
-                if (const auto form = choose(kFormChoices, *text))
-                    options_.form = *form;
-                else
-                    badChoice(name, *text, choiceList(kFormChoices));
-            }
-        } else if (name == "--before" || name == "--after") {
-            if (const auto text = value()) {
-                // The menus take four digits.
-                if (const auto year = number(name, *text, 0, 9999, "a year from 0 to 9999"))
-                    (name == "--before" ? options_.before : options_.after) = static_cast<std::int16_t>(*year);
-            }
-        } else if (name == "--margin") {
-            if (const auto text = value()) {
-                if (const auto margin = number(name, *text, 0, 99, "a number of characters from 0 to 99"))
-                    options_.margin = static_cast<std::int16_t>(*margin);
-            }
-        } else if (name == "--within") {
-            if (const auto text = value()) {
-                if (const auto days = number(name, *text, 1, 366, "a number of days from 1 to 366"))
-                    options_.withinDays = static_cast<int>(*days);
-            }
-        } else if (name == "--year") {
-            if (const auto text = value()) {
-                // The weeks are those of the Gregorian calendar.
-                if (const auto year = number(name, *text, 1583, 9999, "a year from 1583 to 9999"))
-                    options_.year = static_cast<int>(*year);
-            }
-        } else if (name == "--ancestors-of" || name == "--descendants-of") {
-            if (options_.scope != run::kWholeDatabase) {
-                problem_ = "give only one of --ancestors-of and --descendants-of";
-            } else if (const auto text = value()) {
-                if (const auto rin = number(name, *text, 1, 32767, "a RIN from 1 to 32767")) {
-                    options_.scope = name == "--ancestors-of" ? run::kAncestorsOnly : run::kDescendantsOnly;
-                    options_.startingRin = static_cast<std::int32_t>(*rin);
-                }
-            }
-        } else if (name == "--encoding") {
-            if (const auto text = value()) {
-                if (*text == "utf-8" || *text == "pc")
-                    options_.utf8 = *text == "utf-8";
-                else
-                    badChoice(name, *text, "pc, utf-8");
-            }
-        } else if (name == "--output") {
-            if (const auto text = value()) {
-                if (text->empty()) {
-                    problem_ = "--output needs a file name, or - for standard output";
-                } else {
-                    options_.output = *text == "-" ? std::string() : std::string(*text);
-                    options_.outputGiven = true;
-                }
-            }
-        } else {
+        const auto row = std::find_if(kBatchOptions.begin(), kBatchOptions.end(),
+                                      [&](const OptionRow& candidate) { return candidate.name == name; });
+        if (row == kBatchOptions.end()) {
             problem_ = "unknown option " + std::string(name);
+            return;
         }
+        if (!row->group.empty()) {
+            if (std::find(groupsGiven_.begin(), groupsGiven_.end(), row->group) != groupsGiven_.end()) {
+                problem_ = "give only one of " + groupNames(row->group);
+                return;
+            }
+            groupsGiven_.push_back(row->group);
+        }
+        std::string_view value;
+        if (row->argument.empty()) {
+            if (inlineValue) {
+                problem_ = std::string(name) + " takes no value";
+                return;
+            }
+        } else if (inlineValue) {
+            value = *inlineValue;
+        } else if (next_ < arguments_.size()) {
+            value = arguments_[next_++];
+        } else {
+            problem_ = std::string(name) + " needs a value";
+            return;
+        }
+        if (std::string problem = row->set(options_, value); !problem.empty())
+            problem_ = std::string(name) + " " + problem;
     }
 
-    std::optional<long> number(std::string_view name, std::string_view text, long lowest, long highest,
-                               std::string_view wanted) {
-        const auto parsed = wholeNumber(text, lowest, highest);
-        if (!parsed) problem_ = std::string(name) + " wants " + std::string(wanted) + ", not \"" + std::string(text) + "\"";
-        return parsed;
-    }
-
-    void badChoice(std::string_view name, std::string_view text, const std::string& choices) {
-        problem_ = std::string(name) + " takes one of " + choices + ", not \"" + std::string(text) + "\"";
+    // "--ancestors-of and --descendants-of"
+    static std::string groupNames(std::string_view group) {
+        std::string names;
+        for (const OptionRow& row : kBatchOptions) {
+            if (row.group != group) continue;
+            if (!names.empty()) names += " and ";
+            names += row.name;
+        }
+        return names;
     }
 
     // What the menus would never offer together.
@@ -234,14 +113,16 @@ private:
     std::span<const std::string_view> arguments_;
     std::size_t next_ = 0;
     BatchOptions options_;
-    bool eventsGiven_ = false;
+    std::vector<std::string_view> groupsGiven_;
     std::string problem_;
 };
 
 }  // namespace
 
 bool isBatchCommandLine(std::span<const std::string_view> arguments) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) return false;
+    if (arguments.size() == 1 && std::any_of(kStartOptions.begin(), kStartOptions.end(),
+                                             [&](const OptionRow& row) { return row.name == arguments[0]; }))
+        return false;
     return std::any_of(arguments.begin(), arguments.end(), [](std::string_view a) { return a.starts_with("--"); });
 }
 
@@ -252,7 +133,9 @@ bool isPrinterForm(OutputForm form) { return form == OutputForm::Printer || form
 void applyOptions(const BatchOptions& options, run::RunContext& context) {
     using run::asBoolean;
     context.EventKind = options.eventKind;
-    context.LivingOnly = asBoolean(options.livingOnly);
+    // A reminder is for the people still here, unless the events say
+    // otherwise.
+    context.LivingOnly = asBoolean(options.livingOnly.value_or(options.withinDays.has_value()));
     if (options.before) context.OnlyBefore = *options.before;
     if (options.after) context.OnlyAfter = *options.after;
     context.MarriedNames = asBoolean(options.marriedNames);

@@ -16,7 +16,8 @@ enum class OutputForm { Plain, CommaQuote, Calendar, Printer, PrinterCompressed,
 
 struct BatchOptions {
     std::int16_t eventKind = run::kBirthdays;
-    bool livingOnly = false;
+    // Nothing: the living only for a reminder (--within), else everyone.
+    std::optional<bool> livingOnly;
     std::optional<std::int16_t> before;  // latest year admitted
     std::optional<std::int16_t> after;   // earliest year admitted
     bool marriedNames = false;

@@ -85,41 +85,43 @@ RecordNumber nextChild(const Links& links, ChainGuard& siblings, const Descent& 
     return candidate;
 }
 
-}  // namespace
+// The walk up the lines of both event kinds: each individual reached, and
+// the marriage of its parents, which leads to the father, whose whole line
+// comes first, and then to the mother. A birthday walk takes the
+// individuals; a marriage walk takes the parents' marriages, deleted ones
+// left out, and ends a line at a marriage it has taken.
+enum class Taken { Individuals, ParentsMarriages };
 
-void ancestorBirthdays(Gathering& gathering, RecordNumber start) {
+void walkAncestors(Gathering& gathering, RecordNumber start, Taken taken) {
     const Links links(gathering.run.context);
     if (!links.isPerson(start)) return;
-    // The mother waits beneath the father, so his whole line comes first.
+    // The mother waits beneath the father.
     std::vector<RecordNumber> pending{start};
     while (!pending.empty() && !gathering.events.failed()) {
         const RecordNumber rin = pending.back();
         pending.pop_back();
         const RecordNumber parents = links.person(rin).parentsMarriage;
-        if (gathering.marks[static_cast<std::size_t>(rin)] != kNotSeen) continue;
-        take(gathering, rin, qualifyIndividual);
+        if (taken == Taken::Individuals) {
+            if (gathering.marks[static_cast<std::size_t>(rin)] != kNotSeen) continue;
+            take(gathering, rin, qualifyIndividual);
+        }
         if (!links.isMarriage(parents)) continue;
         const paf::MarriageRecord marriage = links.marriage(parents);
+        if (taken == Taken::ParentsMarriages) {
+            if (marriage.status == 'D' || gathering.marks[static_cast<std::size_t>(parents)] != kNotSeen) continue;
+            take(gathering, parents, qualifyMarriage);
+        }
         if (links.isPerson(marriage.wife)) pending.push_back(marriage.wife);
         if (links.isPerson(marriage.husband)) pending.push_back(marriage.husband);
     }
 }
 
+}  // namespace
+
+void ancestorBirthdays(Gathering& gathering, RecordNumber start) { walkAncestors(gathering, start, Taken::Individuals); }
+
 void ancestorMarriages(Gathering& gathering, RecordNumber start) {
-    const Links links(gathering.run.context);
-    if (!links.isPerson(start)) return;
-    std::vector<RecordNumber> pending{start};
-    while (!pending.empty() && !gathering.events.failed()) {
-        const RecordNumber rin = pending.back();
-        pending.pop_back();
-        const RecordNumber parents = links.person(rin).parentsMarriage;
-        if (!links.isMarriage(parents)) continue;
-        const paf::MarriageRecord marriage = links.marriage(parents);
-        if (marriage.status == 'D' || gathering.marks[static_cast<std::size_t>(parents)] != kNotSeen) continue;
-        take(gathering, parents, qualifyMarriage);
-        if (links.isPerson(marriage.wife)) pending.push_back(marriage.wife);
-        if (links.isPerson(marriage.husband)) pending.push_back(marriage.husband);
-    }
+    walkAncestors(gathering, start, Taken::ParentsMarriages);
 }
 
 void descendantBirthdays(Gathering& gathering, RecordNumber start) {

@@ -482,6 +482,8 @@ ConversionResult convertSource(ByteSource& raw, std::size_t totalBytes, const Co
     }
     if (raw.failed()) return readFailed();
     result.stats.linesSkipped = records->linesSkipped();
+    result.stats.recordsUnreadable = records->recordsUnreadable();
+    result.stats.linesOfUnreadableRecords = records->linesOfUnreadableRecords();
     result.stats.linesCut = lines->linesCut();
     const std::string limit = ": a PAF 2 database holds at most " + std::to_string(options.maxRecords);
     if (individuals > options.maxRecords) {
@@ -505,6 +507,27 @@ ConversionResult convertGedcom(std::string_view gedcomBytes, const ConversionOpt
     return convertSource(source, gedcomBytes.size(), options);
 }
 
+FileConversionResult convertStream(ByteSource& input, std::size_t size, std::string_view shown,
+                                   const std::filesystem::path& outputFolder, const ConversionOptions& options) {
+    FileConversionResult result;
+    ConversionResult converted = convertSource(input, size, options);
+    result.stats = converted.stats;
+    result.charset = converted.charset;
+    result.charsetNote = converted.charsetNote;
+    if (!converted.ok) {
+        result.error = std::string(shown) + ": " + converted.error;
+        return result;
+    }
+    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
+    if (!written.ok) {
+        result.error = "cannot write the PAF database: " + written.error;
+        return result;
+    }
+    result.ok = true;
+    result.written = written.summary;
+    return result;
+}
+
 FileConversionResult convertFile(const std::filesystem::path& input, const std::filesystem::path& outputFolder,
                                  const ConversionOptions& options) {
     FileConversionResult result;
@@ -525,22 +548,7 @@ FileConversionResult convertFile(const std::filesystem::path& input, const std::
         result.error = "cannot read the GEDCOM file " + shown;
         return result;
     }
-    ConversionResult converted = convertSource(source, error ? 0 : static_cast<std::size_t>(size), options);
-    result.stats = converted.stats;
-    result.charset = converted.charset;
-    result.charsetNote = converted.charsetNote;
-    if (!converted.ok) {
-        result.error = shown + ": " + converted.error;
-        return result;
-    }
-    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
-    if (!written.ok) {
-        result.error = "cannot write the PAF database: " + written.error;
-        return result;
-    }
-    result.ok = true;
-    result.written = written.summary;
-    return result;
+    return convertStream(source, error ? 0 : static_cast<std::size_t>(size), shown, outputFolder, options);
 }
 
 // The summary names the bound a line is cut at.
@@ -570,6 +578,8 @@ std::string summaryText(const FileConversionResult& result) {
         {s.calendarsConverted, "Dates of other calendars made Gregorian"},
         {s.deathsGivenYear, "Deaths without a readable date, kept as a year with \"SEE NOTE\""},
     };
+    const std::string unreadable =
+        "Records that could not be read, skipped with their " + counted(s.linesOfUnreadableRecords, "line", "lines");
     const Line lost[] = {
         {s.placeLevelsDropped, "Place levels left out"},
         {s.eventsLeftOut, "Further events of a kind a record already has, left out", &e.eventsLeftOut},
@@ -578,6 +588,7 @@ std::string summaryText(const FileConversionResult& result) {
         {s.datesBeforeChrist, "Dates before Christ, left empty"},
         {s.pointersDropped, "Links to missing or disagreeing records left out"},
         {s.duplicateIds, "Records whose ID an earlier record has (links go to the first)", &e.duplicateIds},
+        {s.recordsUnreadable, unreadable},
         {s.linesSkipped, "Lines that are not GEDCOM lines, skipped"},
         {s.linesCut, kLinesCut},
     };

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gedcom/lines.hpp"
 #include "pafwrite/database.hpp"
 #include "pafwrite/writer.hpp"
 
@@ -36,6 +37,8 @@ struct ConversionStats {
     std::size_t individuals = 0;
     std::size_t families = 0;
     std::size_t linesSkipped = 0;            // lines that are not GEDCOM lines
+    std::size_t recordsUnreadable = 0;       // level-0 lines that are not GEDCOM lines
+    std::size_t linesOfUnreadableRecords = 0;  // the lines below them, skipped with them
     std::size_t linesCut = 0;                // lines far longer than GEDCOM allows
     std::size_t pointersDropped = 0;         // links to records that are not there, or that disagree
     std::size_t datesNotUnderstood = 0;
@@ -96,6 +99,11 @@ struct FileConversionResult {
 // replaced only when the whole database has been written.
 FileConversionResult convertFile(const std::filesystem::path& input, const std::filesystem::path& outputFolder,
                                  const ConversionOptions& options = {});
+
+// The same for bytes read from `input`, `size` of them as far as is known
+// (for the progress); `shown` names them in an error.
+FileConversionResult convertStream(ByteSource& input, std::size_t size, std::string_view shown,
+                                   const std::filesystem::path& outputFolder, const ConversionOptions& options = {});
 
 // The report of a successful conversion, one fact a line.
 std::string summaryText(const FileConversionResult& result);

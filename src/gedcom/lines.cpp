@@ -56,6 +56,18 @@ bool splitLine(std::string_view text, Line& line) {
     return true;
 }
 
+// The level number a line begins with, when it begins with one.
+std::optional<std::size_t> levelOf(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    const std::size_t start = i;
+    std::size_t level = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 2; ++i)
+        level = level * 10 + static_cast<std::size_t>(text[i] - '0');
+    if (i == start || (i < text.size() && !isSpace(text[i]))) return std::nullopt;
+    return level;
+}
+
 void appendBounded(std::string& value, std::string_view more) {
     if (value.size() < kMaxLineBytes) value.append(more.substr(0, kMaxLineBytes - value.size()));
 }
@@ -133,8 +145,18 @@ bool RecordReader::readLine(Pending& pending) {
     while (lines_.next(text)) {
         if (std::all_of(text.begin(), text.end(), isSpace)) continue;
         Line line;
-        if (!splitLine(text, line)) {
-            ++linesSkipped_;
+        const bool read = splitLine(text, line);
+        const std::optional<std::size_t> level = levelOf(text);
+        // A line below one that could not be read goes with it; so does one
+        // whose level cannot be told.
+        if (skippedLevel_ && (!level || *level > *skippedLevel_)) {
+            ++(*skippedLevel_ == 0 ? linesOfUnreadableRecords_ : linesSkipped_);
+            continue;
+        }
+        skippedLevel_.reset();
+        if (!read) {
+            skippedLevel_ = level;
+            ++(level == 0 ? recordsUnreadable_ : linesSkipped_);
             continue;
         }
         pending.level = line.level;

@@ -6,6 +6,7 @@
 // they continue. Values keep the file's bytes undecoded.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,13 +86,17 @@ using KeepLine = bool (*)(std::string_view parentTag, std::string_view tag);
 // Blank lines are passed over, and so is everything after the trailer
 // record (TRLR). A line without a level number or a tag, or more than one
 // level deeper than the line before it, is skipped and counted, with the
-// lines below it.
+// lines below it. A level-0 line that cannot be read is a record that
+// cannot be read: its lines go with it, counted apart, and are never given
+// to the record before.
 class RecordReader {
 public:
     RecordReader(LineReader& lines, KeepLine keep) : lines_(lines), keep_(keep) {}
     // The next record; false after the last.
     bool next(Node& record);
     std::size_t linesSkipped() const { return linesSkipped_; }
+    std::size_t recordsUnreadable() const { return recordsUnreadable_; }
+    std::size_t linesOfUnreadableRecords() const { return linesOfUnreadableRecords_; }
 
 private:
     struct Pending {
@@ -105,7 +110,11 @@ private:
     KeepLine keep_;
     Pending pending_;  // the first line of the next record, once read
     bool hasPending_ = false, ended_ = false;
+    // Below a line that could not be read, until a line of its level or
+    // above: the level, and whether it began a record.
+    std::optional<std::size_t> skippedLevel_;
     std::size_t linesSkipped_ = 0;
+    std::size_t recordsUnreadable_ = 0, linesOfUnreadableRecords_ = 0;
 };
 
 }  // namespace talverine::gedcom

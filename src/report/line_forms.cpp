@@ -181,12 +181,13 @@ void appendIndexName(std::string& out, const PersonName& person, bool unicode) {
     out.erase(std::max(start, out.find_last_not_of(' ') + 1));
 }
 
-void appendFittedSpouse(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options) {
+void appendFittedSpouse(std::string& out, const std::optional<PersonName>& spouse, int width,
+                        const LineOptions& options) {
     if (!spouse) {
         out += kUnknown;
         return;
     }
-    appendFittedName(out, *spouse, options.nameWidth, run::kShowNothing, options);
+    appendFittedName(out, *spouse, width, run::kShowNothing, options);
 }
 
 void appendSpouseIndexName(std::string& out, const std::optional<PersonName>& spouse, bool unicode) {
@@ -286,22 +287,14 @@ std::string joinWords(std::string_view a, std::string_view b) {
 
 std::string fitName(const PersonName& person, int width, const LineOptions& options) {
     std::string name;
-    appendFitName(name, person, width, options);
+    appendFittedName(name, person, width, options.identifier, options);
     return name;
 }
 
-std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options) {
+std::string fitSpouseName(const std::optional<PersonName>& spouse, int width, const LineOptions& options) {
     std::string name;
-    appendFitSpouseName(name, spouse, options);
+    appendFittedSpouse(name, spouse, width, options);
     return name;
-}
-
-void appendFitName(std::string& out, const PersonName& person, int width, const LineOptions& options) {
-    appendFittedName(out, person, width, options.identifier, options);
-}
-
-void appendFitSpouseName(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options) {
-    appendFittedSpouse(out, spouse, options);
 }
 
 std::string indexName(const PersonName& person, bool unicode) {
@@ -391,11 +384,11 @@ void composeEventLines(std::int32_t eventKey, const Couple& couple, const LineOp
     }
     // The fitted names of both spouses, which the index lines take again.
     const std::size_t husbandAt = line.size();
-    appendFittedSpouse(line, couple.husband, options);
+    appendFittedSpouse(line, couple.husband, options.nameWidth, options);
     const std::size_t husbandEnd = line.size();
     line += kSpouseJoin;
     const std::size_t wifeAt = line.size();
-    appendFittedSpouse(line, couple.wife, options);
+    appendFittedSpouse(line, couple.wife, options.nameWidth, options);
     const std::size_t wifeEnd = line.size();
     switch (options.printOption) {
         case run::kToCommaQuoteFile: line += QuoteChar; break;

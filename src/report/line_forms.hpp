@@ -70,13 +70,9 @@ std::string joinWords(std::string_view a, std::string_view b);
 // nothing does), after the identifier prefix of options.identifier.
 std::string fitName(const PersonName& person, int width, const LineOptions& options);
 
-// The fitted name of a spouse, without identifier prefix, as a marriage
-// line shows it; "Unknown" for a spouse that is not recorded.
-std::string fitSpouseName(const std::optional<PersonName>& spouse, const LineOptions& options);
-
-// The same two, appended to out.
-void appendFitName(std::string& out, const PersonName& person, int width, const LineOptions& options);
-void appendFitSpouseName(std::string& out, const std::optional<PersonName>& spouse, const LineOptions& options);
+// The fitted name of a spouse as a marriage line shows it: in `width`,
+// without identifier prefix; "Unknown" for a spouse that is not recorded.
+std::string fitSpouseName(const std::optional<PersonName>& spouse, int width, const LineOptions& options);
 
 // A word of a name and its length in characters.
 struct MeasuredWord {

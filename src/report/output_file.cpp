@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "run/output_name.hpp"
 #include "ui/existence.hpp"
 #include "ui/furniture.hpp"
 
@@ -124,7 +125,15 @@ bool writeOutputFile(run::Run& run, const FileContent& content) {
 
     // The file-name prompt takes an empty line as it comes.
     if (name.empty()) return tell("No file name was given, so the report was not written.");
-    if (namesRunFile(run)) return tell("Report not written: " + name + " is a PAF or work file.");
+    const auto target = disk.resolveForCreate(name);
+    const auto dataFolder = disk.resolveExisting(run.dataDirectory);
+    const run::OutputClash clash =
+        target ? run::outputClash(*target, dataFolder.value_or(std::filesystem::path()), run.treeCache)
+               : run::OutputClash::None;
+    if (clash == run::OutputClash::InsideTreeCache)
+        return tell("Report not written: " + name + " lies inside the tree cache.");
+    if (clash == run::OutputClash::DatabaseName || namesRunFile(run))
+        return tell("Report not written: " + name + " is a PAF or work file.");
     if (run.outputDeclined && ui::FileExists(disk, name) && !overwriteConfirmed(run)) return false;
     run.outputDeclined = false;
 

@@ -68,7 +68,8 @@ private:
             if (years > 0 && !living_) text += ", born in " + std::to_string(year) + " (" + std::to_string(years) + ")";
         } else {
             lookup_.marriage(event, couple_);
-            text += fitSpouseName(couple_.husband, options_) + " and " + fitSpouseName(couple_.wife, options_);
+            text += fitSpouseName(couple_.husband, options_.nameWidth, options_) + " and " +
+                    fitSpouseName(couple_.wife, options_.nameWidth, options_);
             if (years > 0) text += ", " + std::to_string(years) + (years == 1 ? " year" : " years");
             if (options_.showDivorced && couple_.divorced > 0) text += " (divorced)";
         }

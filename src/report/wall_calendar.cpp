@@ -27,7 +27,6 @@ public:
     CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
         : run_(run), settings_(settings), lookup_(names, run.context, true),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
-        nameWidth_ = options_.nameWidth;
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
         calendar_.title = platform::toUtf8(run.eventTitle);
@@ -78,9 +77,8 @@ private:
             lookup_.marriage(event, couple_);
             const std::string mark = options_.showDivorced && couple_.divorced > 0 ? "*" : "";
             entry.names = shortenedForms([&](int width) {
-                options_.nameWidth = width;
-                const std::string husband = fitSpouseName(couple_.husband, options_);
-                const std::string wife = fitSpouseName(couple_.wife, options_);
+                const std::string husband = fitSpouseName(couple_.husband, width, options_);
+                const std::string wife = fitSpouseName(couple_.wife, width, options_);
                 const int longest = std::max(charactersIn(husband), charactersIn(wife));
                 std::string names = mark;
                 names += husband;
@@ -100,7 +98,8 @@ private:
     std::vector<std::string> shortenedForms(Fit fit) const {
         std::vector<std::string> forms;
         std::size_t shortest = 0;
-        for (int width = nameWidth_; width >= 1;) {
+        // From the width of the report's lines.
+        for (int width = options_.nameWidth; width >= 1;) {
             auto [form, longest] = fit(width);
             if (!forms.empty() && form.size() >= shortest) break;
             shortest = form.size();
@@ -114,8 +113,7 @@ private:
     const WallCalendarSettings& settings_;
     const NameLookup lookup_;
     const bool birthdays_;
-    int nameWidth_ = 0;  // of the longest names, as the report's lines have them
-    LineOptions options_;
+    const LineOptions options_;
     PersonName person_;
     Couple couple_;
     CalendarYear calendar_;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,8 @@ struct Run {
     // directory: a batch run's work files are its own, and nobody looks at
     // them.
     bool workFilesInMemory = false;
+    // The host folder of the tree cache, where no report may go.
+    std::filesystem::path treeCache;
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }

@@ -22,39 +22,45 @@ std::string spaced(int value) {
 std::string_view YesNoText(run::Boolean value) { return value ? "Yes" : " No"; }
 
 void eventSelectionMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus) {
+    using ui::EventChoice;
     ui::clearMenuArea(platform.screen);
-    const std::int16_t choice = ui::showMenu(platform, menus.eventSelection);
-    if (choice == 0) return;
-    context.EventKind = choice <= 2 ? run::kBirthdays : run::kMarriages;
-    context.LivingOnly = run::asBoolean(choice == 2 || choice == 4);
+    const EventChoice choice = ui::showMenu<EventChoice>(platform, menus.eventSelection);
+    if (choice == EventChoice::ReturnToMainMenu) return;
+    const bool birthdays = choice == EventChoice::AllBirthdays || choice == EventChoice::LivingBirthdays;
+    context.EventKind = birthdays ? run::kBirthdays : run::kMarriages;
+    context.LivingOnly =
+        run::asBoolean(choice == EventChoice::LivingBirthdays || choice == EventChoice::LivingMarriages);
     // ID numbers identify individuals only.
     if (context.EventKind == run::kMarriages && context.Identifier == run::kShowIdNumber) context.Identifier = run::kShowRin;
 }
 
 void printOptionsMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus,
                       std::string& outputFile, bool& outputDeclined, MenuCaller caller) {
+    using ui::PrintOptionChoice;
     for (;;) {
         ui::clearMenuArea(platform.screen);
-        const std::int16_t choice = ui::showMenu(platform, menus.printOptions);
+        const PrintOptionChoice choice = ui::showMenu<PrintOptionChoice>(platform, menus.printOptions);
         switch (choice) {
-            case 1:
+            case PrintOptionChoice::Screen:
                 context.PrintOption = run::kToScreen;
                 return;
-            case 2:
-            case 3:
+            case PrintOptionChoice::Printer:
+            case PrintOptionChoice::PrinterCompressed:
                 context.PrintOption = run::kToPrinter;
-                context.Compressed = run::asBoolean(choice == 3);
+                context.Compressed = run::asBoolean(choice == PrintOptionChoice::PrinterCompressed);
                 return;
-            case 4:
-            case 5:
-            case 6: {
-                context.PrintOption = static_cast<std::int16_t>(choice - 1);
+            case PrintOptionChoice::AsciiFile:
+            case PrintOptionChoice::CommaQuoteFile:
+            case PrintOptionChoice::CalendarFile: {
+                context.PrintOption = choice == PrintOptionChoice::AsciiFile        ? run::kToAsciiFile
+                                      : choice == PrintOptionChoice::CommaQuoteFile ? run::kToCommaQuoteFile
+                                                                                    : run::kToCalendarFile;
                 const bool askAgain = askOutputFile(platform, context, outputFile);
                 outputDeclined = askAgain;
                 if (askAgain && caller == MenuCaller::MainMenu) continue;
                 return;
             }
-            default:
+            case PrintOptionChoice::ReturnToMainMenu:
                 return;
         }
     }
@@ -105,41 +111,41 @@ void modifiersMenu(platform::Platform& platform, run::RunContext& context, ui::M
         const auto labels = modifierLabels(context, menus);
         for (std::size_t i = 0; i < labels.size(); ++i) menus.modifiers.items[i + 1] = labels[i];
         ui::clearMenuArea(platform.screen);
-        switch (ui::showMenu(platform, menus.modifiers)) {
-            case 0:
+        switch (ui::showMenu<ui::ModifierChoice>(platform, menus.modifiers)) {
+            case ui::ModifierChoice::ReturnToMainMenu:
                 return;
-            case 1:
+            case ui::ModifierChoice::OnlyBefore:
                 platform.screen.locate(22, 35);
                 context.OnlyBefore = numberValue(readNumber(platform, 4));
                 break;
-            case 2:
+            case ui::ModifierChoice::OnlyAfter:
                 platform.screen.locate(22, 35);
                 context.OnlyAfter = numberValue(readNumber(platform, 4));
                 break;
-            case 3:
+            case ui::ModifierChoice::MarriedNames:
                 // Married names apply to birthday lists only.
                 context.MarriedNames = run::toggled(context.MarriedNames);
                 if (context.EventKind == run::kMarriages) context.MarriedNames = run::kFalse;
                 break;
-            case 4:
+            case ui::ModifierChoice::DivorceMarks:
                 context.ShowDivorced = run::toggled(context.ShowDivorced);
                 break;
-            case 5:
+            case ui::ModifierChoice::CreateIndex:
                 context.CreateIndex = run::toggled(context.CreateIndex);
                 break;
-            case 6:
+            case ui::ModifierChoice::Identifier:
                 identifierMenu(platform, context, menus);
                 break;
-            case 7:
+            case ui::ModifierChoice::AncestorsOnly:
                 context.Scope = context.Scope == run::kAncestorsOnly ? run::kWholeDatabase : run::kAncestorsOnly;
                 break;
-            case 8:
+            case ui::ModifierChoice::DescendantsOnly:
                 context.Scope = context.Scope == run::kDescendantsOnly ? run::kWholeDatabase : run::kDescendantsOnly;
                 break;
-            case 9:
+            case ui::ModifierChoice::SpousesIncluded:
                 context.SpousesIncluded = run::toggled(context.SpousesIncluded);
                 break;
-            case 10:
+            case ui::ModifierChoice::LeftMargin:
                 platform.screen.locate(22, 35);
                 context.LeftMargin = numberValue(readNumber(platform, 2));
                 break;
@@ -149,18 +155,20 @@ void modifiersMenu(platform::Platform& platform, run::RunContext& context, ui::M
 
 void identifierMenu(platform::Platform& platform, run::RunContext& context, const ui::MenuTables& menus) {
     ui::clearMenuArea(platform.screen);
-    switch (ui::showMenu(platform, menus.identifier)) {
-        case 1:
+    switch (ui::showMenu<ui::IdentifierChoice>(platform, menus.identifier)) {
+        case ui::IdentifierChoice::Rin:
             context.Identifier = run::kShowRin;
             break;
-        case 2:
+        case ui::IdentifierChoice::IdNumber:
             if (context.EventKind == run::kBirthdays)
                 context.Identifier = run::kShowIdNumber;
             else
                 platform.speaker.beep();
             break;
-        case 3:
+        case ui::IdentifierChoice::Nothing:
             context.Identifier = run::kShowNothing;
+            break;
+        case ui::IdentifierChoice::ReturnToModifiers:
             break;
     }
 }

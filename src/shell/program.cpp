@@ -25,6 +25,20 @@ Session::Session(platform::Platform& services, const treecache::TreeCache& treeC
 
 namespace {
 
+// Writes the text from the row on, cut at blanks into rows of the screen's
+// width; gives the row after the last.
+int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
+    for (; !text.empty(); ++row) {
+        const std::size_t width = std::min<std::size_t>(text.size(), platform::kScreenCols);
+        std::size_t cut = text.size() <= width ? width : text.substr(0, width).find_last_of(' ');
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        screen.writeAt(row, 1, text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (text.starts_with(' ')) text.remove_prefix(1);
+    }
+    return row;
+}
+
 // A whole-screen message with a key wait, as the error screens show them;
 // a detail, when there is one, stands between the message and the hint.
 void showMessageScreen(Session& session, std::string_view message, std::string_view hint,
@@ -33,15 +47,7 @@ void showMessageScreen(Session& session, std::string_view message, std::string_v
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
     screen.writeAt(1, 1, message);
-    int row = 3;
-    for (; !detail.empty(); ++row) {
-        const std::size_t width = std::min<std::size_t>(detail.size(), platform::kScreenCols);
-        std::size_t cut = detail.size() <= width ? width : detail.substr(0, width).find_last_of(' ');
-        if (cut == std::string_view::npos || cut == 0) cut = width;
-        screen.writeAt(row, 1, detail.substr(0, cut));
-        detail.remove_prefix(cut);
-        while (detail.starts_with(' ')) detail.remove_prefix(1);
-    }
+    const int row = writeWrapped(screen, 3, detail);
     screen.writeAt(row == 3 ? 3 : row + 1, 1, hint);
     ui::getKey(session.platform);
     ui::setColors(screen, session.context.NormalColors);
@@ -52,17 +58,17 @@ void selectDataDirectory(Session& session) {
     platform::Platform& platform = session.platform;
     ui::clearMenuArea(platform.screen);
     ui::drawHeader(platform, session.dataDirectory, session.context);
-    switch (ui::showMenu(platform, session.menus.dataDirectory)) {
-        case 1:
+    switch (ui::showMenu<ui::DataDirectoryChoice>(platform, session.menus.dataDirectory)) {
+        case ui::DataDirectoryChoice::DriveA:
             session.dataDirectory = "A:";
             break;
-        case 2:
+        case ui::DataDirectoryChoice::DriveB:
             session.dataDirectory = "B:";
             break;
-        case 3:
+        case ui::DataDirectoryChoice::PafData:
             session.dataDirectory = "C:\\PAF\\DATA";
             break;
-        case 4: {
+        case ui::DataDirectoryChoice::Other: {
             platform.screen.writeAt(18, 25, "Location of PAF database: ");
             session.dataDirectory = platform::readLine(platform.screen, platform.keyboard);
             run::appendBackslash(session.dataDirectory);
@@ -71,33 +77,40 @@ void selectDataDirectory(Session& session) {
             platform.screen.writeAt(18, 25, std::string(platform::kScreenCols - 24, ' '));
             break;
         }
-        default:
+        case ui::DataDirectoryChoice::ReturnToMainMenu:
             break;
     }
 }
 
-// What the GEDCOM file could not keep, before the main menu.
-void showLosses(Session& session, const std::vector<treecache::Loss>& losses) {
+// What the GEDCOM file could not keep, and a damaged cache entry that was
+// converted again, before the main menu.
+void showConversionNotes(Session& session, const treecache::OpenedTree& tree) {
+    if (tree.losses.empty() && tree.notice.empty()) return;
     platform::Screen& screen = session.platform.screen;
     ui::setColors(screen, session.context.NormalColors);
     screen.clear();
-    screen.writeAt(1, 1, "Some of the GEDCOM file could not be kept in the PAF database:");
-    int row = 2;
-    for (const treecache::Loss& loss : losses)
-        screen.writeAt(row++, 1, "   " + std::to_string(loss.count) + " " + loss.what);
-    screen.writeAt(row + 1, 1, "Hit any key to continue.");
+    int row = 1;
+    if (!tree.notice.empty()) row = writeWrapped(screen, row, tree.notice) + 1;
+    if (!tree.losses.empty()) {
+        screen.writeAt(row++, 1, "Some of the GEDCOM file could not be kept in the PAF database:");
+        for (const treecache::Loss& loss : tree.losses)
+            screen.writeAt(row++, 1, "   " + std::to_string(loss.count) + " " + loss.what);
+        ++row;
+    }
+    screen.writeAt(row, 1, "Hit any key to continue.");
     ui::getKey(session.platform);
     screen.clear();
 }
 
 // The database of the session's GEDCOM file from the tree cache, converted
-// again when the file has changed; what a conversion could not keep is
-// shown. The problem when it cannot be had.
+// again when the file has changed, and held until the next one; what a
+// conversion could not keep is shown. The problem when it cannot be had.
 std::optional<std::string> openGedcomTree(Session& session) {
-    const treecache::OpenedTree tree = session.trees.open(session.platform, session.context, session.gedcomFile);
+    treecache::OpenedTree tree = session.trees.open(session.platform, session.context, session.gedcomFile);
     if (!tree.ok) return tree.problem;
     session.databaseDirectory = tree.databaseDirectory;
-    if (!tree.losses.empty()) showLosses(session, tree.losses);
+    session.treeHold = std::move(tree.hold);
+    showConversionNotes(session, tree);
     return std::nullopt;
 }
 
@@ -106,6 +119,7 @@ bool openNamedFile(Session& session, const treecache::NamedFile& named) {
     std::string_view failure = "The file you have selected is not a GEDCOM file.";
     std::string detail;
     if (named.kind == treecache::PathKind::Unreadable) failure = "The file you have selected cannot be read.";
+    if (named.kind == treecache::PathKind::Special) detail = treecache::fileProblem(named);
     if (named.kind == treecache::PathKind::Gedcom) {
         session.gedcomFile = named.host;
         const auto problem = openGedcomTree(session);
@@ -151,20 +165,20 @@ MainMenuExit mainMenuLoop(Session& session) {
     for (;;) {
         ui::clearMenuArea(platform.screen);
         ui::drawHeader(platform, session.dataDirectory, session.context);
-        switch (ui::showMenu(platform, session.menus.mainMenu)) {
-            case 1:
+        switch (ui::showMenu<ui::MainMenuChoice>(platform, session.menus.mainMenu)) {
+            case ui::MainMenuChoice::DataDirectory:
                 return MainMenuExit::SelectDirectory;
-            case 2:
+            case ui::MainMenuChoice::Events:
                 eventSelectionMenu(platform, session.context, session.menus);
                 break;
-            case 3:
+            case ui::MainMenuChoice::PrintOptions:
                 printOptionsMenu(platform, session.context, session.menus, session.outputFile,
                                  session.outputDeclined, MenuCaller::MainMenu);
                 break;
-            case 4:
+            case ui::MainMenuChoice::Modifiers:
                 modifiersMenu(platform, session.context, session.menus);
                 break;
-            case 5:
+            case ui::MainMenuChoice::Execution:
                 // Each run reads the GEDCOM file as it is now.
                 if (!session.gedcomFile.empty()) {
                     if (const auto problem = openGedcomTree(session)) {
@@ -175,7 +189,7 @@ MainMenuExit mainMenuLoop(Session& session) {
                 }
                 if (executeRun(session) == RunEnd::EndProgram) return MainMenuExit::EndProgram;
                 break;
-            default:
+            case ui::MainMenuChoice::ReturnToSystem:
                 ui::setColors(platform.screen, session.context.NormalColors);
                 platform.screen.clear();
                 return MainMenuExit::EndProgram;

@@ -29,22 +29,22 @@ RunEnd runAgainMenu(Session& session, run::Run& run) {
         bool outputAgain = false;
         while (!outputAgain) {
             ui::clearMenuArea(platform.screen);
-            switch (ui::showMenu(platform, session.menus.runAgain)) {
-                case 1:
+            switch (ui::showMenu<ui::RunAgainChoice>(platform, session.menus.runAgain)) {
+                case ui::RunAgainChoice::ChangePrintOption:
                     printOptionsMenu(platform, session.context, session.menus, session.outputFile,
                                      session.outputDeclined, MenuCaller::RunAgain);
                     break;
-                case 2:
+                case ui::RunAgainChoice::ChangeIdentifier:
                     identifierMenu(platform, session.context, session.menus);
                     break;
-                case 3:
+                case ui::RunAgainChoice::RunOutputAgain:
                     ui::clearMenuArea(platform.screen);
                     sendOutput(run);
                     outputAgain = true;
                     break;
-                case 4:
+                case ui::RunAgainChoice::ReturnToMainMenu:
                     return RunEnd::MainMenu;
-                default:
+                case ui::RunAgainChoice::ReturnToSystem:
                     return RunEnd::EndProgram;
             }
         }
@@ -80,6 +80,7 @@ RunEnd executeRun(Session& session) {
     run::Run run{session.platform,   session.context, session.databaseDirectory,  session.store,
             session.request,    session.outputFile, session.outputDeclined};
     run.shownDirectory = session.dataDirectory;
+    run.treeCache = session.trees.folder();
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {

@@ -25,6 +25,9 @@ struct Session {
     std::string databaseDirectory;
     std::filesystem::path gedcomFile;  // the host file, when the data directory names one
     treecache::TreeCache trees;
+    // Keeps the GEDCOM file's converted tree in place until the next
+    // Execution opens the file again.
+    treecache::EntryHold treeHold;
     std::string outputFile = "TOLM.DAT";
     // The user said No to overwriting OutputFile and has chosen no other
     // file since: the file is not written without a Yes.

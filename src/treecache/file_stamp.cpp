@@ -1,89 +1,79 @@
 #include "treecache/file_stamp.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
-
-#include "platform/descriptor.hpp"
 
 namespace talverine::treecache {
 
 namespace {
 
-constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
 constexpr std::size_t kReadSize = 1 << 20;
 
-std::uint64_t rotated(std::uint64_t x, int by) { return (x << by) | (x >> (64 - by)); }
+// Longer than any file system's clock tick that the stamp's times could
+// fall within.
+constexpr std::int64_t kRacySeconds = 2;
 
-std::uint64_t word(const unsigned char* bytes) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes, sizeof w);
-    return w;
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
 }
 
 }  // namespace
 
-void ContentHash::block(const unsigned char* bytes) {
-    for (int lane = 0; lane < 4; ++lane)
-        lanes_[lane] = rotated(lanes_[lane] + word(bytes + 8 * lane) * kPrime2, 31) * kPrime1;
+FileStamp stampOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
 }
 
-void ContentHash::add(const unsigned char* bytes, std::size_t size) {
-    total_ += size;
-    if (pendingSize_ > 0) {
-        const std::size_t taken = std::min(size, sizeof pending_ - pendingSize_);
-        std::memcpy(pending_ + pendingSize_, bytes, taken);
-        pendingSize_ += taken;
-        bytes += taken;
-        size -= taken;
-        if (pendingSize_ < sizeof pending_) return;
-        block(pending_);
-        pendingSize_ = 0;
+bool isRacy(const FileStamp& stamp, std::int64_t takenAtSeconds) {
+    return takenAtSeconds - stamp.modifiedSeconds < kRacySeconds ||
+           takenAtSeconds - stamp.changedSeconds < kRacySeconds;
+}
+
+std::string hexOf(const Digest& digest) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
     }
-    for (; size >= sizeof pending_; bytes += sizeof pending_, size -= sizeof pending_) block(bytes);
-    std::memcpy(pending_, bytes, size);
-    pendingSize_ = size;
+    return text;
 }
 
-std::uint64_t ContentHash::value() const {
-    std::uint64_t h = rotated(lanes_[0], 1) + rotated(lanes_[1], 7) + rotated(lanes_[2], 12) + rotated(lanes_[3], 18);
-    h ^= total_;
-    for (std::size_t at = 0; at < pendingSize_; ++at) h = rotated(h ^ (pending_[at] * kPrime1), 11) * kPrime2;
-    // Every bit of the lanes reaches every bit of the value.
-    h ^= h >> 33;
-    h *= kPrime2;
-    h ^= h >> 29;
-    h *= kPrime1;
-    h ^= h >> 32;
-    return h == 0 ? 1 : h;
+std::optional<Digest> digestOfHex(std::string_view hex) {
+    Digest digest{};
+    if (hex.size() != digest.size() * 2) return std::nullopt;
+    for (std::size_t at = 0; at < digest.size(); ++at) {
+        const int high = hexValue(hex[2 * at]), low = hexValue(hex[2 * at + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        digest[at] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return digest;
 }
 
-std::optional<FileStamp> stampOf(const std::filesystem::path& file, const std::optional<FileStamp>& expected) {
-    const platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    FileStamp stamp;
-    stamp.size = static_cast<std::uint64_t>(info.st_size);
-    stamp.seconds = info.st_mtim.tv_sec;
-    stamp.nanoseconds = info.st_mtim.tv_nsec;
-    if (expected && !expected->sameTime(stamp)) return stamp;
-
-    ContentHash hash;
-    std::vector<unsigned char> buffer(kReadSize);
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
+std::optional<Digest> digestOfDescriptor(int fd, std::uint64_t size, const std::function<void()>& poll) {
+    Sha256 hash;
+    std::vector<std::byte> buffer(kReadSize);
+    while (size > 0) {
+        if (poll) poll();
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+        const ssize_t got = ::read(fd, buffer.data(), wanted);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        hash.add(buffer.data(), static_cast<std::size_t>(got));
+        if (got <= 0) return std::nullopt;
+        hash.add(std::span(buffer).first(static_cast<std::size_t>(got)));
+        size -= static_cast<std::uint64_t>(got);
     }
-    stamp.hash = hash.value();
-    return stamp;
+    return hash.digest();
 }
 
 }  // namespace talverine::treecache

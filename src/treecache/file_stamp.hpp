@@ -1,44 +1,66 @@
 #pragma once
-// What tells whether a file is still the one a cache entry was made from:
-// its size, its modification time and a hash of its bytes.
+// What tells whether a file is still the one a cache entry was made from,
+// as version control tells it: the device, inode, size and times that its
+// status gives (the status-change time cannot be set back by anyone), and
+// where those differ, a SHA-256 of its bytes.
 
+#include <sys/stat.h>
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nettle/sha2.h>
 
 namespace talverine::treecache {
 
 struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::uint64_t size = 0;
-    std::int64_t seconds = 0;      // modification time
-    std::int64_t nanoseconds = 0;
-    std::uint64_t hash = 0;        // of the bytes; 0: not known
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0, changedNanoseconds = 0;
 
-    bool sameTime(const FileStamp& other) const {
-        return size == other.size && seconds == other.seconds && nanoseconds == other.nanoseconds;
-    }
     bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file as it is now, hashed: nothing when it cannot be
-// read. When `expected` is given and its size or time differ, the file is
-// not read and the stamp comes without its hash.
-std::optional<FileStamp> stampOf(const std::filesystem::path& file, const std::optional<FileStamp>& expected = {});
+FileStamp stampOf(const struct stat& status);
 
-// A 64-bit hash of bytes, a word at a time in four lanes.
-class ContentHash {
+// A stamp taken while the file could still change within the same tick of
+// the file system's clock does not prove it unchanged: its times may stay
+// as they are through a write that comes after. Such a stamp is "racy",
+// and the bytes decide.
+bool isRacy(const FileStamp& stamp, std::int64_t takenAtSeconds);
+
+using Digest = std::array<std::uint8_t, SHA256_DIGEST_SIZE>;
+
+class Sha256 {
 public:
-    void add(const unsigned char* bytes, std::size_t size);
-    std::uint64_t value() const;
+    Sha256() { sha256_init(&state_); }
+    void add(std::span<const std::byte> bytes) {
+        sha256_update(&state_, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    }
+    Digest digest() {
+        Digest value{};
+        sha256_digest(&state_, value.size(), value.data());
+        return value;
+    }
 
 private:
-    void block(const unsigned char* bytes);
-
-    std::uint64_t lanes_[4] = {0x9E3779B185EBCA87ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                               0x85EBCA77C2B2AE63ull};
-    unsigned char pending_[32] = {};
-    std::size_t pendingSize_ = 0;
-    std::uint64_t total_ = 0;
+    sha256_ctx state_{};
 };
+
+std::string hexOf(const Digest& digest);
+std::optional<Digest> digestOfHex(std::string_view hex);
+
+// The digest of the first `size` bytes an open descriptor reads from where
+// it stands; `poll` is called between pieces, and may throw to stop.
+// Nothing when a read fails or the file ends before.
+std::optional<Digest> digestOfDescriptor(int fd, std::uint64_t size, const std::function<void()>& poll = {});
 
 }  // namespace talverine::treecache

@@ -37,6 +37,15 @@ std::string narrowed(std::string_view bytes) {
     return text;
 }
 
+// What a file that is neither a regular file nor a folder is; reading one
+// could wait for ever or never end.
+std::string_view specialKind(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return {};
+}
+
 }  // namespace
 
 bool beginsWithHead(std::string_view firstBytes) {
@@ -56,18 +65,31 @@ bool beginsWithHead(std::string_view firstBytes) {
 NamedFile fileNamed(const platform::Disk& disk, std::string_view dataDirectory) {
     std::string_view named = dataDirectory;
     if (named.ends_with('\\')) named.remove_suffix(1);
-    const auto host = named.empty() ? std::nullopt : disk.resolveExisting(named);
+    if (named.empty()) return {};
+    const auto host = disk.resolveExisting(named);
     struct stat info {};
-    if (!host || ::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (!host) {
+        // A link that loops reaches nothing, yet is there under its name.
+        const auto link = disk.resolveForCreate(named);
+        if (link && ::lstat(link->c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::stat(link->c_str(), &info) != 0 &&
+            errno == ELOOP)
+            return {PathKind::Special, *link, 0, "a link that loops"};
+        return {};
+    }
+    if (::stat(host->c_str(), &info) != 0)
+        return errno == ELOOP ? NamedFile{PathKind::Special, *host, 0, "a link that loops"} : NamedFile{};
+    if (const std::string_view what = specialKind(info.st_mode); !what.empty())
+        return {PathKind::Special, *host, 0, std::string(what)};
+    if (!S_ISREG(info.st_mode)) return {};
 
     const platform::FileDescriptor fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.isOpen()) return {PathKind::Unreadable, *host, errno};
+    if (!fd.isOpen()) return {PathKind::Unreadable, *host, errno, {}};
     std::array<std::byte, kLookedAt> first{};
     const auto got = platform::readFully(fd.get(), 0, first);
-    if (!got) return {PathKind::Unreadable, *host, errno};
-    if (*got == 0) return {PathKind::Empty, *host};
+    if (!got) return {PathKind::Unreadable, *host, errno, {}};
+    if (*got == 0) return {PathKind::Empty, *host, 0, {}};
     const std::string_view bytes(reinterpret_cast<const char*>(first.data()), *got);
-    return {beginsWithHead(bytes) ? PathKind::Gedcom : PathKind::NotGedcom, *host};
+    return {beginsWithHead(bytes) ? PathKind::Gedcom : PathKind::NotGedcom, *host, 0, {}};
 }
 
 std::string fileProblem(const NamedFile& file) {
@@ -79,6 +101,8 @@ std::string fileProblem(const NamedFile& file) {
             return name + " is empty, not a GEDCOM file.";
         case PathKind::Unreadable:
             return name + " cannot be read: " + std::strerror(file.error) + ".";
+        case PathKind::Special:
+            return name + " is " + file.what + ", not a GEDCOM file or a PAF data directory.";
         default:
             return {};
     }

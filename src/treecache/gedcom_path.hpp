@@ -16,12 +16,14 @@ enum class PathKind {
     NotGedcom,   // a file of something else
     Empty,
     Unreadable,  // a file that cannot be opened or read
+    Special,     // a named pipe, socket, device or a link that loops: never opened
 };
 
 struct NamedFile {
     PathKind kind = PathKind::NotAFile;
     std::filesystem::path host;  // the file, unless NotAFile
     int error = 0;               // the system's error number, when Unreadable
+    std::string what;            // "a named pipe", when Special
 };
 
 // True when the bytes begin with a "0 HEAD" line, in UTF-8 or UTF-16 of

@@ -5,18 +5,22 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "gedcom/converter.hpp"
 #include "platform/ascii.hpp"
+#include "platform/descriptor.hpp"
 #include "run/run.hpp"
+#include "treecache/entry_source.hpp"
 #include "treecache/file_stamp.hpp"
 
 namespace talverine::treecache {
@@ -25,165 +29,179 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file in each entry that says what it was made from.
-constexpr std::string_view kSourceFile = "SOURCE";
-constexpr std::string_view kSourceHeading = "talverine tree cache";
-constexpr std::string_view kNewPrefix = ".new-";
-// A folder being made that is older than this was left by a run that
-// ended halfway.
-constexpr auto kAbandoned = std::chrono::hours(24);
 constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+// A file that changes while it is read is read again, this many times in all.
+constexpr int kConversionTries = 3;
 
-// What an entry was made from: the file, as it was then, by this version.
-struct Source {
-    std::string version;
-    FileStamp stamp;
-    std::string path;
-};
-
-std::string hex(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// The entry of a file: FNV-1a of its full path.
-std::string entryName(const fs::path& file) {
+// The key of a file's entries: FNV-1a of its full path.
+std::string entryKey(const fs::path& file) {
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : file.native()) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
-    return hex(hash);
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
-bool isEntryName(std::string_view name) {
+bool isOldEntryName(std::string_view name) {
     return name.size() == 16 && name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-std::string sourceText(const Source& source) {
-    std::ostringstream out;
-    out << kSourceHeading << '\n'
-        << "version " << source.version << '\n'
-        << "size " << source.stamp.size << '\n'
-        << "time " << source.stamp.seconds << ' ' << source.stamp.nanoseconds << '\n'
-        << "hash " << hex(source.stamp.hash) << '\n'
-        << "path " << source.path;
-    return out.str();
-}
+std::string reason(int error) { return std::strerror(error); }
 
-std::optional<Source> readSource(const fs::path& entry) {
-    std::ifstream in(entry / std::string(kSourceFile), std::ios::binary);
-    std::string heading, version, size, time, hash, path;
-    Source source;
-    std::string hashText;
-    if (!std::getline(in, heading) || heading != kSourceHeading) return std::nullopt;
-    if (!(in >> version >> source.version >> size >> source.stamp.size >> time >> source.stamp.seconds >>
-          source.stamp.nanoseconds >> hash >> hashText >> path) ||
-        version != "version" || size != "size" || time != "time" || hash != "hash" || path != "path")
-        return std::nullopt;
-    source.stamp.hash = std::strtoull(hashText.c_str(), nullptr, 16);
-    in.get();  // the blank after "path"
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    source.path = std::move(rest).str();
-    return source;
-}
-
-bool writeSource(const fs::path& entry, const Source& source) {
-    std::ofstream out(entry / std::string(kSourceFile), std::ios::binary | std::ios::trunc);
-    out << sourceText(source);
-    out.close();
-    return !out.fail();
-}
-
-// The size and time of a file without reading it.
-std::optional<FileStamp> statStamp(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec, 0};
-}
-
-bool holdsDatabase(const fs::path& entry) {
-    std::error_code error;
-    for (const std::string_view name : run::kDatabaseFiles)
-        if (!fs::is_regular_file(entry / std::string(name), error)) return false;
-    return true;
-}
-
-// Removes the entries of files that are gone or have changed, of other
-// versions of the program, and folders abandoned halfway; `kept` stays.
-void sweep(const fs::path& cache, std::string_view kept) {
-    std::error_code error;
-    const auto now = fs::file_time_type::clock::now();
-    for (auto it = fs::directory_iterator(cache, error); !error && it != fs::directory_iterator();
-         it.increment(error)) {
-        const fs::path& entry = it->path();
-        const std::string name = entry.filename().string();
-        std::error_code ignored;
-        if (name.starts_with(kNewPrefix)) {
-            const auto made = fs::last_write_time(entry, ignored);
-            if (!ignored && now - made > kAbandoned) fs::remove_all(entry, ignored);
-            continue;
-        }
-        if (!isEntryName(name) || name == kept) continue;
-        const auto source = readSource(entry);
-        const auto current = source ? statStamp(source->path) : std::nullopt;
-        if (!source || source->version != TALVERINE_VERSION || !current || !current->sameTime(source->stamp))
-            fs::remove_all(entry, ignored);
-    }
-}
-
-// A folder for an entry being made, under a temporary name; it goes when
-// it is not installed, however the conversion ends (a signal unwinds
-// through it).
-class NewEntry {
+// The GEDCOM file's bytes as the converter reads them, hashed on the way,
+// so that the stamp says what was converted. No more is read than the file
+// held when it was opened: one that keeps growing is a changed file, not an
+// endless one. Every piece gives an ending signal its chance to stop the
+// run.
+class HashingSource final : public gedcom::ByteSource {
 public:
-    static std::optional<NewEntry> make(const fs::path& cache) {
-        std::string pattern = (cache / (std::string(kNewPrefix) + "XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-        return NewEntry(fs::path(pattern));
-    }
-    NewEntry(NewEntry&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-    NewEntry& operator=(NewEntry&&) = delete;
-    ~NewEntry() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
+    HashingSource(int fd, std::uint64_t size, std::function<void()> poll)
+        : fd_(fd), size_(size), poll_(std::move(poll)) {}
 
-    const fs::path& path() const { return path_; }
-
-    // Puts the folder in the place of the entry, whether there is one or
-    // not, in one step that no reader sees half of. Other runs may be
-    // installing the same entry at the same time: a step they undo is
-    // tried again.
-    bool install(const fs::path& entry) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (::rename(path_.c_str(), entry.c_str()) == 0) return installed();
-            if (errno != ENOTEMPTY && errno != EEXIST) return false;
-            // The old entry takes this folder's name, and goes with it.
-            if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) return true;
-            if (errno == ENOENT) continue;
-            // A file system that cannot exchange: the old entry is moved
-            // away first, for a moment without an entry.
-            const fs::path old = path_.string() + "-old";
-            if (::rename(entry.c_str(), old.c_str()) == 0) {
-                std::error_code ignored;
-                fs::remove_all(old, ignored);
+    std::size_t read(std::span<char> buffer) override {
+        poll_();
+        buffer = buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - done_)));
+        if (buffer.empty()) return 0;
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                failed_ = true;
+                return 0;
             }
+            hash_.add(std::as_bytes(buffer.first(static_cast<std::size_t>(got))));
+            done_ += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
         }
-        return false;
+    }
+    bool rewind() override {
+        if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+        hash_ = Sha256();
+        done_ = 0;
+        return true;
+    }
+    bool failed() const override { return failed_; }
+
+    // The digest of the whole file: what the converter left unread after
+    // the trailer is read too.
+    std::optional<Digest> digest() {
+        std::array<char, 1 << 16> rest{};
+        while (read(rest) > 0) {
+        }
+        if (failed_) return std::nullopt;
+        return hash_.digest();
     }
 
 private:
-    explicit NewEntry(fs::path path) : path_(std::move(path)) {}
-    bool installed() {
-        path_.clear();
-        return true;
-    }
-
-    fs::path path_;
+    int fd_;
+    std::uint64_t size_, done_ = 0;
+    std::function<void()> poll_;
+    Sha256 hash_;
+    bool failed_ = false;
 };
+
+// The regular file's descriptor, opened without waiting (a pipe put in its
+// place must not stop the run), and its stamp.
+std::optional<std::pair<platform::FileDescriptor, FileStamp>> openRegular(int folder, const char* name, int flags) {
+    platform::FileDescriptor fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags));
+    struct stat status {};
+    if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return std::pair{std::move(fd), stampOf(status)};
+}
+
+std::optional<StampedFile> stampedFile(int folder, const char* name, int flags, const std::function<void()>& poll) {
+    auto opened = openRegular(folder, name, flags);
+    if (!opened) return std::nullopt;
+    const auto digest = digestOfDescriptor(opened->first.get(), opened->second.size, poll);
+    if (!digest) return std::nullopt;
+    return StampedFile{opened->second, *digest};
+}
+
+// The three PAF files of the entry are as they were written: the same
+// status, or else the same bytes.
+bool databaseIsWhole(int entry, const Source& source, const std::function<void()>& poll) {
+    for (std::size_t i = 0; i < source.database.size(); ++i) {
+        const std::string name(run::kDatabaseFiles[i]);
+        const StampedFile& written = source.database[i];
+        struct stat status {};
+        if (::fstatat(entry, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
+            return false;
+        if (stampOf(status) == written.stamp) continue;
+        if (static_cast<std::uint64_t>(status.st_size) != written.stamp.size) return false;
+        const auto now = stampedFile(entry, name.c_str(), O_NOFOLLOW, poll);
+        if (!now || now->digest != written.digest) return false;
+    }
+    return true;
+}
+
+struct Found {
+    std::string name;
+    EntryHold hold;
+};
+
+// The entry of the file as it is now, held; `damaged` tells that one was
+// found whose PAF files are not as they were written.
+std::optional<Found> reuse(const CacheFolder& cache, std::string_view key, const fs::path& file,
+                           const std::function<void()>& poll, bool& damaged) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const FileStamp now = stampOf(status);
+    // Read once, when the first entry needs it.
+    std::optional<std::optional<StampedFile>> current;
+    for (const std::string& name : cache.names()) {
+        if (!isEntryOf(name, key)) continue;
+        platform::FileDescriptor entry = openEntry(cache.fd(), name);
+        if (!entry.isOpen()) continue;
+        std::optional<Source> source = readSource(entry.get()).source;
+        if (!source || source->version != TALVERINE_VERSION || source->path != file.native()) continue;
+        const bool restamp = source->gedcom.stamp != now || source->racy;
+        if (restamp) {
+            if (source->gedcom.stamp.size != now.size) continue;
+            if (!current) current = stampedFile(AT_FDCWD, file.c_str(), 0, poll);
+            if (!*current || (*current)->stamp != now || (*current)->digest != source->gedcom.digest) continue;
+        }
+        if (!databaseIsWhole(entry.get(), *source, poll)) {
+            damaged = true;
+            continue;
+        }
+        auto hold = EntryHold::take(entry.get());
+        if (!hold) continue;
+        if (restamp) {
+            source->gedcom.stamp = now;
+            source->racy = isRacy(now, std::time(nullptr));
+            // Only a saving: unwritten, the bytes decide again next time.
+            writeSource(entry.get(), *source);
+        }
+        return Found{name, std::move(*hold)};
+    }
+    return std::nullopt;
+}
+
+// Removes what no run holds of: entries being made that were abandoned,
+// the file's other entries, entries of files gone or changed, and those of
+// other versions of the program. Only the program's own entries go.
+void sweep(const CacheFolder& cache, std::string_view key, std::string_view kept) {
+    for (const std::string& name : cache.names()) {
+        if (name == kept) continue;
+        if (isNewEntry(name) || isEntryOf(name, key)) {
+            removeIfOwn(cache.fd(), name);
+            continue;
+        }
+        if (!isOldEntryName(name) && !isEntryOf(name, name.substr(0, 16))) continue;
+        const platform::FileDescriptor entry = openEntry(cache.fd(), name);
+        if (!entry.isOpen()) continue;
+        const SourceRead read = readSource(entry.get());
+        if (!read.marked) continue;
+        struct stat status {};
+        const bool current = read.source && read.source->version == TALVERINE_VERSION &&
+                             ::stat(read.source->path.c_str(), &status) == 0 &&
+                             stampOf(status) == read.source->gedcom.stamp;
+        if (!current) removeIfOwn(cache.fd(), name);
+    }
+}
 
 // The progress of a conversion on the screen, once it has lasted half a
 // second.
@@ -222,9 +240,11 @@ private:
 
 std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
     const gedcom::ConversionStats& s = result.stats;
+    const std::string lineCount = std::to_string(s.linesOfUnreadableRecords) +
+                                  (s.linesOfUnreadableRecords == 1 ? " line" : " lines");
     const struct {
         std::size_t count;
-        std::string_view one, many;
+        std::string one, many;
     } counts[] = {
         {s.textsCut + result.written.textsCut, "name or place cut to 16 characters",
          "names and places cut to 16 characters"},
@@ -236,6 +256,8 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
         {s.datesBeforeChrist, "date before Christ left out", "dates before Christ left out"},
         {s.pointersDropped, "link to a missing record left out", "links to missing records left out"},
         {s.duplicateIds, "record with an ID used before", "records with an ID used before"},
+        {s.recordsUnreadable, "record that could not be read skipped, with its " + lineCount,
+         "records that could not be read skipped, with their " + lineCount},
         {s.linesSkipped, "line that is not GEDCOM skipped", "lines that are not GEDCOM skipped"},
         {s.deathsWithoutYear, "death without a year (counted as living)", "deaths without a year (counted as living)"},
     };
@@ -249,6 +271,83 @@ OpenedTree failure(std::string problem) {
     OpenedTree tree;
     tree.problem = std::move(problem);
     return tree;
+}
+
+struct Conversion {
+    bool changedWhileRead = false;
+    std::string problem;
+    std::optional<Found> found;
+    std::vector<Loss> losses;
+};
+
+Conversion failedConversion(std::string problem) {
+    Conversion conversion;
+    conversion.problem = std::move(problem);
+    return conversion;
+}
+
+// Whether the open file was written to since its stamp was taken. A file
+// replaced under its name (as editors save) changes its status-change time
+// as it loses its last name, not its bytes.
+bool changedWhileRead(int fd, const FileStamp& before) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return true;
+    FileStamp after = stampOf(status);
+    if (status.st_nlink == 0) {
+        after.changedSeconds = before.changedSeconds;
+        after.changedNanoseconds = before.changedNanoseconds;
+    }
+    return after != before;
+}
+
+// Converts the file into a new entry, held for the run.
+Conversion convert(platform::Platform& platform, const run::RunContext& context, const CacheFolder& cache,
+                   std::string_view key, const fs::path& file) {
+    const auto poll = [&platform] { platform.display.presentSoon(); };
+    const std::string kept = "The converted tree cannot be kept in " + cache.path().string() + ": ";
+    errno = 0;
+    auto input = openRegular(AT_FDCWD, file.c_str(), 0);
+    if (!input)
+        return failedConversion("The GEDCOM file " + file.string() +
+                                (errno != 0 ? " cannot be read: " + reason(errno) + "." : " is no longer a regular file."));
+    const FileStamp before = input->second;
+    auto made = NewEntry::make(cache);
+    if (const int* error = std::get_if<int>(&made))
+        return failedConversion("No folder for the converted tree can be made in " + cache.path().string() + ": " +
+                                reason(*error) + ".");
+    NewEntry& entry = std::get<NewEntry>(made);
+
+    HashingSource source(input->first.get(), before.size, poll);
+    gedcom::FileConversionResult converted;
+    {
+        ConversionProgress progress(platform, context);
+        gedcom::ConversionOptions options;
+        options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
+        converted = gedcom::convertStream(source, before.size, file.string(), entry.path(), options);
+    }
+    if (!converted.ok) return failedConversion("The GEDCOM file could not be converted: " + converted.error + ".");
+    const auto digest = source.digest();
+    if (!digest) return failedConversion("The GEDCOM file " + file.string() + " could not be read to its end.");
+    if (changedWhileRead(input->first.get(), before)) {
+        Conversion changed;
+        changed.changedWhileRead = true;
+        return changed;
+    }
+
+    Source madeFrom{TALVERINE_VERSION, {before, *digest}, isRacy(before, std::time(nullptr)), {}, file.native()};
+    for (std::size_t i = 0; i < madeFrom.database.size(); ++i) {
+        const auto written = stampedFile(entry.fd(), std::string(run::kDatabaseFiles[i]).c_str(), O_NOFOLLOW, poll);
+        if (!written) return failedConversion(kept + reason(errno) + ".");
+        madeFrom.database[i] = *written;
+    }
+    if (const int error = writeSource(entry.fd(), madeFrom)) return failedConversion(kept + reason(error) + ".");
+    auto installed = entry.install(key);
+    if (const int* error = std::get_if<int>(&installed)) return failedConversion(kept + reason(*error) + ".");
+    auto& [name, hold] = std::get<std::pair<std::string, EntryHold>>(installed);
+    Conversion conversion;
+    conversion.found = Found{name, std::move(hold)};
+    conversion.losses = lossesOf(converted);
+    return conversion;
 }
 
 }  // namespace
@@ -268,55 +367,41 @@ std::string lossText(const std::vector<Loss>& losses) {
 OpenedTree TreeCache::open(platform::Platform& platform, const run::RunContext& context,
                            const fs::path& gedcomFile) const {
     if (folder_.empty()) return failure("There is no folder for the converted trees: HOME is not set.");
-    std::error_code error;
-    if (fs::create_directories(folder_, error)) fs::permissions(folder_, fs::perms::owner_all, error);
-    if (error || !fs::is_directory(folder_, error))
-        return failure("The folder for the converted trees, " + folder_.string() + ", cannot be made.");
+    auto opened = CacheFolder::open(folder_);
+    if (const std::string* problem = std::get_if<std::string>(&opened)) return failure(*problem);
+    const CacheFolder& cache = std::get<CacheFolder>(opened);
     const auto cacheName = platform.disk.dosFolderName(folder_);
     if (!cacheName)
         return failure("The folder for the converted trees, " + folder_.string() +
                        ", lies on no drive of TALVERINE_DRIVES.");
-
+    std::error_code error;
     const fs::path file = fs::canonical(gedcomFile, error);
     if (error) return failure("The GEDCOM file " + gedcomFile.string() + " cannot be found.");
-    const std::string name = entryName(file);
-    const fs::path entry = folder_ / name;
-    sweep(folder_, name);
+    const std::string key = entryKey(file);
+    const auto poll = [&platform] { platform.display.presentSoon(); };
 
     OpenedTree tree;
-    tree.databaseDirectory = *cacheName + platform::upperCased(name) + "\\";
-    const auto source = readSource(entry);
-    if (source && source->version == TALVERINE_VERSION && source->path == file.native() && holdsDatabase(entry)) {
-        const auto now = stampOf(file, source->stamp);
-        if (now && *now == source->stamp) {
-            tree.ok = true;
-            return tree;
+    for (int attempt = 0; attempt < kConversionTries; ++attempt) {
+        bool damaged = false;
+        std::optional<Found> found = reuse(cache, key, file, poll, damaged);
+        if (!found) {
+            Conversion conversion = convert(platform, context, cache, key, file);
+            if (conversion.changedWhileRead) continue;
+            if (!conversion.found) return failure(std::move(conversion.problem));
+            found = std::move(conversion.found);
+            tree.converted = true;
+            tree.losses = std::move(conversion.losses);
+            if (damaged)
+                tree.notice = "The converted tree of " + file.string() +
+                              " in the cache was damaged; it was converted again.";
         }
+        sweep(cache, key, found->name);
+        tree.ok = true;
+        tree.databaseDirectory = *cacheName + platform::upperCased(found->name) + "\\";
+        tree.hold = std::move(found->hold);
+        return tree;
     }
-
-    const auto before = stampOf(file);
-    if (!before) return failure("The GEDCOM file " + file.string() + " cannot be read.");
-    auto made = NewEntry::make(folder_);
-    if (!made) return failure("No folder for the converted tree can be made in " + folder_.string() + ".");
-
-    gedcom::FileConversionResult converted;
-    {
-        ConversionProgress progress(platform, context);
-        gedcom::ConversionOptions options;
-        options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
-        converted = gedcom::convertFile(file, made->path(), options);
-    }
-    if (!converted.ok) return failure("The GEDCOM file could not be converted: " + converted.error + ".");
-    Source madeFrom{TALVERINE_VERSION, *before, file.native()};
-    // A file that changed while it was read is read again next time.
-    const auto after = statStamp(file.native());
-    if (!after || !after->sameTime(*before)) madeFrom.stamp.hash = 0;
-    if (!writeSource(made->path(), madeFrom) || !made->install(entry))
-        return failure("The converted tree cannot be kept in " + folder_.string() + ".");
-    tree.ok = true;
-    tree.converted = true;
-    tree.losses = lossesOf(converted);
-    return tree;
+    return failure("The GEDCOM file " + file.string() + " changed each time it was read; open it again once it is saved.");
 }
 
 }  // namespace talverine::treecache

@@ -3,7 +3,9 @@
 // folder of its own in a private cache, and read from there for as long as
 // it is unchanged; nothing is written beside the file. A folder is made
 // under a temporary name and renamed into place, so a run never sees half
-// of one; entries whose files are gone or have changed are removed.
+// of one, and a new conversion takes a new folder, so that a run never
+// sees its tree change. Entries whose files are gone or have changed are
+// removed once no run holds them.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,6 +15,7 @@
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
+#include "treecache/cache_folder.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::treecache {
@@ -38,6 +41,8 @@ struct OpenedTree {
     std::string databaseDirectory;  // the cached database, as the program names a data directory
     bool converted = false;         // made now, not found in the cache
     std::vector<Loss> losses;       // of a conversion made now
+    std::string notice;             // a sentence, when the cache entry was found damaged
+    EntryHold hold;                 // keeps the database in place while it is read
 };
 
 // "3 dates not understood, 1 place shortened"
@@ -53,8 +58,9 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
     // The PAF database of the GEDCOM file, from the cache or converted
-    // now. A conversion of more than half a second shows its progress on
-    // the platform's screen.
+    // now, held in place for as long as the tree's hold is kept. A
+    // conversion of more than half a second shows its progress on the
+    // platform's screen; an ending signal stops it, through the display.
     OpenedTree open(platform::Platform& platform, const run::RunContext& context,
                     const std::filesystem::path& gedcomFile) const;
 

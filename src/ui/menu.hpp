@@ -36,4 +36,52 @@ struct MenuTables {
 
 MenuTables fillMenuTables();
 
+// The choices of each menu as showMenu gives them: the 0 item first, then
+// the lettered items from 1 in the order fillMenuTables lists them.
+enum class MainMenuChoice : std::int16_t { ReturnToSystem, DataDirectory, Events, PrintOptions, Modifiers, Execution };
+enum class DataDirectoryChoice : std::int16_t { ReturnToMainMenu, DriveA, DriveB, PafData, Other };
+enum class EventChoice : std::int16_t {
+    ReturnToMainMenu,
+    AllBirthdays,
+    LivingBirthdays,
+    AllMarriages,
+    LivingMarriages,
+};
+enum class PrintOptionChoice : std::int16_t {
+    ReturnToMainMenu,
+    Screen,
+    Printer,
+    PrinterCompressed,
+    AsciiFile,
+    CommaQuoteFile,
+    CalendarFile,
+};
+enum class ModifierChoice : std::int16_t {
+    ReturnToMainMenu,
+    OnlyBefore,
+    OnlyAfter,
+    MarriedNames,
+    DivorceMarks,
+    CreateIndex,
+    Identifier,
+    AncestorsOnly,
+    DescendantsOnly,
+    SpousesIncluded,
+    LeftMargin,
+};
+enum class IdentifierChoice : std::int16_t { ReturnToModifiers, Rin, IdNumber, Nothing };
+enum class RunAgainChoice : std::int16_t {
+    ReturnToSystem,
+    ChangePrintOption,
+    ChangeIdentifier,
+    RunOutputAgain,
+    ReturnToMainMenu,
+};
+
+// showMenu's answer as one of the menu's choices.
+template <typename Choice>
+Choice showMenu(platform::Platform& platform, const MenuTable& table) {
+    return static_cast<Choice>(showMenu(platform, table));
+}
+
 }  // namespace talverine::ui

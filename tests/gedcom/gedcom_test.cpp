@@ -470,6 +470,29 @@ TEST(GedcomLines, MalformedLinesAreCountedAndSkipped) {
     EXPECT_EQ(stats.linesSkipped, 7u);
 }
 
+// A record whose first line cannot be read takes its lines with it: they
+// are never given to the record before.
+TEST(GedcomLines, AnUnreadableRecordIsSkippedWithItsLines) {
+    ConversionStats stats;
+    const Database db = convertOk(gedcom(
+        "0 @I1@ INDI\n"
+        "1 NAME Alice /Prev/\n"
+        "0 @I7 INDI\n"
+        "1 NAME Bob /Broken/\n"
+        "1 BIRT\n"
+        "2 DATE 1 JAN 1900\n"
+        "0 @I2@ INDI\n"
+        "1 NAME Carol /Next/\n"),
+        &stats);
+    ASSERT_EQ(db.people.size(), 2u);
+    EXPECT_EQ(db.people[0].surname, "Prev");
+    EXPECT_EQ(db.people[0].birth.date, paf::PafDate{});
+    EXPECT_EQ(db.people[1].surname, "Next");
+    EXPECT_EQ(stats.recordsUnreadable, 1u);
+    EXPECT_EQ(stats.linesOfUnreadableRecords, 3u);
+    EXPECT_EQ(stats.linesSkipped, 0u);
+}
+
 TEST(GedcomFile, RefusesWhatIsNotGedcom) {
     for (const char* text : {"", "hello\nworld\n", "0 @I1@ INDI\n1 NAME A /B/\n", "1 HEAD\n", "\xFF\xFE"}) {
         const ConversionResult result = convertGedcom(text);

@@ -90,6 +90,17 @@ TEST(LineForms, FitNameTakesTheFirstCandidateThatFits) {
     }
 }
 
+// A spouse's name is fitted to the width given, never to the run's, and
+// without the identifier a birthday's name starts with.
+TEST(LineForms, FitSpouseNameTakesItsWidthAndNoIdentifier) {
+    LineOptions o = options(1, run::kShowRin);
+    o.nameWidth = 62;
+    const std::optional<PersonName> john = person("John", "Henry", "Albert", "Smith", "Jr.");
+    EXPECT_EQ(fitSpouseName(john, 62, o), "John Henry Albert SMITH Jr.");
+    EXPECT_EQ(fitSpouseName(john, 17, o), "John H A SMITH");
+    EXPECT_EQ(fitSpouseName(std::nullopt, 3, o), "Unknown");
+}
+
 TEST(LineForms, IndexNamePutsTheSurnameFirst) {
     struct Case {
         PersonName who;

@@ -13,6 +13,7 @@
 #include "platform/ascii.hpp"
 #include "run/run.hpp"
 #include "run/run_context.hpp"
+#include "platform/descriptor.hpp"
 #include "support/fake_platform.hpp"
 #include "support/gedcom_tree.hpp"
 #include "treecache/file_stamp.hpp"
@@ -56,27 +57,18 @@ TEST(TreeCache, LivesInTheUsersCacheFolder) {
     EXPECT_EQ(treecache::cacheFolder("", ""), fs::path());
 }
 
-TEST(ContentHash, DoesNotDependOnHowTheBytesArrive) {
-    std::string bytes;
-    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7 + i / 13);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    treecache::ContentHash whole;
-    whole.add(data, bytes.size());
-    for (const std::size_t piece : {1u, 5u, 31u, 32u, 33u, 999u}) {
-        treecache::ContentHash pieces;
-        for (std::size_t at = 0; at < bytes.size(); at += piece)
-            pieces.add(data + at, std::min(piece, bytes.size() - at));
-        EXPECT_EQ(pieces.value(), whole.value()) << piece;
-    }
-    // One byte changed, or one more at the end, changes the hash.
-    std::string other = bytes;
-    other[500] ^= 1;
-    treecache::ContentHash changed, longer;
-    changed.add(reinterpret_cast<const unsigned char*>(other.data()), other.size());
-    longer.add(data, bytes.size());
-    longer.add(data, 1);
-    EXPECT_NE(changed.value(), whole.value());
-    EXPECT_NE(longer.value(), whole.value());
+TEST(FileStamp, DigestsAreSha256OfTheWholeFile) {
+    const TempFolder folder;
+    const fs::path file = folder.path() / "tree.ged";
+    writeFile(file, "abc");
+    const platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY));
+    const auto digest = treecache::digestOfDescriptor(fd.get(), 3);
+    ASSERT_TRUE(digest);
+    const std::string hex = treecache::hexOf(*digest);
+    EXPECT_EQ(hex, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(treecache::digestOfHex(hex), digest);
+    EXPECT_FALSE(treecache::digestOfHex(hex.substr(1)));
+    EXPECT_FALSE(treecache::digestOfHex("g" + hex.substr(1)));
 }
 
 class TreeCacheTest : public ::testing::Test {
@@ -209,21 +201,6 @@ TEST_F(TreeCacheTest, ConvertsAsTheConverterDoes) {
         ASSERT_TRUE(cached) << name;
         EXPECT_EQ(readFile(*cached), readFile(direct / std::string(name))) << name;
     }
-}
-
-TEST(FileStamp, TheBytesAreReadOnlyWhenSizeAndTimeAgree) {
-    const TempFolder folder;
-    const fs::path file = folder.path() / "tree.ged";
-    writeFile(file, "0 HEAD\n0 TRLR\n");
-    const auto full = treecache::stampOf(file);
-    ASSERT_TRUE(full);
-    EXPECT_NE(full->hash, 0u);
-    treecache::FileStamp other = *full;
-    other.size += 1;
-    const auto unread = treecache::stampOf(file, other);
-    ASSERT_TRUE(unread);
-    EXPECT_EQ(unread->hash, 0u);
-    EXPECT_EQ(treecache::stampOf(file, *full), full);
 }
 
 }  // namespace

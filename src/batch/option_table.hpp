@@ -1,0 +1,100 @@
+#pragma once
+// Every option of the command line, one row each: the parser reads the
+// rows, --help lists them, and the manual page and the README are checked
+// against them. The table is a constant of the header so that the usage
+// text is made from it when the program is compiled.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace talverine::batch {
+
+struct BatchOptions;
+
+// Reads an option's value (empty for a flag) into the options: nothing
+// when it is good, else what is wrong with it, to follow the option's name
+// ("wants a year from 0 to 9999, not \"x\"").
+using OptionSetter = std::string (*)(BatchOptions& options, std::string_view value);
+
+struct OptionRow {
+    std::string_view name;
+    std::string_view argument;  // the value's name in --help; empty for a flag
+    std::string_view help;      // the lines --help shows beside it, '\n' between them
+    OptionSetter set = nullptr;
+    // The rows of one group may not be given together, nor one of them twice.
+    std::string_view group = {};
+};
+
+// What each option sets (option_setters.cpp).
+namespace setting {
+std::string events(BatchOptions& options, std::string_view value);
+std::string before(BatchOptions& options, std::string_view value);
+std::string after(BatchOptions& options, std::string_view value);
+std::string marriedNames(BatchOptions& options, std::string_view value);
+std::string divorceMarks(BatchOptions& options, std::string_view value);
+std::string index(BatchOptions& options, std::string_view value);
+std::string identifier(BatchOptions& options, std::string_view value);
+std::string ancestorsOf(BatchOptions& options, std::string_view value);
+std::string descendantsOf(BatchOptions& options, std::string_view value);
+std::string noSpouses(BatchOptions& options, std::string_view value);
+std::string margin(BatchOptions& options, std::string_view value);
+std::string format(BatchOptions& options, std::string_view value);
+std::string year(BatchOptions& options, std::string_view value);
+std::string output(BatchOptions& options, std::string_view value);
+std::string encoding(BatchOptions& options, std::string_view value);
+std::string within(BatchOptions& options, std::string_view value);
+}  // namespace setting
+
+// Answered by the program's start, wherever they stand before a "--".
+inline constexpr std::array<OptionRow, 2> kStartOptions = {{
+    {"--help", "", "show this text and end"},
+    {"--version", "", "show the version and end"},
+}};
+
+// Each makes a batch run, in the order --help lists them.
+inline constexpr std::array<OptionRow, 16> kBatchOptions = {{
+    {"--events", "KIND",
+     "all-birthdays (the default), living-birthdays,\n"
+     "all-marriages or living-marriages",
+     setting::events},
+    {"--before", "YEAR", "the latest year of events admitted (default: this year)", setting::before},
+    {"--after", "YEAR", "the earliest year of events admitted (default: 100)", setting::after},
+    {"--married-names", "", "women under their married surnames", setting::marriedNames},
+    {"--divorce-marks", "", "mark the couples that divorced", setting::divorceMarks},
+    {"--index", "", "add the name index (plain and printer forms)", setting::index},
+    {"--identifier", "WHAT", "rin (the default), id (birthdays only) or none", setting::identifier},
+    {"--ancestors-of", "RIN", "only that person and his or her ancestors", setting::ancestorsOf, "starting individual"},
+    {"--descendants-of", "RIN", "only that person and his or her descendants", setting::descendantsOf,
+     "starting individual"},
+    {"--no-spouses", "", "leave the spouses out of a descendants run", setting::noSpouses},
+    {"--margin", "N", "left margin of printed output, 0 to 99 (default 10)", setting::margin},
+    {"--format", "FORM",
+     "plain (the default), comma-quote, calendar, printer,\n"
+     "printer-compressed, ics (iCalendar) or pdf (a wall\n"
+     "calendar, which needs --output)",
+     setting::format},
+    {"--year", "YEAR",
+     "the year of the wall calendar (default: this year,\n"
+     "or the next one in December)",
+     setting::year},
+    {"--output", "FILE",
+     "where the report goes; - or none: standard output.\n"
+     "The printer forms go to the printer unless given.",
+     setting::output},
+    {"--encoding", "pc|utf-8",
+     "the character set of the plain, comma-quote and\n"
+     "calendar forms: pc is the bytes of the menus, with\n"
+     "lines ended by CR LF; utf-8 ends them by LF. The\n"
+     "default is utf-8 to a terminal of a UTF-8 locale,\n"
+     "pc to files and pipes",
+     setting::encoding},
+    {"--within", "DAYS",
+     "a reminder: the events whose next anniversary falls\n"
+     "within DAYS days from today (today included), with\n"
+     "the ages turned; the living only, unless --events\n"
+     "is given",
+     setting::within},
+}};
+
+}  // namespace talverine::batch
