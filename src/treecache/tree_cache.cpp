@@ -259,7 +259,6 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
         {s.recordsUnreadable, "record that could not be read skipped, with its " + lineCount,
          "records that could not be read skipped, with their " + lineCount},
         {s.linesSkipped, "line that is not GEDCOM skipped", "lines that are not GEDCOM skipped"},
-        {s.deathsWithoutYear, "death without a year (counted as living)", "deaths without a year (counted as living)"},
     };
     std::vector<Loss> losses;
     for (const auto& c : counts)

@@ -11,6 +11,7 @@
 #include "gedcom/charset.hpp"
 #include "gedcom/dates.hpp"
 #include "gedcom/lines.hpp"
+#include "gedcom/names.hpp"
 #include "gedcom/pc_text.hpp"
 #include "paf/records.hpp"
 #include "pafwrite/name_table.hpp"
@@ -548,6 +549,12 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         {"1 NAME John /Smith/\n2 NSFX Jr./\n", "John", "", "", "Smith", "Jr."},
         {"1 NAME Юрий /Жуков/\n", "Yuriy", "", "", "Zhukov", ""},
         {"1 NAME 木 /林/\n", "Mu", "", "", "Lin", ""},
+        // Nicknames are not given names.
+        {"1 NAME George Kenneth (Red) /Page/\n", "George", "Kenneth", "", "Page", ""},
+        {"1 NAME \"Bill\" William Henry /Doe/\n", "William", "Henry", "", "Doe", ""},
+        {"1 NAME Mary (Big Mae) Ellen /Ray/\n", "Mary", "Ellen", "", "Ray", ""},
+        {"1 NAME Ann \u201CNan\u201D /Ray/\n", "Ann", "", "", "Ray", ""},
+        {"1 NAME Ann (Nan /Ray/\n", "Ann", "(Nan", "", "Ray", ""},  // left open: nothing taken
     };
     for (const Case& c : cases) {
         const pafwrite::Person p = onePerson(c.lines);
@@ -556,6 +563,27 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         EXPECT_EQ(p.given3, c.given3) << c.lines;
         EXPECT_EQ(p.surname, c.surname) << c.lines;
         EXPECT_EQ(p.title, c.title) << c.lines;
+    }
+}
+
+TEST(GedcomNames, NicknamesAreKeptApart) {
+    const struct {
+        std::u32string name;
+        std::optional<std::u32string> nick;
+        std::u32string nickname;
+    } cases[] = {
+        {U"George Kenneth (Red) /Page/", {}, U"Red"},
+        {U"Mary (Big Mae) Ellen /Ray/", {}, U"Big Mae"},
+        {U"\"Bill\" William /Doe/", {}, U"Bill"},
+        {U"William /Doe/", U"Billy", U"Billy"},
+        {U"William (Bill) /Doe/", U"Billy", U"Billy"},  // NICK says it
+        {U"Ann (Nan /Ray/", {}, U""},
+    };
+    for (const auto& c : cases) {
+        NamePieces pieces;
+        pieces.name = c.name;
+        pieces.nick = c.nick;
+        EXPECT_TRUE(splitName(pieces).nickname == c.nickname) << "case " << &c - cases;
     }
 }
 
@@ -630,33 +658,53 @@ TEST(GedcomIndividual, TheFirstEventOfAKindIsKeptWithItsOwnDateAndPlace) {
     EXPECT_EQ(stats.examples.eventsLeftOut, (std::vector<std::string>{"@F1@ MARR", "@F1@ MARR", "@F1@ DIV"}));
 }
 
+// The dead stay dead however little their file says of their death: a
+// year from the death's text, the burial or the cremation as a "SEE NOTE"
+// date, else a death before the year of the file's header date.
 TEST(GedcomIndividual, DeathsWithoutAReadableDateKeepAYear) {
     struct Case {
         const char* lines;
-        int year;  // 0: no year anywhere
+        int year;  // 0: none anywhere, so before the file's year
     };
     const Case cases[] = {
         {"1 DEAT Y\n", 0},
         {"1 DEAT\n2 DATE DECEASED\n", 0},
+        {"1 BURI\n", 0},
+        {"1 BURI\n2 PLAC Salem\n", 0},
+        {"1 CREM Y\n", 0},
         {"1 DEAT\n2 DATE 'Abt. 1850s'\n", 1850},
         {"1 DEAT Y\n1 BURI\n2 DATE 12 MAR 1901\n", 1901},
         {"1 DEAT\n2 DATE (young)\n1 BURI\n2 DATE ABT 1777\n", 1777},
+        {"1 CREM\n2 DATE in 1933, at sea\n", 1933},
         {"1 DEAT\n2 DATE 44 B.C.\n", 0},
     };
     for (const Case& c : cases) {
-        ConversionStats stats;
-        const pafwrite::Person p = onePerson(c.lines, &stats);
-        const paf::PafDate expected =
-            c.year ? paf::packDate(c.year, paf::kSeeNoteMonth, 0, DateModifier::Plain) : paf::PafDate{};
+        ConversionResult result =
+            convertGedcom("0 HEAD\n1 CHAR UTF-8\n1 DATE 3 MAR 2019\n0 @I1@ INDI\n" + std::string(c.lines) + "0 TRLR\n");
+        ASSERT_TRUE(result.ok) << result.error;
+        const pafwrite::Person& p = result.database.people.at(0);
+        const paf::PafDate expected = c.year ? paf::packDate(c.year, paf::kSeeNoteMonth, 0, DateModifier::Plain)
+                                             : paf::packDate(2019, 0, 0, DateModifier::Before);
         EXPECT_EQ(p.death.date, expected) << c.lines;
-        EXPECT_EQ(stats.deathsGivenYear, c.year ? 1u : 0u) << c.lines;
-        EXPECT_EQ(stats.deathsWithoutYear, c.year ? 0u : 1u) << c.lines;
+        EXPECT_EQ(result.stats.deathsGivenYear, c.year ? 1u : 0u) << c.lines;
+        EXPECT_EQ(result.stats.deathsBeforeFileYear, c.year ? 0u : 1u) << c.lines;
     }
-    // A readable date is left as it is, and no DEAT means nothing is known.
+    // Without a header date, the year of the conversion.
+    ConversionOptions options;
+    options.conversionYear = 2031;
+    const ConversionResult undated = convertGedcom(gedcom("0 @I1@ INDI\n1 DEAT Y\n"), options);
+    ASSERT_TRUE(undated.ok);
+    EXPECT_EQ(undated.database.people.at(0).death.date, paf::packDate(2031, 0, 0, DateModifier::Before));
+    EXPECT_NE(summaryText({true, {}, undated.stats, {}, {}, {}}).find(
+                  "Deaths known without a date or year, kept as \"before 2031\" (the file's year): 1 (@I1@)"),
+              std::string::npos);
+    // A readable date is left as it is; a dated burial shows the death
+    // itself; no death, burial or cremation means nothing is known.
     EXPECT_EQ(onePerson("1 DEAT\n2 DATE 1870\n").death.date, packed(1870, 0, 0));
     ConversionStats stats;
     EXPECT_EQ(onePerson("1 BURI\n2 DATE 1901\n", &stats).death.date, paf::PafDate{});
-    EXPECT_EQ(stats.deathsWithoutYear + stats.deathsGivenYear, 0u);
+    EXPECT_EQ(onePerson("1 BIRT\n2 DATE 1901\n", &stats).death.date, paf::PafDate{});
+    EXPECT_EQ(stats.deathsBeforeFileYear + stats.deathsGivenYear, 0u);
 }
 
 TEST(GedcomFile, RecordsWithTheSameIdAreCountedAndLinkedToTheFirst) {
@@ -772,7 +820,8 @@ TEST(GedcomFile, AVersion7FileConvertsLikeA551One) {
     const Database a = convertOk(v7, &stats7), b = convertOk(v551, &stats551);
     ASSERT_EQ(a.people.size(), 1u);
     ASSERT_EQ(b.people.size(), 1u);
-    EXPECT_EQ(a.people[0].birth.date, packed(1731, 2, 11));
+    // Julian 11 February 1731 is the Gregorian 22 February.
+    EXPECT_EQ(a.people[0].birth.date, packed(1731, 2, 22));
     EXPECT_EQ(a.people[0].birth.date, b.people[0].birth.date);
     EXPECT_EQ(a.people[0].death.date, b.people[0].death.date);
     EXPECT_EQ(a.people[0].spouseIn, b.people[0].spouseIn);
@@ -783,7 +832,7 @@ TEST(GedcomFile, AVersion7FileConvertsLikeA551One) {
         EXPECT_EQ(s->pointersDropped, 0u);
         EXPECT_EQ(s->datesBeforeChrist, 1u);
         EXPECT_EQ(s->datesNotUnderstood, 0u);
-        EXPECT_EQ(s->calendarsConverted, 1u);
+        EXPECT_EQ(s->calendarsConverted, 2u);
     }
 }
 
@@ -894,7 +943,9 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
     const FileConversionResult result = convertFile(folder.path() / "in.ged", folder.path() / "out");
     ASSERT_TRUE(result.ok) << result.error;
     const std::string summary = summaryText(result);
-    for (const char* line : {
+    const std::string deathBefore = "  Deaths known without a date or year, kept as \"before " +
+                                    std::to_string(result.stats.fileYear) + "\" (the file's year): 1 (@I1@)\n";
+    for (const std::string& line : std::initializer_list<std::string>{
              "The character set \"WEIRD\" is unknown: the file was read as UTF-8, which its bytes are.\n",
              "Changed:\n",
              "  Texts in other scripts written in Latin letters: 2 (Иван -> Ivan, Зыков -> Zykov)\n",
@@ -907,7 +958,7 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
              "  Dates not understood, left empty: 1 (12 XYZ 1850)\n",
              "  Records whose ID an earlier record has (links go to the first): 1 (@I1@)\n",
              "  Lines longer than 65536 bytes, cut there: 1\n",
-             "1 person known to have died has no death year; this person will count as living (@I1@).\n",
+             deathBefore,
          }) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << "in:\n" << summary;
     }
