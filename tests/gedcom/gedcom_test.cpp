@@ -120,6 +120,42 @@ TEST(GedcomDate, FormsPackAsPafDates) {
     EXPECT_FALSE(readDate("@#DJULIAN@ 1 JAN 1700").calendarConverted);
 }
 
+// What the packed date cannot say is kept beside it: how sure the date is
+// and the calendar it was written in.
+TEST(GedcomDate, QualifiersAndCalendarsAreKept) {
+    using Q = DateQualifier;
+    using C = DateCalendar;
+    const struct {
+        const char* text;
+        Q qualifier;
+        C calendar;
+    } cases[] = {
+        {"12 JAN 1850", Q::Exact, C::Gregorian},
+        {"INT 12 JAN 1850 (as the bible says)", Q::Exact, C::Gregorian},
+        {"ABT 1850", Q::About, C::Gregorian},
+        {"c. 1850", Q::About, C::Gregorian},
+        {"EST 1850", Q::Estimated, C::Gregorian},
+        {"CAL 3 MAR 1900", Q::Calculated, C::Gregorian},
+        {"BEF 12 MAR 1900", Q::Before, C::Gregorian},
+        {"TO 1900", Q::Before, C::Gregorian},
+        {"AFT 1900", Q::After, C::Gregorian},
+        {"BET 1 JAN 1901 AND 31 DEC 1901", Q::Between, C::Gregorian},
+        {"FROM 1901 TO 1905", Q::Period, C::Gregorian},
+        {"FROM 1901", Q::Period, C::Gregorian},
+        {"@#DJULIAN@ 24 APR 1827", Q::Exact, C::Julian},
+        {"ABT @#DJULIAN@ 1700", Q::About, C::Julian},
+        {"JULIAN 24 APR 1827", Q::Exact, C::Julian},
+        {"@#DHEBREW@ 1 TSH 5700", Q::Exact, C::Hebrew},
+        {"@#DFRENCH R@ 25 VEND 2", Q::Exact, C::French},
+    };
+    for (const auto& c : cases) {
+        const DateReading reading = readDate(c.text, {true, false});
+        EXPECT_EQ(reading.outcome, DateOutcome::Read) << c.text;
+        EXPECT_EQ(reading.qualifier, c.qualifier) << c.text;
+        EXPECT_EQ(reading.calendar, c.calendar) << c.text;
+    }
+}
+
 TEST(GedcomDate, OptionsConvertJulianDatesAndReadTheDayFirst) {
     const DateReading julian = readDate("@#DJULIAN@ 1 JAN 1700", {.julianToGregorian = true});
     EXPECT_EQ(julian.date, packed(1700, 1, 11));
