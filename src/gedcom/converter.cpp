@@ -60,8 +60,8 @@ bool keepLine(std::string_view parent, std::string_view tag) {
     };
     if (parent.empty()) return oneOf({"HEAD", "INDI", "FAM"});
     if (parent == "HEAD") return tag == "CHAR" || tag == "DATE";
-    if (parent == "INDI") return isEventTag(tag) || oneOf({"NAME", "SEX", "REFN", "FAMS", "TITL"});
-    if (parent == "FAM") return isEventTag(tag) || oneOf({"HUSB", "WIFE", "CHIL", "DIV"});
+    if (parent == "INDI") return isEventTag(tag) || oneOf({"NAME", "SEX", "REFN", "FAMS", "TITL", "_UID", "UID"});
+    if (parent == "FAM") return isEventTag(tag) || oneOf({"HUSB", "WIFE", "CHIL", "DIV", "_UID", "UID"});
     if (parent == "NAME") return oneOf({"GIVN", "SURN", "NPFX", "NSFX", "SPFX", "NICK"});
     if (isEventTag(parent)) return tag == "DATE" || tag == "PLAC";
     if (parent == "DATE") return tag == "PHRASE";
@@ -185,12 +185,16 @@ private:
             if (node.tag == "FAMS") fams.push_back(node.value);
         }
         const Node* death = chosen(record, {"DEAT"});
-        convertEvent(chosen(record, {"BIRT"}), person.birth);
-        convertEvent(chosen(record, {"CHR", "BAPM"}), person.christening);
-        convertEvent(death, person.death);
-        convertEvent(chosen(record, {"BURI"}), person.burial);
+        paf::TreePerson& tree = person.tree;
+        convertEvent(chosen(record, {"BIRT"}), person.birth, tree.birth);
+        convertEvent(chosen(record, {"CHR", "BAPM"}), person.christening, tree.christening);
+        convertEvent(death, person.death, tree.death);
+        convertEvent(chosen(record, {"BURI"}), person.burial, tree.burial);
         const Node* cremation = record.child("CREM");
         const bool buried = record.child("BURI") || cremation;
+        tree.xref = record.xref;
+        tree.uid = uidOf(record);
+        tree.died = death || buried;
         if (isEmpty(person.death.date) && (death || (buried && isEmpty(person.burial.date))))
             keepDeathYear(death, cremation, record, person);
         if (name) convertName(*name, record.child("TITL"), person);
@@ -271,6 +275,15 @@ private:
         person.title = pcText(parts.suffix);
         if (person.title.empty() && pieces.npfx) person.title = pcText(*pieces.npfx);
         if (person.title.empty() && individualTitle) person.title = pcText(individualTitle->value);
+
+        // The name as written, for the forms that are not the PC's.
+        paf::TreePerson& tree = person.tree;
+        for (const std::u32string_view word : words) tree.given += (tree.given.empty() ? "" : " ") + utf8Of(word);
+        tree.surname = utf8Of(parts.surname);
+        tree.suffix = utf8Of(parts.suffix);
+        tree.nickname = utf8Of(parts.nickname);
+        if (pieces.npfx) tree.title = utf8Of(trimmed(*pieces.npfx));
+        else if (individualTitle) tree.title = utf8Of(trimmed(decoded(individualTitle->value)));
     }
 
     static std::string asciiOf(std::u32string_view text) {
@@ -279,10 +292,18 @@ private:
         return ascii;
     }
 
-    void convertEvent(const Node* node, Event& event) {
+    // The record's own identity, as the program that wrote it keeps it.
+    std::string uidOf(const Node& record) const {
+        for (const Node& node : record.children)
+            if (node.tag == "_UID" || node.tag == "UID") return utf8Of(trimmed(decoded(node.value)));
+        return {};
+    }
+
+    void convertEvent(const Node* node, Event& event, paf::DateNote& note) {
         if (!node) return;
         if (const Node* date = node->child("DATE")) {
             const DateReading reading = dateOf(*node);
+            note = {reading.qualifier, reading.calendar};
             if (reading.outcome == DateOutcome::NotUnderstood) {
                 ++stats_.datesNotUnderstood;
                 const Node* phrase = date->child("PHRASE");
@@ -325,7 +346,9 @@ private:
     }
 
     void convertFamily(const Node& record, Family& family, FamilyLinks& links) {
-        convertEvent(chosen(record, {"MARR"}), family.marriage);
+        convertEvent(chosen(record, {"MARR"}), family.marriage, family.tree.marriage);
+        family.tree.xref = record.xref;
+        family.tree.uid = uidOf(record);
         const Node* divorce = nullptr;
         for (const Node& node : record.children) {
             if (node.tag == "HUSB" || node.tag == "WIFE") {
@@ -550,7 +573,8 @@ FileConversionResult convertStream(ByteSource& input, std::size_t size, std::str
         result.error = std::string(shown) + ": " + converted.error;
         return result;
     }
-    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
+    const pafwrite::WriteResult written =
+        pafwrite::writeDatabase(converted.database, outputFolder, {options.personTable});
     if (!written.ok) {
         result.error = "cannot write the PAF database: " + written.error;
         return result;

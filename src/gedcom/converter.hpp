@@ -71,6 +71,9 @@ struct ConversionOptions {
     // The year a death known without a date is before, when the file's
     // header gives no date; 0: this year.
     int conversionYear = 0;
+    // PEOPLE.TBL beside the PAF files: the file's identities, names and
+    // date qualifiers that the records cannot hold.
+    bool personTable = false;
     bool dayFirst = false;           // 01/02/1900 is 1 February
     // Called now and then while the file is read, with the bytes read and
     // the file's size, for a progress display.

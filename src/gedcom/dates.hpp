@@ -23,11 +23,11 @@
 // month has not (30 February, 31 April, 29 February of a common year) have
 // no place in a PAF date.
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "paf/date.hpp"
+#include "paf/date_qualifier.hpp"
 
 namespace talverine::gedcom {
 
@@ -38,21 +38,8 @@ enum class DateOutcome {
     BeforeChrist,
 };
 
-// How sure a date is, as the file says it; the PAF date keeps only
-// before, about and after.
-enum class DateQualifier : std::uint8_t {
-    Exact,       // a day, month or year as written, or INT
-    About,       // ABT
-    Estimated,   // EST
-    Calculated,  // CAL
-    Before,      // BEF, or TO alone
-    After,       // AFT
-    Between,     // BET .. AND ..
-    Period,      // FROM .. TO .., or FROM alone
-};
-
-// The calendar a date is written in.
-enum class DateCalendar : std::uint8_t { Gregorian, Julian, Hebrew, French, Other };
+using paf::DateCalendar;
+using paf::DateQualifier;
 
 struct DateReading {
     DateOutcome outcome = DateOutcome::Empty;
@@ -61,13 +48,6 @@ struct DateReading {
     DateQualifier qualifier = DateQualifier::Exact;
     DateCalendar calendar = DateCalendar::Gregorian;
 };
-
-// A bound (before, after, between, a period) gives no day to keep; an
-// about, estimated or calculated date does, marked as not sure.
-constexpr bool isBound(DateQualifier q) {
-    return q == DateQualifier::Before || q == DateQualifier::After || q == DateQualifier::Between ||
-           q == DateQualifier::Period;
-}
 
 struct DateOptions {
     bool julianToGregorian = false;

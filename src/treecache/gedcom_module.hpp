@@ -23,7 +23,7 @@ public:
     static constexpr std::string_view kFile = "talverine-gedcom.so";
     static constexpr std::string_view kName = "GEDCOM module";
     static constexpr const char* kEntry = "talverine_gedcom_module";
-    static constexpr int kInterface = 2;
+    static constexpr int kInterface = 3;
 
     // gedcom::convertStream.
     virtual gedcom::FileConversionResult convertStream(gedcom::ByteSource& input, std::size_t size,

@@ -124,7 +124,7 @@ std::optional<StampedFile> stampedFile(int folder, const char* name, int flags, 
 // status, or else the same bytes.
 bool databaseIsWhole(int entry, const Source& source, const std::function<void()>& poll) {
     for (std::size_t i = 0; i < source.database.size(); ++i) {
-        const std::string name(run::kDatabaseFiles[i]);
+        const std::string name(kEntryFiles[i]);
         const StampedFile& written = source.database[i];
         struct stat status {};
         if (::fstatat(entry, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
@@ -327,6 +327,7 @@ Conversion convert(GedcomModuleLoader* converterModule, platform::Platform& plat
         ConversionProgress progress(platform, context);
         gedcom::ConversionOptions options;
         options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
+        options.personTable = true;
         converted = converter->convertStream(source, before.size, file.string(), entry.path(), options);
     }
     if (!converted.ok) return failedConversion("The GEDCOM file could not be converted: " + converted.error + ".");
@@ -340,7 +341,7 @@ Conversion convert(GedcomModuleLoader* converterModule, platform::Platform& plat
 
     Source madeFrom{TALVERINE_VERSION, {before, *digest}, isRacy(before, std::time(nullptr)), {}, file.native()};
     for (std::size_t i = 0; i < madeFrom.database.size(); ++i) {
-        const auto written = stampedFile(entry.fd(), std::string(run::kDatabaseFiles[i]).c_str(), O_NOFOLLOW, poll);
+        const auto written = stampedFile(entry.fd(), std::string(kEntryFiles[i]).c_str(), O_NOFOLLOW, poll);
         if (!written) return failedConversion(kept + reason(errno) + ".");
         madeFrom.database[i] = *written;
     }

@@ -743,6 +743,52 @@ TEST(GedcomIndividual, DeathsWithoutAReadableDateKeepAYear) {
     EXPECT_EQ(stats.deathsBeforeFileYear + stats.deathsGivenYear, 0u);
 }
 
+// What the PAF records cannot hold is kept beside them: the file's
+// identities, the names as written, death known, how sure each date is.
+TEST(GedcomIndividual, TheTreeKeepsWhatPafCannotHold) {
+    const Database db = convertOk(gedcom(
+        "0 @I1@ INDI\n1 NAME Guðrún Ósk /Kristjánsdóttir/\n1 _UID 1234ABCD\n1 BIRT\n2 DATE ABT @#DJULIAN@ 1700\n"
+        "0 @P7@ INDI\n1 NAME Dr. George Kenneth (Red) /von Page/ Jr.\n2 NPFX Dr.\n2 NSFX Jr.\n2 SPFX von\n"
+        "2 SURN Page\n1 DEAT Y\n1 BIRT\n2 DATE BET 1 JAN 1901 AND 31 DEC 1901\n1 FAMS @F1@\n"
+        "0 @I3@ INDI\n1 NAME Łukasz /Wójcik/\n1 BURI\n2 DATE 1950\n"
+        "0 @F1@ FAM\n1 UID f-uid\n1 HUSB @P7@\n1 MARR\n2 DATE EST 1925\n"));
+    ASSERT_EQ(db.people.size(), 3u);
+    const paf::TreePerson& gudrun = db.people[0].tree;
+    EXPECT_EQ(gudrun.uid, "1234ABCD");
+    EXPECT_EQ(gudrun.xref, "I1");
+    EXPECT_EQ(gudrun.given, "Guðrún Ósk");
+    EXPECT_EQ(gudrun.surname, "Kristjánsdóttir");
+    EXPECT_FALSE(gudrun.died);
+    EXPECT_EQ(gudrun.birth, (paf::DateNote{DateQualifier::About, DateCalendar::Julian}));
+    const paf::TreePerson& george = db.people[1].tree;
+    EXPECT_EQ(george.xref, "P7");
+    EXPECT_EQ(george.given, "George Kenneth");
+    EXPECT_EQ(george.nickname, "Red");
+    EXPECT_EQ(george.surname, "von Page");
+    EXPECT_EQ(george.title, "Dr.");
+    EXPECT_EQ(george.suffix, "Jr.");
+    EXPECT_TRUE(george.died);
+    EXPECT_EQ(george.birth.qualifier, DateQualifier::Between);
+    EXPECT_TRUE(db.people[2].tree.died);
+    EXPECT_EQ(db.people[2].tree.surname, "Wójcik");
+    EXPECT_EQ(db.families.at(0).tree, (paf::TreeFamily{"f-uid", "F1", {DateQualifier::Estimated, DateCalendar::Gregorian}}));
+
+    // Written beside the PAF files when asked, and read back whole.
+    testing::TempFolder folder;
+    testing::writeFile(folder.path() / "in.ged", gedcom("0 @I1@ INDI\n1 NAME Ελένη /Παππά/\n1 _UID e1\n"));
+    ConversionOptions options;
+    options.personTable = true;
+    ASSERT_TRUE(convertFile(folder.path() / "in.ged", folder.path() / "out", options).ok);
+    const platform::Disk disk(platform::DriveMap::fromSetting("C=" + (folder.path() / "out").string()), "/");
+    const auto table = paf::readPersonTable(disk, "C:\\");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->people.size(), 1u);
+    EXPECT_EQ(table->people[0].given, "Ελένη");
+    EXPECT_EQ(table->people[0].uid, "e1");
+    ASSERT_TRUE(convertFile(folder.path() / "in.ged", folder.path() / "plain").ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain" / "PEOPLE.TBL"));
+}
+
 TEST(GedcomFile, RecordsWithTheSameIdAreCountedAndLinkedToTheFirst) {
     ConversionStats stats;
     const Database db = convertOk(gedcom("0 @I1@ INDI\n1 NAME Ann /A/\n0 @I1@ INDI\n1 NAME Bo /B/\n"

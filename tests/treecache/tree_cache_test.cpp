@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gedcom/converter.hpp"
+#include "paf/person_table.hpp"
 #include "platform/ascii.hpp"
 #include "run/run.hpp"
 #include "run/run_context.hpp"
@@ -100,6 +101,11 @@ TEST_F(TreeCacheTest, ConvertsOnceAndReusesWhileTheFileIsUnchanged) {
     EXPECT_EQ(treecache::lossText(first.losses), "1 date not understood");
     ASSERT_TRUE(platform::upperCased(first.databaseDirectory).starts_with("C:\\CACHE\\")) << first.databaseDirectory;
     EXPECT_TRUE(fake.disk.resolveExisting(first.databaseDirectory + "NAME2.DAT"));
+    const auto table = paf::readPersonTable(fake.disk, first.databaseDirectory);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->people.size(), 4u);
+    EXPECT_EQ(table->people[0].given, "Arthur");
+    EXPECT_TRUE(table->people[2].died);
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
 
