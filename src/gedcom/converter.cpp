@@ -104,7 +104,7 @@ class Converter {
 public:
     Converter(Charset charset, const ConversionOptions& options, int fileYear, ConversionStats& stats)
         : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, fileYear_(fileYear),
-          stats_(stats) {}
+          idNumbersFromXrefs_(options.idNumbersFromXrefs), stats_(stats) {}
 
     void add(const Node& record) {
         if (record.tag == "INDI") {
@@ -207,9 +207,10 @@ private:
                 if (c == 'F' || c == 'f') person.sex = 'F';
             }
         }
-        if (refn) {
+        const bool fromXref = !refn && idNumbersFromXrefs_ && !record.xref.empty();
+        if (refn || fromXref) {
             const std::size_t cutBefore = text_.stats.textsCut;
-            person.idNumber = text_.convert(decoded(refn->value), kIdNumberSize);
+            person.idNumber = text_.convert(refn ? decoded(refn->value) : decoded(record.xref), kIdNumberSize);
             stats_.idNumbersCut += text_.stats.textsCut - cutBefore;
             text_.stats.textsCut = cutBefore;
         }
@@ -445,6 +446,7 @@ private:
     Charset charset_;
     DateOptions dateOptions_;
     int fileYear_;
+    bool idNumbersFromXrefs_;
     ConversionStats& stats_;
     PcText text_;
     Database database_;

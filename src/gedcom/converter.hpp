@@ -74,6 +74,10 @@ struct ConversionOptions {
     // PEOPLE.TBL beside the PAF files: the file's identities, names and
     // date qualifiers that the records cannot hold.
     bool personTable = false;
+    // An individual without REFN takes its cross-reference (without the @
+    // signs) as its ID number, so that the ID the user's own program shows
+    // is the one listed.
+    bool idNumbersFromXrefs = false;
     bool dayFirst = false;           // 01/02/1900 is 1 February
     // Called now and then while the file is read, with the bytes read and
     // the file's size, for a progress display.

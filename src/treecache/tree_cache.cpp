@@ -328,6 +328,7 @@ Conversion convert(GedcomModuleLoader* converterModule, platform::Platform& plat
         gedcom::ConversionOptions options;
         options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
         options.personTable = true;
+        options.idNumbersFromXrefs = true;
         converted = converter->convertStream(source, before.size, file.string(), entry.path(), options);
     }
     if (!converted.ok) return failedConversion("The GEDCOM file could not be converted: " + converted.error + ".");

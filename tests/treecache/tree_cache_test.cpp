@@ -18,6 +18,7 @@
 #include "support/built_gedcom_module.hpp"
 #include "support/fake_platform.hpp"
 #include "support/gedcom_tree.hpp"
+#include "treecache/entry_source.hpp"
 #include "treecache/file_stamp.hpp"
 #include "treecache/gedcom_path.hpp"
 #include "treecache/tree_cache.hpp"
@@ -199,11 +200,16 @@ TEST_F(TreeCacheTest, TheModuleConvertsAsTheConverterDoes) {
     const treecache::OpenedTree tree = open(file);
     ASSERT_TRUE(tree.ok) << tree.problem;
     const fs::path direct = fake.driveC() / "direct";
-    const gedcom::FileConversionResult expected = gedcom::convertFile(file, direct);
+    // As the cache converts: with the person table, and cross-references
+    // for the missing ID numbers.
+    gedcom::ConversionOptions options;
+    options.personTable = true;
+    options.idNumbersFromXrefs = true;
+    const gedcom::FileConversionResult expected = gedcom::convertFile(file, direct, options);
     ASSERT_TRUE(expected.ok) << expected.error;
     EXPECT_EQ(tree.losses.size(), 1u);
     EXPECT_EQ(expected.stats.datesNotUnderstood, 1u);
-    for (const std::string_view name : run::kDatabaseFiles) {
+    for (const std::string_view name : treecache::kEntryFiles) {
         const auto cached = fake.disk.resolveExisting(tree.databaseDirectory + std::string(name));
         ASSERT_TRUE(cached) << name;
         EXPECT_EQ(readFile(*cached), readFile(direct / std::string(name))) << name;
