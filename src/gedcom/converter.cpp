@@ -1,6 +1,7 @@
 #include "gedcom/converter.hpp"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -47,7 +48,8 @@ std::string utf8Of(std::u32string_view text) {
 std::string shownId(const Node& record) { return record.xref.empty() ? record.tag : "@" + record.xref + "@"; }
 
 bool isEventTag(std::string_view tag) {
-    return tag == "BIRT" || tag == "CHR" || tag == "BAPM" || tag == "DEAT" || tag == "BURI" || tag == "MARR";
+    return tag == "BIRT" || tag == "CHR" || tag == "BAPM" || tag == "DEAT" || tag == "BURI" || tag == "CREM" ||
+           tag == "MARR";
 }
 
 // The lines the conversion reads; the rest (notes, sources, media, which
@@ -57,10 +59,10 @@ bool keepLine(std::string_view parent, std::string_view tag) {
         return std::find(tags.begin(), tags.end(), tag) != tags.end();
     };
     if (parent.empty()) return oneOf({"HEAD", "INDI", "FAM"});
-    if (parent == "HEAD") return tag == "CHAR";
-    if (parent == "INDI") return isEventTag(tag) || oneOf({"NAME", "SEX", "REFN", "FAMS", "TITL"});
-    if (parent == "FAM") return isEventTag(tag) || oneOf({"HUSB", "WIFE", "CHIL", "DIV"});
-    if (parent == "NAME") return oneOf({"GIVN", "SURN", "NPFX", "NSFX", "SPFX"});
+    if (parent == "HEAD") return tag == "CHAR" || tag == "DATE";
+    if (parent == "INDI") return isEventTag(tag) || oneOf({"NAME", "SEX", "REFN", "FAMS", "TITL", "_UID", "UID"});
+    if (parent == "FAM") return isEventTag(tag) || oneOf({"HUSB", "WIFE", "CHIL", "DIV", "_UID", "UID"});
+    if (parent == "NAME") return oneOf({"GIVN", "SURN", "NPFX", "NSFX", "SPFX", "NICK"});
     if (isEventTag(parent)) return tag == "DATE" || tag == "PLAC";
     if (parent == "DATE") return tag == "PHRASE";
     return false;
@@ -100,8 +102,9 @@ struct FamilyLinks {
 
 class Converter {
 public:
-    Converter(Charset charset, const ConversionOptions& options, ConversionStats& stats)
-        : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, stats_(stats) {}
+    Converter(Charset charset, const ConversionOptions& options, int fileYear, ConversionStats& stats)
+        : charset_(charset), dateOptions_{options.julianToGregorian, options.dayFirst}, fileYear_(fileYear),
+          idNumbersFromXrefs_(options.idNumbersFromXrefs), stats_(stats) {}
 
     void add(const Node& record) {
         if (record.tag == "INDI") {
@@ -182,11 +185,18 @@ private:
             if (node.tag == "FAMS") fams.push_back(node.value);
         }
         const Node* death = chosen(record, {"DEAT"});
-        convertEvent(chosen(record, {"BIRT"}), person.birth);
-        convertEvent(chosen(record, {"CHR", "BAPM"}), person.christening);
-        convertEvent(death, person.death);
-        convertEvent(chosen(record, {"BURI"}), person.burial);
-        if (death && isEmpty(person.death.date)) keepDeathYear(*death, record, person);
+        paf::TreePerson& tree = person.tree;
+        convertEvent(chosen(record, {"BIRT"}), person.birth, tree.birth);
+        convertEvent(chosen(record, {"CHR", "BAPM"}), person.christening, tree.christening);
+        convertEvent(death, person.death, tree.death);
+        convertEvent(chosen(record, {"BURI"}), person.burial, tree.burial);
+        const Node* cremation = record.child("CREM");
+        const bool buried = record.child("BURI") || cremation;
+        tree.xref = record.xref;
+        tree.uid = uidOf(record);
+        tree.died = death || buried;
+        if (isEmpty(person.death.date) && (death || (buried && isEmpty(person.burial.date))))
+            keepDeathYear(death, cremation, record, person);
         if (name) convertName(*name, record.child("TITL"), person);
         if (sex) {
             const std::u32string code = decoded(sex->value);
@@ -197,35 +207,45 @@ private:
                 if (c == 'F' || c == 'f') person.sex = 'F';
             }
         }
-        if (refn) {
+        const bool fromXref = !refn && idNumbersFromXrefs_ && !record.xref.empty();
+        if (refn || fromXref) {
             const std::size_t cutBefore = text_.stats.textsCut;
-            person.idNumber = text_.convert(decoded(refn->value), kIdNumberSize);
+            person.idNumber = text_.convert(refn ? decoded(refn->value) : decoded(record.xref), kIdNumberSize);
             stats_.idNumbersCut += text_.stats.textsCut - cutBefore;
             text_.stats.textsCut = cutBefore;
         }
     }
 
     // A death known without a date the program can read ("1 DEAT Y", "2 DATE
-    // DECEASED") keeps a year as a "SEE NOTE" date, so that the person does
-    // not count as living; the year comes from the text, else the burial.
-    void keepDeathYear(const Node& death, const Node& record, Person& person) {
-        std::optional<int> year;
-        if (const Node* date = death.child("DATE")) {
-            const std::string ascii = asciiOf(decoded(date->value));
-            if (readDate(ascii, dateOptions_).outcome != DateOutcome::BeforeChrist) year = yearIn(ascii);
-        }
+    // DECEASED", a burial or cremation without a date) keeps a year, so that
+    // the person does not count as living: the year its text, the burial or
+    // the cremation names, as a "SEE NOTE" date, else "before" the file's
+    // year.
+    void keepDeathYear(const Node* death, const Node* cremation, const Node& record, Person& person) {
+        std::optional<int> year = textYear(death);
         if (!year && paf::decodeDate(person.burial.date).year > 0) year = paf::decodeDate(person.burial.date).year;
+        if (!year) year = textYear(cremation);
         if (year) {
             person.death.date = paf::packDate(*year, paf::kSeeNoteMonth, 0, paf::DateModifier::Plain);
             ++stats_.deathsGivenYear;
             return;
         }
-        ++stats_.deathsWithoutYear;
-        noteExample(stats_.examples.deathsWithoutYear, shownId(record));
+        person.death.date = paf::packDate(fileYear_, 0, 0, paf::DateModifier::Before);
+        ++stats_.deathsBeforeFileYear;
+        noteExample(stats_.examples.deathsBeforeFileYear, shownId(record));
+    }
+
+    // The year an event's date names, however little else of it reads.
+    std::optional<int> textYear(const Node* event) const {
+        const Node* date = event ? event->child("DATE") : nullptr;
+        if (!date) return std::nullopt;
+        const std::string ascii = asciiOf(decoded(date->value));
+        if (readDate(ascii, dateOptions_).outcome == DateOutcome::BeforeChrist) return std::nullopt;
+        return yearIn(ascii);
     }
 
     void convertName(const Node& name, const Node* individualTitle, Person& person) {
-        NamePieces pieces{decoded(name.value), {}, {}, {}, {}, {}};
+        NamePieces pieces{decoded(name.value), {}, {}, {}, {}, {}, {}};
         const auto piece = [&](std::string_view tag) -> std::optional<std::u32string> {
             const Node* node = name.child(tag);
             if (!node) return std::nullopt;
@@ -238,6 +258,7 @@ private:
         pieces.npfx = piece("NPFX");
         pieces.nsfx = piece("NSFX");
         pieces.spfx = piece("SPFX");
+        pieces.nick = piece("NICK");
         const NameParts parts = splitName(pieces);
 
         const auto& words = parts.given;
@@ -255,6 +276,15 @@ private:
         person.title = pcText(parts.suffix);
         if (person.title.empty() && pieces.npfx) person.title = pcText(*pieces.npfx);
         if (person.title.empty() && individualTitle) person.title = pcText(individualTitle->value);
+
+        // The name as written, for the forms that are not the PC's.
+        paf::TreePerson& tree = person.tree;
+        for (const std::u32string_view word : words) tree.given += (tree.given.empty() ? "" : " ") + utf8Of(word);
+        tree.surname = utf8Of(parts.surname);
+        tree.suffix = utf8Of(parts.suffix);
+        tree.nickname = utf8Of(parts.nickname);
+        if (pieces.npfx) tree.title = utf8Of(trimmed(*pieces.npfx));
+        else if (individualTitle) tree.title = utf8Of(trimmed(decoded(individualTitle->value)));
     }
 
     static std::string asciiOf(std::u32string_view text) {
@@ -263,10 +293,18 @@ private:
         return ascii;
     }
 
-    void convertEvent(const Node* node, Event& event) {
+    // The record's own identity, as the program that wrote it keeps it.
+    std::string uidOf(const Node& record) const {
+        for (const Node& node : record.children)
+            if (node.tag == "_UID" || node.tag == "UID") return utf8Of(trimmed(decoded(node.value)));
+        return {};
+    }
+
+    void convertEvent(const Node* node, Event& event, paf::DateNote& note) {
         if (!node) return;
         if (const Node* date = node->child("DATE")) {
             const DateReading reading = dateOf(*node);
+            note = {reading.qualifier, reading.calendar};
             if (reading.outcome == DateOutcome::NotUnderstood) {
                 ++stats_.datesNotUnderstood;
                 const Node* phrase = date->child("PHRASE");
@@ -309,7 +347,9 @@ private:
     }
 
     void convertFamily(const Node& record, Family& family, FamilyLinks& links) {
-        convertEvent(chosen(record, {"MARR"}), family.marriage);
+        convertEvent(chosen(record, {"MARR"}), family.marriage, family.tree.marriage);
+        family.tree.xref = record.xref;
+        family.tree.uid = uidOf(record);
         const Node* divorce = nullptr;
         for (const Node& node : record.children) {
             if (node.tag == "HUSB" || node.tag == "WIFE") {
@@ -405,6 +445,8 @@ private:
 
     Charset charset_;
     DateOptions dateOptions_;
+    int fileYear_;
+    bool idNumbersFromXrefs_;
     ConversionStats& stats_;
     PcText text_;
     Database database_;
@@ -415,6 +457,20 @@ private:
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The year of the header's DATE, else the year the conversion is made in.
+int fileYear(const Node& head, const ConversionOptions& options) {
+    if (const Node* date = head.child("DATE")) {
+        const DateReading reading = readDate(trimmedBlanks(date->value));
+        const int year = paf::decodeDate(reading.date).year;
+        if (reading.outcome == DateOutcome::Read && year > 0) return year;
+    }
+    if (options.conversionYear > 0) return options.conversionYear;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
 }
 
 // How often the progress is told: about every this many bytes read.
@@ -466,7 +522,8 @@ ConversionResult convertSource(ByteSource& raw, std::size_t totalBytes, const Co
                      : source.form() == TextSource::Form::Utf16Big  ? "UTF-16 big-endian"
                                                                     : std::string(charsetName(charset));
 
-    Converter converter(charset, options, result.stats);
+    result.stats.fileYear = fileYear(record, options);
+    Converter converter(charset, options, result.stats.fileYear, result.stats);
     std::size_t individuals = 0, families = 0, toldAt = 0;
     while (records->next(record)) {
         individuals += record.tag == "INDI" ? 1 : 0;
@@ -518,7 +575,8 @@ FileConversionResult convertStream(ByteSource& input, std::size_t size, std::str
         result.error = std::string(shown) + ": " + converted.error;
         return result;
     }
-    const pafwrite::WriteResult written = pafwrite::writeDatabase(converted.database, outputFolder);
+    const pafwrite::WriteResult written =
+        pafwrite::writeDatabase(converted.database, outputFolder, {options.personTable});
     if (!written.ok) {
         result.error = "cannot write the PAF database: " + written.error;
         return result;
@@ -568,6 +626,8 @@ std::string summaryText(const FileConversionResult& result) {
         std::string_view what;
         const std::vector<std::string>* examples = nullptr;
     };
+    const std::string deathsBefore = "Deaths known without a date or year, kept as \"before " +
+                                     std::to_string(s.fileYear) + "\" (the file's year)";
     const Line changed[] = {
         {s.textsTransliterated, "Texts in other scripts written in Latin letters", &e.transliterated},
         {s.charactersTransliterated, "Characters replaced by near PC characters", &e.replaced},
@@ -577,6 +637,7 @@ std::string summaryText(const FileConversionResult& result) {
          &e.placesShortened},
         {s.calendarsConverted, "Dates of other calendars made Gregorian"},
         {s.deathsGivenYear, "Deaths without a readable date, kept as a year with \"SEE NOTE\""},
+        {s.deathsBeforeFileYear, deathsBefore, &e.deathsBeforeFileYear},
     };
     const std::string unreadable =
         "Records that could not be read, skipped with their " + counted(s.linesOfUnreadableRecords, "line", "lines");
@@ -610,15 +671,7 @@ std::string summaryText(const FileConversionResult& result) {
     };
     const bool anyChanged = section("Changed:", changed);
     const bool anyLost = section("Lost:", lost);
-    if (s.deathsWithoutYear > 0) {
-        out << counted(s.deathsWithoutYear, "person", "people") << " known to have died "
-            << (s.deathsWithoutYear == 1 ? "has" : "have") << " no death year; "
-            << (s.deathsWithoutYear == 1 ? "this person" : "they") << " will count as living";
-        std::string ids;
-        for (const std::string& id : e.deathsWithoutYear) ids += (ids.empty() ? "" : ", ") + id;
-        out << " (" << ids << (s.deathsWithoutYear > e.deathsWithoutYear.size() ? ", ..." : "") << ").\n";
-    }
-    if (!anyChanged && !anyLost && s.deathsWithoutYear == 0) out << "Nothing was cut, replaced or left out.\n";
+    if (!anyChanged && !anyLost) out << "Nothing was cut, replaced or left out.\n";
     return out.str();
 }
 

@@ -54,19 +54,30 @@ struct ConversionStats {
     std::size_t eventsLeftOut = 0;           // a second BIRT, MARR ... of one record
     std::size_t duplicateIds = 0;            // records whose ID an earlier record has
     std::size_t deathsGivenYear = 0;         // stored as "SEE NOTE" with a year
-    std::size_t deathsWithoutYear = 0;       // known to have died, no year anywhere
+    std::size_t deathsBeforeFileYear = 0;    // known to have died, no year anywhere: "before" the file's year
+    int fileYear = 0;                        // of the file's HEAD DATE, else of the conversion
 
     // The first few of each, for the summary.
     struct Examples {
         std::vector<std::string> transliterated, replaced, placesShortened, datesNotUnderstood, eventsLeftOut, duplicateIds,
-            deathsWithoutYear;
+            deathsBeforeFileYear;
     } examples;
 };
 
 struct ConversionOptions {
     // A PAF 2 file numbers its records with 2-byte numbers.
     std::size_t maxRecords = 32767;
-    bool julianToGregorian = false;  // Julian dates are kept as written otherwise
+    bool julianToGregorian = true;   // else Julian dates are kept as written
+    // The year a death known without a date is before, when the file's
+    // header gives no date; 0: this year.
+    int conversionYear = 0;
+    // PEOPLE.TBL beside the PAF files: the file's identities, names and
+    // date qualifiers that the records cannot hold.
+    bool personTable = false;
+    // An individual without REFN takes its cross-reference (without the @
+    // signs) as its ID number, so that the ID the user's own program shows
+    // is the one listed.
+    bool idNumbersFromXrefs = false;
     bool dayFirst = false;           // 01/02/1900 is 1 February
     // Called now and then while the file is read, with the bytes read and
     // the file's size, for a progress display.

@@ -314,6 +314,16 @@ std::optional<Calendar> calendarWord(std::string_view word) {
     return std::nullopt;
 }
 
+DateCalendar publicCalendar(Calendar calendar) {
+    switch (calendar) {
+    case Calendar::Gregorian: return DateCalendar::Gregorian;
+    case Calendar::Julian: return DateCalendar::Julian;
+    case Calendar::Hebrew: return DateCalendar::Hebrew;
+    case Calendar::French: return DateCalendar::French;
+    default: return DateCalendar::Other;
+    }
+}
+
 }  // namespace
 
 DateReading readDate(std::string_view text, const DateOptions& options) {
@@ -345,20 +355,28 @@ DateReading readDate(std::string_view text, const DateOptions& options) {
     if (tokens.empty()) return {DateOutcome::NotUnderstood, {}};
 
     DateModifier modifier = DateModifier::Plain;
+    DateQualifier qualifier = DateQualifier::Exact;
     std::string_view endWord;  // the word that ends the kept date of a range
     const std::string first = withoutDot(tokens.front());
     bool hasModifier = true;
-    if (first == "ABT" || first == "ABOUT" || first == "CAL" || first == "EST" || first == "CA" || first == "C" ||
-        first == "CIRCA") {
+    if (first == "ABT" || first == "ABOUT" || first == "CA" || first == "C" || first == "CIRCA") {
         modifier = DateModifier::About;
+        qualifier = DateQualifier::About;
+    } else if (first == "CAL" || first == "EST") {
+        modifier = DateModifier::About;
+        qualifier = first == "CAL" ? DateQualifier::Calculated : DateQualifier::Estimated;
     } else if (first == "BEF" || first == "BEFORE" || first == "TO") {
         modifier = DateModifier::Before;
+        qualifier = DateQualifier::Before;
     } else if (first == "AFT" || first == "AFTER") {
         modifier = DateModifier::After;
+        qualifier = DateQualifier::After;
     } else if (first == "BET" || first == "BETWEEN") {
         modifier = DateModifier::After;
+        qualifier = DateQualifier::Between;
         endWord = "AND";
     } else if (first == "FROM") {
+        qualifier = DateQualifier::Period;
         endWord = "TO";
     } else if (first != "INT") {
         hasModifier = false;
@@ -372,7 +390,10 @@ DateReading readDate(std::string_view text, const DateOptions& options) {
             }
         }
     }
-    return readPlainDate(body, calendar.value_or(Calendar::Gregorian), modifier, options);
+    DateReading reading = readPlainDate(body, calendar.value_or(Calendar::Gregorian), modifier, options);
+    reading.qualifier = qualifier;
+    reading.calendar = publicCalendar(calendar.value_or(Calendar::Gregorian));
+    return reading;
 }
 
 std::optional<int> yearIn(std::string_view text) {

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "paf/date.hpp"
+#include "paf/date_qualifier.hpp"
 
 namespace talverine::gedcom {
 
@@ -37,10 +38,15 @@ enum class DateOutcome {
     BeforeChrist,
 };
 
+using paf::DateCalendar;
+using paf::DateQualifier;
+
 struct DateReading {
     DateOutcome outcome = DateOutcome::Empty;
     paf::PafDate date;  // four zero bytes unless Read
     bool calendarConverted = false;  // from another calendar into the Gregorian
+    DateQualifier qualifier = DateQualifier::Exact;
+    DateCalendar calendar = DateCalendar::Gregorian;
 };
 
 struct DateOptions {

@@ -40,6 +40,48 @@ std::vector<std::u32string_view> slashParts(std::u32string_view text) {
     }
 }
 
+// The mark that closes a nickname opened by `opener`, or 0.
+char32_t nicknameCloser(char32_t opener) {
+    switch (opener) {
+        case U'(': return U')';
+        case U'"': return U'"';
+        case U'\u201C': return U'\u201D';  // “Bill”
+        case U'\u2018': return U'\u2019';  // ‘Bill’
+        case U'\u00AB': return U'\u00BB';  // «Bill»
+        default: return 0;
+    }
+}
+
+// Takes the words in parentheses or quotes out of the given names; gives
+// them, without their marks. A mark left open takes nothing.
+std::u32string takeNickname(std::vector<std::u32string_view>& given) {
+    std::u32string nickname;
+    for (std::size_t first = 0; first < given.size();) {
+        const char32_t closer = nicknameCloser(given[first].front());
+        std::size_t last = first;
+        const auto closes = [&](std::size_t k) {
+            const std::u32string_view word = given[k];
+            return word.back() == closer && (k > first || word.size() > 1);
+        };
+        while (closer != 0 && last < given.size() && !closes(last)) ++last;
+        if (closer == 0 || last == given.size()) {
+            ++first;
+            continue;
+        }
+        for (std::size_t k = first; k <= last; ++k) {
+            std::u32string_view word = given[k];
+            if (k == first) word.remove_prefix(1);
+            if (k == last) word.remove_suffix(1);
+            if (word.empty()) continue;
+            if (!nickname.empty()) nickname.push_back(U' ');
+            nickname += word;
+        }
+        given.erase(given.begin() + static_cast<std::ptrdiff_t>(first),
+                    given.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    }
+    return nickname;
+}
+
 }  // namespace
 
 std::vector<std::u32string_view> wordsOf(std::u32string_view text, bool nameBreaks) {
@@ -108,6 +150,8 @@ NameParts splitName(const NamePieces& pieces) {
         if (n == prefix.size()) name.given.erase(name.given.begin(), name.given.begin() + static_cast<std::ptrdiff_t>(n));
     }
 
+    name.nickname = takeNickname(name.given);
+    if (pieces.nick) name.nickname = cleaned(*pieces.nick);
     name.surname = surn ? *surn : parts.size() > 1 ? cleaned(parts[at]) : std::u32string{};
     if (pieces.nsfx) {
         name.suffix = cleaned(*pieces.nsfx);

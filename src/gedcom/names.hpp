@@ -8,8 +8,9 @@
 // parts the surname is the one SURN names, else the first; the text before
 // it is the given names and the text after it the suffix, slashes and the
 // commas at either end left out. The given names are split at blanks,
-// commas and slashes. A prefix NPFX names is no given name. A suffix that
-// only repeats the surname is none.
+// commas and slashes. A prefix NPFX names is no given name, nor is a
+// nickname in parentheses or quotes. A suffix that only repeats the
+// surname is none.
 
 #include <optional>
 #include <string>
@@ -20,12 +21,15 @@ namespace talverine::gedcom {
 
 struct NamePieces {
     std::u32string name;  // the NAME line's value
-    std::optional<std::u32string> givn, surn, npfx, nsfx, spfx;  // each only when it holds a word
+    std::optional<std::u32string> givn, surn, npfx, nsfx, spfx, nick;  // each only when it holds a word
 };
 
 struct NameParts {
     std::vector<std::u32string_view> given;  // into the pieces
     std::u32string surname, suffix;
+    // NICK, else what the given names held in parentheses or quotes
+    // ("George (Red)", "\"Bill\" William"): never a given name.
+    std::u32string nickname;
 };
 
 // The parts point into `pieces`, which must outlive them.

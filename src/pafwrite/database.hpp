@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "paf/date.hpp"
+#include "paf/person_table.hpp"
 
 namespace talverine::pafwrite {
 
@@ -30,6 +31,8 @@ struct Person {
     // this person is a spouse, in the order of the marriage chain.
     std::vector<std::size_t> spouseIn;
     bool deleted = false;
+    // What the GEDCOM file says that the PAF record cannot hold.
+    paf::TreePerson tree;
 };
 
 inline constexpr std::size_t kNoPerson = static_cast<std::size_t>(-1);
@@ -41,6 +44,7 @@ struct Family {
     Event marriage;
     bool divorced = false;
     bool deleted = false;
+    paf::TreeFamily tree;
 };
 
 // Person i has RIN i + 1; family j has MRIN j + 1. Deleted entries keep

@@ -230,7 +230,17 @@ std::string marriagesFile(const Database& db, const Links& links, const NameTabl
 
 }  // namespace
 
-WriteResult writeDatabase(const Database& database, const std::filesystem::path& folder) {
+paf::PersonTable personTableOf(const Database& database) {
+    paf::PersonTable table;
+    table.people.reserve(database.people.size());
+    for (const Person& person : database.people) table.people.push_back(person.deleted ? paf::TreePerson{} : person.tree);
+    table.families.reserve(database.families.size());
+    for (const Family& family : database.families)
+        table.families.push_back(family.deleted ? paf::TreeFamily{} : family.tree);
+    return table;
+}
+
+WriteResult writeDatabase(const Database& database, const std::filesystem::path& folder, const WriteOptions& options) {
     WriteResult result;
     if (auto problem = checkIndexes(database)) {
         result.error = *problem;
@@ -255,11 +265,13 @@ WriteResult writeDatabase(const Database& database, const std::filesystem::path&
     table.layOut();
 
     // NAME2.DAT goes first and INDIV2.DAT, usually the largest, last.
-    const std::array<PendingFile, 3> files = {
+    std::vector<PendingFile> files = {
         PendingFile{"NAME2.DAT", table.fileBytes()},
         PendingFile{"MARR2.DAT", marriagesFile(database, links, table, marriagePlaces)},
         PendingFile{"INDIV2.DAT", individualsFile(database, links, table, personNames)},
     };
+    if (options.personTable)
+        files.insert(files.begin(), PendingFile{std::string(paf::kPersonTableFile), tableText(personTableOf(database))});
     if (std::string problem = replaceFiles(folder, files); !problem.empty()) {
         result.error = problem;
         return result;

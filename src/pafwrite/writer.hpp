@@ -37,6 +37,16 @@ struct WriteResult {
 // Texts end at a zero byte and lose trailing blanks; texts equal when
 // upper-cased are one name, spelt as first met (people in order, then
 // families).
-WriteResult writeDatabase(const Database& database, const std::filesystem::path& folder);
+struct WriteOptions {
+    // PEOPLE.TBL beside the PAF files, with what the database's records
+    // cannot hold (see paf/person_table.hpp).
+    bool personTable = false;
+};
+
+WriteResult writeDatabase(const Database& database, const std::filesystem::path& folder,
+                          const WriteOptions& options = {});
+
+// The person table of the database's tree fields, by RIN and MRIN.
+paf::PersonTable personTableOf(const Database& database);
 
 }  // namespace talverine::pafwrite

@@ -129,7 +129,7 @@ std::optional<std::vector<std::string>> namesIn(int fd) {
 // the temporary names they are written under.
 bool isOwnFile(std::string_view name) {
     if (name == kSourceFile || name == "SOURCE.new" || name == kLockFile) return true;
-    for (const std::string_view file : run::kDatabaseFiles) {
+    for (const std::string_view file : kEntryFiles) {
         if (name == file) return true;
         // ".INDIV2.DAT.<pid>-<attempt>.tmp"
         if (name.size() > file.size() + 2 && name.front() == '.' && name.substr(1, file.size()) == file &&

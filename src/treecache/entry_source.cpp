@@ -50,7 +50,7 @@ std::string sourceText(const Source& source) {
     put(out, source.gedcom);
     out << "racy " << (source.racy ? 1 : 0) << '\n';
     for (std::size_t i = 0; i < source.database.size(); ++i) {
-        out << run::kDatabaseFiles[i] << ' ';
+        out << kEntryFiles[i] << ' ';
         put(out, source.database[i]);
     }
     out << "path " << source.path;
@@ -67,7 +67,7 @@ std::optional<Source> parseSource(std::string_view text) {
         return std::nullopt;
     source.racy = racy != 0;
     for (std::size_t i = 0; i < source.database.size(); ++i)
-        if (!word(in, run::kDatabaseFiles[i]) || !get(in, source.database[i])) return std::nullopt;
+        if (!word(in, kEntryFiles[i]) || !get(in, source.database[i])) return std::nullopt;
     if (!word(in, "path") || in.get() != ' ') return std::nullopt;
     std::ostringstream rest;
     rest << in.rdbuf();

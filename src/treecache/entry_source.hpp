@@ -24,12 +24,15 @@ struct StampedFile {
     bool operator==(const StampedFile&) const = default;
 };
 
+// The files a conversion writes into an entry.
+inline constexpr std::array<std::string_view, 4> kEntryFiles = {"INDIV2.DAT", "MARR2.DAT", "NAME2.DAT", "PEOPLE.TBL"};
+
 struct Source {
     std::string version;
     StampedFile gedcom;
     bool racy = false;  // the GEDCOM file's stamp alone does not prove it unchanged
-    std::array<StampedFile, 3> database;  // INDIV2.DAT, MARR2.DAT, NAME2.DAT
-    std::string path;                     // of the GEDCOM file
+    std::array<StampedFile, kEntryFiles.size()> database;  // as kEntryFiles
+    std::string path;                                       // of the GEDCOM file
 };
 
 std::string sourceText(const Source& source);

@@ -124,7 +124,7 @@ std::optional<StampedFile> stampedFile(int folder, const char* name, int flags, 
 // status, or else the same bytes.
 bool databaseIsWhole(int entry, const Source& source, const std::function<void()>& poll) {
     for (std::size_t i = 0; i < source.database.size(); ++i) {
-        const std::string name(run::kDatabaseFiles[i]);
+        const std::string name(kEntryFiles[i]);
         const StampedFile& written = source.database[i];
         struct stat status {};
         if (::fstatat(entry, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode))
@@ -259,7 +259,6 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
         {s.recordsUnreadable, "record that could not be read skipped, with its " + lineCount,
          "records that could not be read skipped, with their " + lineCount},
         {s.linesSkipped, "line that is not GEDCOM skipped", "lines that are not GEDCOM skipped"},
-        {s.deathsWithoutYear, "death without a year (counted as living)", "deaths without a year (counted as living)"},
     };
     std::vector<Loss> losses;
     for (const auto& c : counts)
@@ -323,6 +322,8 @@ Conversion convert(platform::Platform& platform, const run::RunContext& context,
         ConversionProgress progress(platform, context);
         gedcom::ConversionOptions options;
         options.progress = [&](std::size_t done, std::size_t total) { progress.show(done, total); };
+        options.personTable = true;
+        options.idNumbersFromXrefs = true;
         converted = gedcom::convertStream(source, before.size, file.string(), entry.path(), options);
     }
     if (!converted.ok) return failedConversion("The GEDCOM file could not be converted: " + converted.error + ".");
@@ -336,7 +337,7 @@ Conversion convert(platform::Platform& platform, const run::RunContext& context,
 
     Source madeFrom{TALVERINE_VERSION, {before, *digest}, isRacy(before, std::time(nullptr)), {}, file.native()};
     for (std::size_t i = 0; i < madeFrom.database.size(); ++i) {
-        const auto written = stampedFile(entry.fd(), std::string(run::kDatabaseFiles[i]).c_str(), O_NOFOLLOW, poll);
+        const auto written = stampedFile(entry.fd(), std::string(kEntryFiles[i]).c_str(), O_NOFOLLOW, poll);
         if (!written) return failedConversion(kept + reason(errno) + ".");
         madeFrom.database[i] = *written;
     }

@@ -11,6 +11,8 @@
 #include "gedcom/charset.hpp"
 #include "gedcom/dates.hpp"
 #include "gedcom/lines.hpp"
+#include "gedcom/names.hpp"
+#include "host/host_disk.hpp"
 #include "gedcom/pc_text.hpp"
 #include "paf/records.hpp"
 #include "pafwrite/name_table.hpp"
@@ -117,6 +119,42 @@ TEST(GedcomDate, FormsPackAsPafDates) {
     EXPECT_EQ(readDate("29 SEP 1950").date, (paf::PafDate{{0x79, 0xE4, 0xF6, 0x00}}));
     EXPECT_TRUE(readDate("@#DFRENCH R@ 25 VEND 2").calendarConverted);
     EXPECT_FALSE(readDate("@#DJULIAN@ 1 JAN 1700").calendarConverted);
+}
+
+// What the packed date cannot say is kept beside it: how sure the date is
+// and the calendar it was written in.
+TEST(GedcomDate, QualifiersAndCalendarsAreKept) {
+    using Q = DateQualifier;
+    using C = DateCalendar;
+    const struct {
+        const char* text;
+        Q qualifier;
+        C calendar;
+    } cases[] = {
+        {"12 JAN 1850", Q::Exact, C::Gregorian},
+        {"INT 12 JAN 1850 (as the bible says)", Q::Exact, C::Gregorian},
+        {"ABT 1850", Q::About, C::Gregorian},
+        {"c. 1850", Q::About, C::Gregorian},
+        {"EST 1850", Q::Estimated, C::Gregorian},
+        {"CAL 3 MAR 1900", Q::Calculated, C::Gregorian},
+        {"BEF 12 MAR 1900", Q::Before, C::Gregorian},
+        {"TO 1900", Q::Before, C::Gregorian},
+        {"AFT 1900", Q::After, C::Gregorian},
+        {"BET 1 JAN 1901 AND 31 DEC 1901", Q::Between, C::Gregorian},
+        {"FROM 1901 TO 1905", Q::Period, C::Gregorian},
+        {"FROM 1901", Q::Period, C::Gregorian},
+        {"@#DJULIAN@ 24 APR 1827", Q::Exact, C::Julian},
+        {"ABT @#DJULIAN@ 1700", Q::About, C::Julian},
+        {"JULIAN 24 APR 1827", Q::Exact, C::Julian},
+        {"@#DHEBREW@ 1 TSH 5700", Q::Exact, C::Hebrew},
+        {"@#DFRENCH R@ 25 VEND 2", Q::Exact, C::French},
+    };
+    for (const auto& c : cases) {
+        const DateReading reading = readDate(c.text, {true, false});
+        EXPECT_EQ(reading.outcome, DateOutcome::Read) << c.text;
+        EXPECT_EQ(reading.qualifier, c.qualifier) << c.text;
+        EXPECT_EQ(reading.calendar, c.calendar) << c.text;
+    }
 }
 
 TEST(GedcomDate, OptionsConvertJulianDatesAndReadTheDayFirst) {
@@ -548,6 +586,12 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         {"1 NAME John /Smith/\n2 NSFX Jr./\n", "John", "", "", "Smith", "Jr."},
         {"1 NAME Юрий /Жуков/\n", "Yuriy", "", "", "Zhukov", ""},
         {"1 NAME 木 /林/\n", "Mu", "", "", "Lin", ""},
+        // Nicknames are not given names.
+        {"1 NAME George Kenneth (Red) /Page/\n", "George", "Kenneth", "", "Page", ""},
+        {"1 NAME \"Bill\" William Henry /Doe/\n", "William", "Henry", "", "Doe", ""},
+        {"1 NAME Mary (Big Mae) Ellen /Ray/\n", "Mary", "Ellen", "", "Ray", ""},
+        {"1 NAME Ann \u201CNan\u201D /Ray/\n", "Ann", "", "", "Ray", ""},
+        {"1 NAME Ann (Nan /Ray/\n", "Ann", "(Nan", "", "Ray", ""},  // left open: nothing taken
     };
     for (const Case& c : cases) {
         const pafwrite::Person p = onePerson(c.lines);
@@ -556,6 +600,27 @@ TEST(GedcomIndividual, NamesSplitIntoPafFields) {
         EXPECT_EQ(p.given3, c.given3) << c.lines;
         EXPECT_EQ(p.surname, c.surname) << c.lines;
         EXPECT_EQ(p.title, c.title) << c.lines;
+    }
+}
+
+TEST(GedcomNames, NicknamesAreKeptApart) {
+    const struct {
+        std::u32string name;
+        std::optional<std::u32string> nick;
+        std::u32string nickname;
+    } cases[] = {
+        {U"George Kenneth (Red) /Page/", {}, U"Red"},
+        {U"Mary (Big Mae) Ellen /Ray/", {}, U"Big Mae"},
+        {U"\"Bill\" William /Doe/", {}, U"Bill"},
+        {U"William /Doe/", U"Billy", U"Billy"},
+        {U"William (Bill) /Doe/", U"Billy", U"Billy"},  // NICK says it
+        {U"Ann (Nan /Ray/", {}, U""},
+    };
+    for (const auto& c : cases) {
+        NamePieces pieces;
+        pieces.name = c.name;
+        pieces.nick = c.nick;
+        EXPECT_TRUE(splitName(pieces).nickname == c.nickname) << "case " << &c - cases;
     }
 }
 
@@ -630,33 +695,99 @@ TEST(GedcomIndividual, TheFirstEventOfAKindIsKeptWithItsOwnDateAndPlace) {
     EXPECT_EQ(stats.examples.eventsLeftOut, (std::vector<std::string>{"@F1@ MARR", "@F1@ MARR", "@F1@ DIV"}));
 }
 
+// The dead stay dead however little their file says of their death: a
+// year from the death's text, the burial or the cremation as a "SEE NOTE"
+// date, else a death before the year of the file's header date.
 TEST(GedcomIndividual, DeathsWithoutAReadableDateKeepAYear) {
     struct Case {
         const char* lines;
-        int year;  // 0: no year anywhere
+        int year;  // 0: none anywhere, so before the file's year
     };
     const Case cases[] = {
         {"1 DEAT Y\n", 0},
         {"1 DEAT\n2 DATE DECEASED\n", 0},
+        {"1 BURI\n", 0},
+        {"1 BURI\n2 PLAC Salem\n", 0},
+        {"1 CREM Y\n", 0},
         {"1 DEAT\n2 DATE 'Abt. 1850s'\n", 1850},
         {"1 DEAT Y\n1 BURI\n2 DATE 12 MAR 1901\n", 1901},
         {"1 DEAT\n2 DATE (young)\n1 BURI\n2 DATE ABT 1777\n", 1777},
+        {"1 CREM\n2 DATE in 1933, at sea\n", 1933},
         {"1 DEAT\n2 DATE 44 B.C.\n", 0},
     };
     for (const Case& c : cases) {
-        ConversionStats stats;
-        const pafwrite::Person p = onePerson(c.lines, &stats);
-        const paf::PafDate expected =
-            c.year ? paf::packDate(c.year, paf::kSeeNoteMonth, 0, DateModifier::Plain) : paf::PafDate{};
+        ConversionResult result =
+            convertGedcom("0 HEAD\n1 CHAR UTF-8\n1 DATE 3 MAR 2019\n0 @I1@ INDI\n" + std::string(c.lines) + "0 TRLR\n");
+        ASSERT_TRUE(result.ok) << result.error;
+        const pafwrite::Person& p = result.database.people.at(0);
+        const paf::PafDate expected = c.year ? paf::packDate(c.year, paf::kSeeNoteMonth, 0, DateModifier::Plain)
+                                             : paf::packDate(2019, 0, 0, DateModifier::Before);
         EXPECT_EQ(p.death.date, expected) << c.lines;
-        EXPECT_EQ(stats.deathsGivenYear, c.year ? 1u : 0u) << c.lines;
-        EXPECT_EQ(stats.deathsWithoutYear, c.year ? 0u : 1u) << c.lines;
+        EXPECT_EQ(result.stats.deathsGivenYear, c.year ? 1u : 0u) << c.lines;
+        EXPECT_EQ(result.stats.deathsBeforeFileYear, c.year ? 0u : 1u) << c.lines;
     }
-    // A readable date is left as it is, and no DEAT means nothing is known.
+    // Without a header date, the year of the conversion.
+    ConversionOptions options;
+    options.conversionYear = 2031;
+    const ConversionResult undated = convertGedcom(gedcom("0 @I1@ INDI\n1 DEAT Y\n"), options);
+    ASSERT_TRUE(undated.ok);
+    EXPECT_EQ(undated.database.people.at(0).death.date, paf::packDate(2031, 0, 0, DateModifier::Before));
+    EXPECT_NE(summaryText({true, {}, undated.stats, {}, {}, {}}).find(
+                  "Deaths known without a date or year, kept as \"before 2031\" (the file's year): 1 (@I1@)"),
+              std::string::npos);
+    // A readable date is left as it is; a dated burial shows the death
+    // itself; no death, burial or cremation means nothing is known.
     EXPECT_EQ(onePerson("1 DEAT\n2 DATE 1870\n").death.date, packed(1870, 0, 0));
     ConversionStats stats;
     EXPECT_EQ(onePerson("1 BURI\n2 DATE 1901\n", &stats).death.date, paf::PafDate{});
-    EXPECT_EQ(stats.deathsWithoutYear + stats.deathsGivenYear, 0u);
+    EXPECT_EQ(onePerson("1 BIRT\n2 DATE 1901\n", &stats).death.date, paf::PafDate{});
+    EXPECT_EQ(stats.deathsBeforeFileYear + stats.deathsGivenYear, 0u);
+}
+
+// What the PAF records cannot hold is kept beside them: the file's
+// identities, the names as written, death known, how sure each date is.
+TEST(GedcomIndividual, TheTreeKeepsWhatPafCannotHold) {
+    const Database db = convertOk(gedcom(
+        "0 @I1@ INDI\n1 NAME Guðrún Ósk /Kristjánsdóttir/\n1 _UID 1234ABCD\n1 BIRT\n2 DATE ABT @#DJULIAN@ 1700\n"
+        "0 @P7@ INDI\n1 NAME Dr. George Kenneth (Red) /von Page/ Jr.\n2 NPFX Dr.\n2 NSFX Jr.\n2 SPFX von\n"
+        "2 SURN Page\n1 DEAT Y\n1 BIRT\n2 DATE BET 1 JAN 1901 AND 31 DEC 1901\n1 FAMS @F1@\n"
+        "0 @I3@ INDI\n1 NAME Łukasz /Wójcik/\n1 BURI\n2 DATE 1950\n"
+        "0 @F1@ FAM\n1 UID f-uid\n1 HUSB @P7@\n1 MARR\n2 DATE EST 1925\n"));
+    ASSERT_EQ(db.people.size(), 3u);
+    const paf::TreePerson& gudrun = db.people[0].tree;
+    EXPECT_EQ(gudrun.uid, "1234ABCD");
+    EXPECT_EQ(gudrun.xref, "I1");
+    EXPECT_EQ(gudrun.given, "Guðrún Ósk");
+    EXPECT_EQ(gudrun.surname, "Kristjánsdóttir");
+    EXPECT_FALSE(gudrun.died);
+    EXPECT_EQ(gudrun.birth, (paf::DateNote{DateQualifier::About, DateCalendar::Julian}));
+    const paf::TreePerson& george = db.people[1].tree;
+    EXPECT_EQ(george.xref, "P7");
+    EXPECT_EQ(george.given, "George Kenneth");
+    EXPECT_EQ(george.nickname, "Red");
+    EXPECT_EQ(george.surname, "von Page");
+    EXPECT_EQ(george.title, "Dr.");
+    EXPECT_EQ(george.suffix, "Jr.");
+    EXPECT_TRUE(george.died);
+    EXPECT_EQ(george.birth.qualifier, DateQualifier::Between);
+    EXPECT_TRUE(db.people[2].tree.died);
+    EXPECT_EQ(db.people[2].tree.surname, "Wójcik");
+    EXPECT_EQ(db.families.at(0).tree, (paf::TreeFamily{"f-uid", "F1", {DateQualifier::Estimated, DateCalendar::Gregorian}}));
+
+    // Written beside the PAF files when asked, and read back whole.
+    testing::TempFolder folder;
+    testing::writeFile(folder.path() / "in.ged", gedcom("0 @I1@ INDI\n1 NAME Ελένη /Παππά/\n1 _UID e1\n"));
+    ConversionOptions options;
+    options.personTable = true;
+    ASSERT_TRUE(convertFile(folder.path() / "in.ged", folder.path() / "out", options).ok);
+    const platform::HostDisk disk(platform::DriveMap::fromSetting("C=" + (folder.path() / "out").string()), "/");
+    const auto table = paf::readPersonTable(disk, "C:\\");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->people.size(), 1u);
+    EXPECT_EQ(table->people[0].given, "Ελένη");
+    EXPECT_EQ(table->people[0].uid, "e1");
+    ASSERT_TRUE(convertFile(folder.path() / "in.ged", folder.path() / "plain").ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain" / "PEOPLE.TBL"));
 }
 
 TEST(GedcomFile, RecordsWithTheSameIdAreCountedAndLinkedToTheFirst) {
@@ -772,7 +903,8 @@ TEST(GedcomFile, AVersion7FileConvertsLikeA551One) {
     const Database a = convertOk(v7, &stats7), b = convertOk(v551, &stats551);
     ASSERT_EQ(a.people.size(), 1u);
     ASSERT_EQ(b.people.size(), 1u);
-    EXPECT_EQ(a.people[0].birth.date, packed(1731, 2, 11));
+    // Julian 11 February 1731 is the Gregorian 22 February.
+    EXPECT_EQ(a.people[0].birth.date, packed(1731, 2, 22));
     EXPECT_EQ(a.people[0].birth.date, b.people[0].birth.date);
     EXPECT_EQ(a.people[0].death.date, b.people[0].death.date);
     EXPECT_EQ(a.people[0].spouseIn, b.people[0].spouseIn);
@@ -783,7 +915,7 @@ TEST(GedcomFile, AVersion7FileConvertsLikeA551One) {
         EXPECT_EQ(s->pointersDropped, 0u);
         EXPECT_EQ(s->datesBeforeChrist, 1u);
         EXPECT_EQ(s->datesNotUnderstood, 0u);
-        EXPECT_EQ(s->calendarsConverted, 1u);
+        EXPECT_EQ(s->calendarsConverted, 2u);
     }
 }
 
@@ -894,7 +1026,9 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
     const FileConversionResult result = convertFile(folder.path() / "in.ged", folder.path() / "out");
     ASSERT_TRUE(result.ok) << result.error;
     const std::string summary = summaryText(result);
-    for (const char* line : {
+    const std::string deathBefore = "  Deaths known without a date or year, kept as \"before " +
+                                    std::to_string(result.stats.fileYear) + "\" (the file's year): 1 (@I1@)\n";
+    for (const std::string& line : std::initializer_list<std::string>{
              "The character set \"WEIRD\" is unknown: the file was read as UTF-8, which its bytes are.\n",
              "Changed:\n",
              "  Texts in other scripts written in Latin letters: 2 (Иван -> Ivan, Зыков -> Zykov)\n",
@@ -907,7 +1041,7 @@ TEST(GedcomFile, TheSummarySaysWhatWasChangedAndLostWithExamples) {
              "  Dates not understood, left empty: 1 (12 XYZ 1850)\n",
              "  Records whose ID an earlier record has (links go to the first): 1 (@I1@)\n",
              "  Lines longer than 65536 bytes, cut there: 1\n",
-             "1 person known to have died has no death year; this person will count as living (@I1@).\n",
+             deathBefore,
          }) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << "in:\n" << summary;
     }

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "gedcom/converter.hpp"
+#include "paf/person_table.hpp"
 #include "platform/ascii.hpp"
 #include "run/run.hpp"
 #include "run/run_context.hpp"
 #include "platform/descriptor.hpp"
 #include "support/fake_platform.hpp"
 #include "support/gedcom_tree.hpp"
+#include "treecache/entry_source.hpp"
 #include "treecache/file_stamp.hpp"
 #include "treecache/gedcom_path.hpp"
 #include "treecache/tree_cache.hpp"
@@ -99,6 +101,11 @@ TEST_F(TreeCacheTest, ConvertsOnceAndReusesWhileTheFileIsUnchanged) {
     EXPECT_EQ(treecache::lossText(first.losses), "1 date not understood");
     ASSERT_TRUE(platform::upperCased(first.databaseDirectory).starts_with("C:\\CACHE\\")) << first.databaseDirectory;
     EXPECT_TRUE(fake.disk.resolveExisting(first.databaseDirectory + "NAME2.DAT"));
+    const auto table = paf::readPersonTable(fake.disk, first.databaseDirectory);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->people.size(), 4u);
+    EXPECT_EQ(table->people[0].given, "Arthur");
+    EXPECT_TRUE(table->people[2].died);
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
 
@@ -192,11 +199,16 @@ TEST_F(TreeCacheTest, ConvertsAsTheConverterDoes) {
     const treecache::OpenedTree tree = open(file);
     ASSERT_TRUE(tree.ok) << tree.problem;
     const fs::path direct = fake.driveC() / "direct";
-    const gedcom::FileConversionResult expected = gedcom::convertFile(file, direct);
+    // As the cache converts: with the person table, and cross-references
+    // for the missing ID numbers.
+    gedcom::ConversionOptions options;
+    options.personTable = true;
+    options.idNumbersFromXrefs = true;
+    const gedcom::FileConversionResult expected = gedcom::convertFile(file, direct, options);
     ASSERT_TRUE(expected.ok) << expected.error;
     EXPECT_EQ(tree.losses.size(), 1u);
     EXPECT_EQ(expected.stats.datesNotUnderstood, 1u);
-    for (const std::string_view name : run::kDatabaseFiles) {
+    for (const std::string_view name : treecache::kEntryFiles) {
         const auto cached = fake.disk.resolveExisting(tree.databaseDirectory + std::string(name));
         ASSERT_TRUE(cached) << name;
         EXPECT_EQ(readFile(*cached), readFile(direct / std::string(name))) << name;

@@ -24,10 +24,10 @@ constexpr std::string_view kUsage =
     "MARR2.DAT and NAME2.DAT in OUTPUT_FOLDER, which is created when missing.\n"
     "Files already there are replaced only when the conversion succeeds.\n"
     "\n"
-    "French Republican and Hebrew dates become the Gregorian dates they name.\n"
+    "Julian, French Republican and Hebrew dates become the Gregorian dates they\n"
+    "name.\n"
     "\n"
-    "  --julian-to-gregorian  convert Julian dates (@#DJULIAN@) to the Gregorian\n"
-    "                         dates they name; without it they are kept as written\n"
+    "  --keep-julian          keep Julian dates (@#DJULIAN@) as written\n"
     "  --day-first            read 01/02/1900 as 1 February; without it the first\n"
     "                         number is the day only when it is over 12\n"
     "  --help                 show this text\n"
@@ -64,7 +64,10 @@ int main(int argc, char** argv) {
             paths.push_back(arg);
         } else if (arg == "--") {
             onlyPaths = true;
+        } else if (arg == "--keep-julian") {
+            options.julianToGregorian = false;
         } else if (arg == "--julian-to-gregorian") {
+            // What earlier versions had to be asked for, and now do anyway.
             options.julianToGregorian = true;
         } else if (arg == "--day-first") {
             options.dayFirst = true;
