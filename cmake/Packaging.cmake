@@ -44,6 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # fonts of the PDF pages are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# DejaVu has Latin, Greek and Cyrillic; the wall calendar draws names in
+# other scripts (Arabic, Hebrew, Indic, Chinese, Japanese, Korean ...) with
+# the Noto fonts fontconfig finds, else in Latin letters.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # A source package leaves out the build folders and the repository.

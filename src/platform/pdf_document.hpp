@@ -35,6 +35,9 @@ public:
     virtual void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) = 0;
     // The width of the text and the height of its line box.
     virtual double textWidth(std::string_view utf8, const FontStyle& font) = 0;
+    // Whether some installed font has a glyph for every character of the
+    // text: what none has would be drawn as an empty box.
+    virtual bool canDraw(std::string_view utf8, const FontStyle& font) = 0;
     virtual double lineHeight(const FontStyle& font) = 0;
 
     virtual void line(double x1, double y1, double x2, double y2, double width) = 0;

@@ -130,6 +130,17 @@ double CairoPdfDocument::textWidth(std::string_view utf8, const FontStyle& font)
     return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
+bool CairoPdfDocument::canDraw(std::string_view utf8, const FontStyle& font) {
+    useFont(font);
+    PangoLayout* layout = state_->layout.get();
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    // Pango falls back through every font fontconfig knows before it gives
+    // up on a character.
+    return pango_layout_get_unknown_glyphs_count(layout) == 0;
+}
+
 double CairoPdfDocument::lineHeight(const FontStyle& font) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();

@@ -26,6 +26,7 @@ public:
               std::optional<double> maxWidth = std::nullopt) override;
     void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) override;
     double textWidth(std::string_view utf8, const FontStyle& font) override;
+    bool canDraw(std::string_view utf8, const FontStyle& font) override;
     double lineHeight(const FontStyle& font) override;
     void line(double x1, double y1, double x2, double y2, double width) override;
     void fill(double x, double y, double width, double height, double grey) override;
