@@ -268,10 +268,9 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                                 filePrinter ? *filePrinter : services.printer, services.memory};
 
     store::RecordStore store(services.memory);
-    store::StoreRequest request;
     const std::string outputFile = folder->dosName() + std::string(kReportName);
     bool declined = false;
-    run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
+    run::Run run{platform, context, dataDirectory, store, outputFile, declined};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
     run.workFilesInMemory = true;

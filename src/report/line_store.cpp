@@ -65,10 +65,7 @@ std::string_view heldLine(const run::Run& run, std::int32_t k, LineText& held) {
 
 void createLineStore(run::Run& run, std::int32_t count) {
     const LineBytes blank = blankLine();
-    run.request.elementSize = static_cast<std::uint16_t>(lineBytes(run));
-    run.request.storageKind = 1;
-    run.request.count = count + 1;
-    const std::int16_t answer = run.store.storeCreate(blank, run.request);
+    const std::int16_t answer = run.store.storeCreate(blank, static_cast<std::uint16_t>(lineBytes(run)), count + 1);
     if (answer > 0) {
         run.handle = answer;
         return;

@@ -131,16 +131,8 @@ std::optional<IndexLines> loadIndex(run::Run& run, bool inStore) {
         putLine(run, k, *line);
     }
 
-    store::StoreRequest& request = run.request;
-    request.handle = run.handle;
-    request.first() = 1;
-    request.last = m;
-    request.keyStart() = 0;
-    request.keyLength = static_cast<std::uint16_t>(lineBytes(run));
-    request.keyType = store::kTextKey;
-    request.descending = 0;
-    request.exactCase = 0;
-    const std::int16_t answer = run.store.storeSort(request);
+    const store::SortKey wholeLine{0, static_cast<std::uint16_t>(lineBytes(run)), store::kTextKey};
+    const std::int16_t answer = run.store.storeSort(run.handle, 1, m, wholeLine);
     if (answer < 0) ui::endAfterSortFailure(run.platform, run.context, answer);
     return IndexLines(run, m);
 }

@@ -31,15 +31,14 @@ enum class StageEnd { Continue, BackToMenu };
 
 struct Run {
     Run(platform::Platform& services, RunContext& options, const std::string& directory, store::RecordStore& records,
-        store::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
-        : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
-          outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory), shownDirectory(directory) {}
+        const std::string& reportFile, bool& reportDeclined)
+        : platform(services), context(options), dataDirectory(directory), store(records), outputFile(reportFile),
+          outputDeclined(reportDeclined), workDirectory(directory), shownDirectory(directory) {}
 
     platform::Platform& platform;
     RunContext& context;
     const std::string& dataDirectory;
     store::RecordStore& store;
-    store::StoreRequest& request;
     const std::string& outputFile;
     // The user declined to overwrite OutputFile at the file-name prompt;
     // the file is not written until a later question is answered Yes.

@@ -77,8 +77,8 @@ RunEnd executeRun(Session& session) {
         return RunEnd::MainMenu;
     }
 
-    run::Run run{session.platform,   session.context, session.databaseDirectory,  session.store,
-            session.request,    session.outputFile, session.outputDeclined};
+    run::Run run{session.platform,   session.context,    session.databaseDirectory,
+                 session.store,      session.outputFile, session.outputDeclined};
     run.shownDirectory = session.dataDirectory;
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;

@@ -30,7 +30,6 @@ struct Session {
     // file since: the file is not written without a Yes.
     bool outputDeclined = false;
     store::RecordStore store;
-    store::StoreRequest request;
 };
 
 }  // namespace talverine::shell

@@ -82,12 +82,8 @@ run::StageEnd sortEvents(run::Run& run) {
     if (platform.memory.largestFree() < std::uint64_t{kSortEntrySize} * static_cast<std::uint64_t>(n))
         return tooLittleMemory(run);
 
-    store::StoreRequest& request = run.request;
-    request.elementSize = kSortEntrySize;
-    request.storageKind = 1;
-    request.count = n + 1;
     const SortEntry blank{};
-    const std::int16_t handle = run.store.storeCreate(blank, request);
+    const std::int16_t handle = run.store.storeCreate(blank, kSortEntrySize, n + 1);
     if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
     run.handle = handle;
 
@@ -135,15 +131,8 @@ run::StageEnd sortEvents(run::Run& run) {
     // The sort shows nothing while it works; the label must be seen first.
     platform.display.present();
 
-    request.handle = handle;
-    request.first() = 1;
-    request.last = n;
-    request.keyStart() = 0;
-    request.keyLength = 4;
-    request.keyType = store::kIntegerKey;
-    request.descending = 0;
-    request.exactCase = 0;
-    if (const std::int16_t code = run.store.storeSort(request); code < 0)
+    const store::SortKey eventKey{0, 4, store::kIntegerKey};
+    if (const std::int16_t code = run.store.storeSort(handle, 1, n, eventKey); code < 0)
         ui::endAfterSortFailure(run.platform, run.context, code);
 
     ui::beginStage(platform, context, ui::stage::SavingSorted);

@@ -256,7 +256,7 @@ TEST_F(Printer, AFileOfTheDatabaseOrOfTheRunIsNeverPrintedTo) {
         platform::SystemPrinter printer(k.file.string(), "", c);
         platform::Platform withPrinter{platform.screen, platform.keyboard, platform.display, platform.clock,
                                        platform.disk,   platform.speaker,  printer,          platform.memory};
-        run::Run printing{withPrinter, context, dataDirectory, store, request, outputFile, outputDeclined};
+        run::Run printing{withPrinter, context, dataDirectory, store, outputFile, outputDeclined};
         printing.eventCount = run.eventCount;
         printing.handle = run.handle;
         printing.eventTitle = title;

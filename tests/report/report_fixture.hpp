@@ -1,6 +1,6 @@
 #pragma once
 // A run as the report stage finds it: a PAF database in C:\DATA\, INDIV2.DAT
-// open, TEMP.DAT holding the sorted events, and the run's store and request.
+// open, TEMP.DAT holding the sorted events, and the run's store.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +23,10 @@ struct ReportFixture : ::testing::Test {
     platform::Platform platform = fake.services();
     run::RunContext context = startValues();
     store::RecordStore store{fake.memory};
-    store::StoreRequest request;
     std::string dataDirectory = "C:\\DATA\\";
     std::string outputFile = "C:\\OUT\\REPORT.TXT";
     bool outputDeclined = false;
-    run::Run run{platform, context, dataDirectory, store, request, outputFile, outputDeclined};
+    run::Run run{platform, context, dataDirectory, store, outputFile, outputDeclined};
     testing::PafFixture db;
 
     // The run options as the program starts, in the fixed clock's year.

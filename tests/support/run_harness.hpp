@@ -65,10 +65,9 @@ public:
     }();
     std::string dataDirectory = "C:\\PAF\\";
     store::RecordStore store;
-    store::StoreRequest request;
     std::string outputFile = "TOLM.DAT";
     bool outputDeclined = false;
-    run::Run run{services, context, dataDirectory, store, request, outputFile, outputDeclined};
+    run::Run run{services, context, dataDirectory, store, outputFile, outputDeclined};
 };
 
 }  // namespace talverine::testing
