@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "report/reminder_list.hpp"
 #include "ui/furniture.hpp"
 
@@ -48,7 +48,7 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
 
 bool keepUpcoming(run::Run& run, int days) {
     const auto n = static_cast<std::size_t>(run.eventCount);
-    std::vector<std::byte> records(n * gather::kEventRecordSize);
+    std::vector<std::byte> records(n * run::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
         !run.context.EventFile->readAt(0, records)) {
         ui::showProblem(run.platform, run.context,
@@ -57,13 +57,13 @@ bool keepUpcoming(run::Run& run, int days) {
     }
     std::vector<std::int32_t> keys(n);
     for (std::size_t k = 0; k < n; ++k)
-        keys[k] = gather::number32(std::span(records).subspan(k * gather::kEventRecordSize));
+        keys[k] = run::number32(std::span(records).subspan(k * run::kEventRecordSize));
 
     const std::vector<std::size_t> order = upcomingOrder(keys, run.platform.clock.now(), days);
     std::vector<std::byte> kept;
-    kept.reserve(order.size() * gather::kEventRecordSize);
+    kept.reserve(order.size() * run::kEventRecordSize);
     for (const std::size_t at : order) {
-        const auto record = std::span(records).subspan(at * gather::kEventRecordSize, gather::kEventRecordSize);
+        const auto record = std::span(records).subspan(at * run::kEventRecordSize, run::kEventRecordSize);
         kept.insert(kept.end(), record.begin(), record.end());
     }
     if (!run.context.EventFile->writeAt(0, kept)) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "gather/qualify.hpp"
 #include "gather/traversal.hpp"
 #include "paf/records.hpp"
@@ -93,7 +93,7 @@ bool openFiles(run::Run& run) {
     // An event file in memory takes room for its largest size at once
     // rather than growing by copies of itself; without the room it grows.
     const paf::FileHeader& header = context.EventKind == run::kBirthdays ? context.IndivHeader : context.MarrHeader;
-    context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * kEventRecordSize);
+    context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * run::kEventRecordSize);
     return true;
 }
 

@@ -442,7 +442,7 @@ private:
 
     // What the UID takes from the event: its kind, date and record number,
     // and the names of its people as they are stored.
-    Digest digestOf(const gather::EventRecord& event) {
+    Digest digestOf(const run::EventRecord& event) {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
@@ -477,7 +477,7 @@ private:
 
     // The summary of the event, in summary_, a buffer kept from event to
     // event.
-    void makeSummary(const gather::EventRecord& event, int year) {
+    void makeSummary(const run::EventRecord& event, int year) {
         if (birthdays_) {
             summary_.assign("Birthday: ");
             appendName(person_);
@@ -508,7 +508,7 @@ private:
     // The description before the origin: "Married in YEAR. ".
     static constexpr std::size_t kYearOctets = std::string_view("Married in . ").size() + kNumberOctets;
 
-    void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
+    void writeEvent(ContentLines& lines, const run::EventRecord& event) {
         const int year = event.eventKey % 10000;
         if (birthdays_) {
             words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},

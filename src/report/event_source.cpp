@@ -29,7 +29,7 @@ NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& contex
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
 
-void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) const {
+void NameLookup::birthday(const run::EventRecord& event, PersonName& person) const {
     named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
     person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
     person.marriedSurname = text(event.sexOrMarriedSurname);
@@ -39,7 +39,7 @@ void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) 
     if (unicode_) person.idNumber = platform::textToUtf8(person.idNumber);
 }
 
-void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) const {
+void NameLookup::marriage(const run::EventRecord& event, Couple& couple) const {
     couple.mrin = event.number;
     couple.divorced = event.divorced();
     spouse(event.husband(), couple.husband);
@@ -105,18 +105,18 @@ LineOptions namesOnlyOptions(const run::RunContext& context, bool unicode) {
     return options;
 }
 
-std::optional<gather::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
+std::optional<run::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
     if (k < first_ || k >= first_ + loaded_) {
         const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);
-        buffer_.resize(static_cast<std::size_t>(records) * gather::kEventRecordSize);
-        const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * gather::kEventRecordSize;
+        buffer_.resize(static_cast<std::size_t>(records) * run::kEventRecordSize);
+        const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * run::kEventRecordSize;
         if (offset + buffer_.size() > file_.size() || !file_.readAt(offset, buffer_)) return std::nullopt;
         first_ = k;
         loaded_ = records;
     }
-    const auto at = static_cast<std::size_t>(k - first_) * gather::kEventRecordSize;
-    return gather::decodeEvent(
-        std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
+    const auto at = static_cast<std::size_t>(k - first_) * run::kEventRecordSize;
+    return run::decodeEvent(
+        std::span<const std::byte, run::kEventRecordSize>(buffer_.data() + at, run::kEventRecordSize));
 }
 
 std::optional<paf::NameFile> openNames(run::Run& run) {

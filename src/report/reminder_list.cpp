@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    std::string line(const gather::EventRecord& event) {
+    std::string line(const run::EventRecord& event) {
         const Anniversary next = nextAnniversary(event.eventKey, today_);
         std::string text = dayText(next.year, next.month, next.day);
         const std::string_view mark = next.daysAway == 0 ? "today" : next.daysAway == 1 ? "tomorrow" : "";

@@ -57,7 +57,7 @@ public:
     const CalendarYear& calendar() const { return calendar_; }
 
 private:
-    void place(const gather::EventRecord& event) {
+    void place(const run::EventRecord& event) {
         const int month = event.eventKey / 1000000;
         const int day = event.eventKey / 10000 % 100;
         const int year = event.eventKey % 10000;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "gather/execution.hpp"
 #include "gather/qualify.hpp"
 #include "platform/memory.hpp"
@@ -96,7 +96,7 @@ run::StageEnd sortEvents(run::Run& run) {
     // TEMP.FIL in memory is read where it lies and takes the sorted records
     // back, to be TEMP.DAT; on disk it is read whole, and TEMP.DAT written
     // in one go.
-    const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
+    const std::size_t eventBytes = static_cast<std::size_t>(n) * run::kEventRecordSize;
     const auto heldEvents = context.EventFile->heldBytes();
     const bool inMemory = heldEvents && heldEvents->size() >= eventBytes;
     platform::LargeBuffer eventsHeld;
@@ -113,14 +113,14 @@ run::StageEnd sortEvents(run::Run& run) {
         }
     }
     const auto recordOf = [&](std::span<std::byte> records, std::int32_t number) {
-        return records.subspan(static_cast<std::size_t>(number - 1) * gather::kEventRecordSize,
-                               gather::kEventRecordSize);
+        return records.subspan(static_cast<std::size_t>(number - 1) * run::kEventRecordSize,
+                               run::kEventRecordSize);
     };
     for (std::int32_t k = 1; k <= n; ++k) {
         SortEntry entry;
         const auto record = recordOf(events, k);
         std::copy(record.begin(), record.begin() + kRecordNumberAt, entry.begin());
-        gather::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
+        run::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
         run.store.storePut(handle, k, entry);
     }
 
@@ -148,7 +148,7 @@ run::StageEnd sortEvents(run::Run& run) {
     for (std::int32_t k = 1; k <= n; ++k) {
         SortEntry entry;
         run.store.storeGet(handle, k, entry);
-        from[static_cast<std::size_t>(k)] = gather::number32(std::span(entry).subspan(kRecordNumberAt));
+        from[static_cast<std::size_t>(k)] = run::number32(std::span(entry).subspan(kRecordNumberAt));
     }
     // The records are gathered in order into room of their own: following
     // the cycles of the order in place would wait on each record before
@@ -168,10 +168,10 @@ run::StageEnd sortEvents(run::Run& run) {
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
         const auto out = recordOf(sortedEvents, k);
-        const auto sexOrMarriedSurname = out.subspan(gather::kSexOrMarriedSurnameAt);
-        const bool notMale = gather::number32(sexOrMarriedSurname) == 1;
-        gather::putNumber32(sexOrMarriedSurname, context.MarriedNames && notMale
-                                                     ? marriedSurname(context, gather::number32(out.subspan(4)))
+        const auto sexOrMarriedSurname = out.subspan(run::event_offset::SexOrMarriedSurname);
+        const bool notMale = run::number32(sexOrMarriedSurname) == 1;
+        run::putNumber32(sexOrMarriedSurname, context.MarriedNames && notMale
+                                                     ? marriedSurname(context, run::number32(out.subspan(4)))
                                                      : 0);
     }
     ui::setColors(platform.screen, context.NormalColors);

@@ -26,7 +26,7 @@ bool runningAsRoot() { return ::geteuid() == 0; }
 // The RINs (or MRINs) of the records in TEMP.FIL, in order.
 std::vector<paf::RecordNumber> numbersIn(const RunHarness& harness) {
     std::vector<paf::RecordNumber> numbers;
-    for (const EventRecord& e : harness.records("TEMP.FIL")) numbers.push_back(e.number);
+    for (const run::EventRecord& e : harness.records("TEMP.FIL")) numbers.push_back(e.number);
     return numbers;
 }
 
@@ -188,14 +188,14 @@ TEST(RunExecution, HoldsALyingHeaderToWhatARecordNumberCanName) {
 TEST(RunExecution, LeavesTheRestOfAnEarlierTempFilAsItWas) {
     RunHarness h;
     h.write(people(2));
-    const std::string earlier(5 * kEventRecordSize, 'z');
+    const std::string earlier(5 * run::kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.FIL", earlier);
     ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
     h.context.EventFile.reset();
 
     const std::string bytes = testing::readFile(h.folder() / "TEMP.FIL");
     ASSERT_EQ(bytes.size(), earlier.size());
-    EXPECT_EQ(bytes.substr(2 * kEventRecordSize), earlier.substr(2 * kEventRecordSize));
+    EXPECT_EQ(bytes.substr(2 * run::kEventRecordSize), earlier.substr(2 * run::kEventRecordSize));
     EXPECT_EQ(numbersIn(h).size(), 5u);
     EXPECT_EQ(numbersIn(h)[1], 2);
 }
@@ -286,7 +286,7 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
 TEST(RunExecution, ReportsATempFilThatCannotBeWritten) {
     RunHarness h;
     h.write(people(300));
-    const testing::FileSizeLimit full(100 * kEventRecordSize);
+    const testing::FileSizeLimit full(100 * run::kEventRecordSize);
     const Message shown = runPastMessage(h);
     EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"The work file TEMP.FIL could not be written in the data directory",

@@ -68,7 +68,7 @@ public:
         traversal(*gathering, start);
         EXPECT_TRUE(gathering->events.flush());
         Numbers numbers;
-        for (const EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
+        for (const run::EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
         EXPECT_EQ(numbers.size(), static_cast<std::size_t>(h.run.eventCount));
         return numbers;
     }
@@ -314,7 +314,7 @@ TEST_P(FamilyScope, ChoosesTheStartThenWalksUnderTheHeader) {
     ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
 
     Numbers numbers;
-    for (const EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
+    for (const run::EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
     EXPECT_EQ(numbers, run.found);
     EXPECT_EQ(h.run.eventCount, static_cast<std::int32_t>(run.found.size()));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 10, 28), run.finding);
@@ -396,7 +396,7 @@ TEST(DeepLine, EveryGenerationBothWays) {
 
 TEST(DeepLine, WalkStopsOnceTheWorkFileCannotBeWritten) {
     Walk walk(line(8000));
-    const testing::FileSizeLimit full(100 * kEventRecordSize);
+    const testing::FileSizeLimit full(100 * run::kEventRecordSize);
     descendantBirthdays(*walk.gathering, 1);
     EXPECT_TRUE(walk.gathering->events.failed());
     EXPECT_LT(walk.visits(), 4000) << "nothing more is taken once an event is lost";

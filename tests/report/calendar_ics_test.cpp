@@ -351,7 +351,7 @@ TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
         h.write(family());
         ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
         ASSERT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
-        if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * gather::kEventRecordSize);
+        if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * run::kEventRecordSize);
         const std::string database = testing::readFile(h.folder() / "INDIV2.DAT");
         const auto folderBefore = std::distance(std::filesystem::directory_iterator(h.folder()), {});
         h.outputFile = c.outputFile;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "paf/records.hpp"
 #include "report/line_store.hpp"
 #include "run/run.hpp"
@@ -62,9 +62,9 @@ struct ReportFixture : ::testing::Test {
 
     // The TEMP.DAT record of a birthday, as gathering and the sort pass
     // leave it; marriedTo gives a woman her husband's surname.
-    gather::EventRecord birthday(testing::PersonRef person, paf::RecordNumber marriedTo = 0) const {
+    run::EventRecord birthday(testing::PersonRef person, paf::RecordNumber marriedTo = 0) const {
         const paf::IndividualRecord record = individual(person.rin());
-        gather::EventRecord event;
+        run::EventRecord event;
         event.eventKey = paf::eventKey(paf::decodeDate(record.birthDate));
         event.number = person.rin();
         event.given1 = record.given1;
@@ -77,9 +77,9 @@ struct ReportFixture : ::testing::Test {
         return event;
     }
 
-    gather::EventRecord marriage(std::int32_t mrin, std::int32_t eventKey, std::int32_t husband, std::int32_t wife,
+    run::EventRecord marriage(std::int32_t mrin, std::int32_t eventKey, std::int32_t husband, std::int32_t wife,
                                  bool divorced = false) const {
-        gather::EventRecord event;
+        run::EventRecord event;
         event.eventKey = eventKey;
         event.number = mrin;
         event.given1 = husband;
@@ -90,12 +90,12 @@ struct ReportFixture : ::testing::Test {
     }
 
     // TEMP.DAT with these records in this order, open on EventFile.
-    void writeEvents(const std::vector<gather::EventRecord>& events) {
+    void writeEvents(const std::vector<run::EventRecord>& events) {
         context.EventFile = fake.disk.openWorkFile(dataDirectory + "TEMP.DAT", false).file;
         ASSERT_TRUE(context.EventFile);
         for (std::size_t i = 0; i < events.size(); ++i) {
-            const gather::EventBytes bytes = gather::encodeEvent(events[i]);
-            ASSERT_TRUE(context.EventFile->writeAt(i * gather::kEventRecordSize, bytes));
+            const run::EventBytes bytes = run::encodeEvent(events[i]);
+            ASSERT_TRUE(context.EventFile->writeAt(i * run::kEventRecordSize, bytes));
         }
         run.eventCount = static_cast<std::int32_t>(events.size());
     }

@@ -16,8 +16,8 @@ namespace talverine::sort {
 namespace {
 
 namespace fs = std::filesystem;
-using gather::EventRecord;
-using gather::kEventRecordSize;
+using run::EventRecord;
+using run::kEventRecordSize;
 using testing::PafFile;
 using testing::PafFixture;
 using testing::PersonRef;
@@ -70,7 +70,7 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     ASSERT_TRUE(h.context.EventFile);
     std::array<std::byte, kEventRecordSize> first{};
     ASSERT_TRUE(h.context.EventFile->readAt(0, first)) << "EventFile is TEMP.DAT";
-    EXPECT_EQ(gather::decodeEvent(first).eventKey, 1011900);
+    EXPECT_EQ(run::decodeEvent(first).eventKey, 1011900);
     EXPECT_GT(h.run.handle, 0);
     EXPECT_EQ(h.store.slotsInUse(), 1) << "the sort store stays for report composition";
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "run/run.hpp"
 #include "store/record_store.hpp"
 #include "support/fake_platform.hpp"
@@ -41,13 +41,13 @@ public:
     bool exists(std::string_view name) const { return std::filesystem::exists(folder() / name); }
 
     // The 42-byte records of a work file.
-    std::vector<gather::EventRecord> records(std::string_view name) const {
+    std::vector<run::EventRecord> records(std::string_view name) const {
         const std::string bytes = readFile(folder() / name);
-        std::vector<gather::EventRecord> result;
-        for (std::size_t at = 0; at + gather::kEventRecordSize <= bytes.size(); at += gather::kEventRecordSize) {
+        std::vector<run::EventRecord> result;
+        for (std::size_t at = 0; at + run::kEventRecordSize <= bytes.size(); at += run::kEventRecordSize) {
             const auto* first = reinterpret_cast<const std::byte*>(bytes.data() + at);
-            result.push_back(gather::decodeEvent(std::span<const std::byte, gather::kEventRecordSize>(
-                first, gather::kEventRecordSize)));
+            result.push_back(run::decodeEvent(std::span<const std::byte, run::kEventRecordSize>(
+                first, run::kEventRecordSize)));
         }
         return result;
     }
