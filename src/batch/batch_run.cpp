@@ -29,10 +29,12 @@
 #include "run/data_directory.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
+#include "run/run_stop.hpp"
 #include "sort/sort_pass.hpp"
 #include "treecache/gedcom_path.hpp"
 #include "treecache/tree_cache.hpp"
 #include "ui/existence.hpp"
+#include "ui/stop_screens.hpp"
 
 namespace talverine::batch {
 
@@ -43,9 +45,6 @@ constexpr std::string_view kPrinterName = "PRINTER.OUT";
 constexpr std::int32_t kHighestRin = 32767;
 
 BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
-
-// The text of the gathering screen that means the run found nothing.
-constexpr std::string_view kNoEvents = "No events found.";
 
 // A start that is not a person of the database: beyond its highest RIN, or
 // a record on the chain of deleted ones.
@@ -138,21 +137,31 @@ std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOpti
                                         *drawing};
 }
 
-// The stages of one run in order; a stage that stops tells why on the
-// screen, which in a batch run arrives here as a StageMessage.
+// The stages of one run in order; a stage that stops throws run::RunStop.
+// False when the report file was not written.
 bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
                 const std::optional<report::WallCalendarSettings>& wall) {
-    if (gather::runExecution(run) != run::StageEnd::Continue) return false;
-    if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
-    if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
+    gather::runExecution(run);
+    sort::sortEvents(run);
+    if (options.withinDays) keepUpcoming(run, *options.withinDays);
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
     if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
     if (wall) return report::writeWallCalendar(run, *wall);
     if (!isPrinterForm(options.form)) return report::writeReportFileAsMade(run);
-    if (!report::buildReportLines(run)) return false;
+    report::buildReportLines(run);
     report::sendReport(run);
     return true;
+}
+
+// A run that stopped ends the batch run with status 1 and the words its
+// screen shows in the menus; nothing found is no failure.
+std::optional<BatchResult> stoppedRun(const run::RunStop& stop) {
+    switch (stop.kind) {
+        case run::StopKind::NoEvents: return std::nullopt;
+        case run::StopKind::Cancelled: return failed(exit_status::DataProblem, "no starting individual was chosen");
+        default: return failed(exit_status::DataProblem, ui::stopInOneLine(stop));
+    }
 }
 
 // Where the PAF files of a data directory are: the folder itself, or the
@@ -175,8 +184,8 @@ std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& op
         try {
             if (wall ? report::writeWallCalendar(run, *wall) : report::writeCalendarIcs(run, ics)) return std::nullopt;
             return "the calendar could not be written";
-        } catch (const StageMessage& message) {
-            return message.text;
+        } catch (const run::RunStop& stop) {
+            return ui::stopInOneLine(stop);
         }
     }
     platform::FileDescriptor empty(::open(finished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -222,7 +231,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
             return {failed(exit_status::DataProblem, asProblemLine(treecache::fileProblem(named)))};
     }
     platform::Screen screen;
-    BatchKeyboard keyboard(screen);
+    BatchKeyboard keyboard;
     BatchDisplay display(screen, services.showProgress);
     SilentSpeaker speaker;
     platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
@@ -259,7 +268,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         folder->hostPath() / std::string(printerToFile ? kPrinterName : kReportName);
 
     platform::Screen screen;
-    BatchKeyboard keyboard(screen);
+    BatchKeyboard keyboard;
     BatchDisplay display(screen, services.showProgress);
     SilentSpeaker speaker;
     std::optional<platform::SystemPrinter> filePrinter;
@@ -286,12 +295,12 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     try {
         run::RunCleanup cleanup(run);
         if (!makeReport(run, options, ics, wall)) return failed(exit_status::DataProblem, "the run stopped");
-    } catch (const StageMessage& message) {
+    } catch (const run::RunStop& stop) {
         display.clear();
-        if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
+        if (auto stopped = stoppedRun(stop)) return *stopped;
         nothingFound = true;
-    } catch (const platform::ProgramEnd&) {
-        return failed(exit_status::DataProblem, "the run could not go on");
+    } catch (const KeyAwaited&) {
+        return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");
     }
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);

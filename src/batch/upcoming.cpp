@@ -6,7 +6,7 @@
 
 #include "run/event_record.hpp"
 #include "report/reminder_list.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::batch {
 
@@ -46,14 +46,13 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-bool keepUpcoming(run::Run& run, int days) {
+void keepUpcoming(run::Run& run, int days) {
     const auto n = static_cast<std::size_t>(run.eventCount);
     std::vector<std::byte> records(n * run::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
         !run.context.EventFile->readAt(0, records)) {
-        ui::showProblem(run.platform, run.context,
-                           "The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + ".");
-        return false;
+        throw run::dataProblem(
+            {"The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + "."});
     }
     std::vector<std::int32_t> keys(n);
     for (std::size_t k = 0; k < n; ++k)
@@ -67,12 +66,10 @@ bool keepUpcoming(run::Run& run, int days) {
         kept.insert(kept.end(), record.begin(), record.end());
     }
     if (!run.context.EventFile->writeAt(0, kept)) {
-        ui::showProblem(run.platform, run.context,
-                           "The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + ".");
-        return false;
+        throw run::dataProblem(
+            {"The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + "."});
     }
     run.eventCount = static_cast<std::int32_t>(order.size());
-    return true;
 }
 
 }  // namespace talverine::batch

@@ -27,8 +27,8 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
                                        int days);
 
 // Keeps in TEMP.DAT only the upcoming events of the run, in that order, and
-// sets run.eventCount. False when TEMP.DAT could not be read or written
-// (the user was told).
-bool keepUpcoming(run::Run& run, int days);
+// sets run.eventCount. Throws run::RunStop when TEMP.DAT could not be read
+// or written.
+void keepUpcoming(run::Run& run, int days);
 
 }  // namespace talverine::batch

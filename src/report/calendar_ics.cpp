@@ -592,13 +592,12 @@ private:
 }  // namespace
 
 bool writeCalendarIcs(run::Run& run, const IcsSettings& settings) {
-    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    CalendarWriter calendar(run, settings, *names);
+    if (run.eventCount > 0) requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    CalendarWriter calendar(run, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = calendar.write(out)) return unreadable;
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "report/line_store.hpp"
 #include "report/name_index.hpp"
 #include "report/printer_stream.hpp"
+#include "run/run_stop.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -23,9 +24,8 @@ std::string withProblem(std::string message, const std::string& problem) {
     return message + ".";
 }
 
-void tellIndexUnreadable(run::Run& run) {
-    ui::showProblem(run.platform, run.context,
-                       "The index could not be read from " + run.workFile(run::kIndexFileName) + ".");
+[[noreturn]] void indexUnreadable(const run::Run& run) {
+    throw run::dataProblem({"The index could not be read from " + run.workFile(run::kIndexFileName) + "."});
 }
 
 // One printed output: ended exactly once, also when the program ends in
@@ -124,15 +124,12 @@ void printReport(run::Run& run) {
     platform::Printer& printer = platform.printer;
     if (printsOverRunFile(run)) {
         const std::string file = printer.file().string();
-        ui::showProblem(platform, run.context,
-                        "Not printed: " + platform::fromUtf8(file).value_or(file) + " is a PAF or work file.");
-        return;
+        throw run::dataProblem({"Not printed: " + platform::fromUtf8(file).value_or(file) + " is a PAF or work file."});
     }
     if (!printer.begin()) {
         const std::string problem = printer.problem();
         printer.end();
-        ui::showProblem(platform, run.context, withProblem("The printer could not be reached", problem));
-        return;
+        throw run::dataProblem({withProblem("The printer could not be reached", problem)});
     }
 
     PrintJob job(printer);
@@ -146,15 +143,9 @@ void printReport(run::Run& run) {
     // Asked only once the job has ended: a command that stopped reading
     // gives its own reason with its status, not the broken pipe it left.
     const bool ended = job.end();
-    if (printer.cancelled()) {
-        ui::showProblem(platform, run.context, "Printing was cancelled.");
-        return;
-    }
-    if (out.failed() || !ended) {
-        ui::showProblem(platform, run.context, withProblem("Printing failed", printer.problem()));
-        return;
-    }
-    if (!indexRead) tellIndexUnreadable(run);
+    if (printer.cancelled()) throw run::dataProblem({"Printing was cancelled."});
+    if (out.failed() || !ended) throw run::dataProblem({withProblem("Printing failed", printer.problem())});
+    if (!indexRead) indexUnreadable(run);
 }
 
 void sendReport(run::Run& run) {
@@ -165,7 +156,7 @@ void sendReport(run::Run& run) {
         case run::kToCalendarFile: writeReportFile(run); break;
         default:
             showLines(run, run.columnHeader, run.eventCount);
-            if (!printIndex(run)) tellIndexUnreadable(run);
+            if (!printIndex(run)) indexUnreadable(run);
             break;
     }
     ui::setColors(run.platform.screen, run.context.NormalColors);

@@ -11,7 +11,7 @@ namespace talverine::report {
 
 // Sends the lines of the line store to the destination of PrintOption,
 // with the name index where it follows. A destination that cannot be
-// reached or written is told to the user; either way the Run Again menu
+// reached or written throws run::RunStop; either way the Run Again menu
 // follows.
 void sendReport(run::Run& run);
 
@@ -34,7 +34,7 @@ void writeReportFile(run::Run& run);
 // shows its lines nowhere else: no line store holds them on the way (the
 // index, when wanted, is sorted in one as ever). Builds what
 // buildReportLines would, run.columnHeader and TV.IDX included; false
-// when the user was told why not.
+// when the user declined to overwrite the file.
 bool writeReportFileAsMade(run::Run& run);
 
 }  // namespace talverine::report

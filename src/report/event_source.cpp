@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "platform/cp437.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::report {
 
@@ -119,18 +120,14 @@ std::optional<run::EventRecord> EventReader::record(std::int32_t k, std::int32_t
         std::span<const std::byte, run::kEventRecordSize>(buffer_.data() + at, run::kEventRecordSize));
 }
 
-std::optional<paf::NameFile> openNames(run::Run& run) {
+paf::NameFile openNames(const run::Run& run) {
     auto names = paf::NameFile::open(run.platform.disk, run.dataDirectory);
-    if (!names)
-        ui::showProblem(run.platform, run.context,
-                           "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".");
-    return names;
+    if (!names) throw run::dataProblem({"The names could not be read from " + run.databaseFile("NAME2.DAT") + "."});
+    return std::move(*names);
 }
 
-bool sortedEventsOpen(run::Run& run) {
-    if (run.context.EventFile) return true;
-    ui::showProblem(run.platform, run.context, "The sorted events are no longer open.");
-    return false;
+void requireSortedEvents(const run::Run& run) {
+    if (!run.context.EventFile) throw run::dataProblem({"The sorted events are no longer open."});
 }
 
 std::optional<std::string> namesUnreadMessage(const run::Run& run, const paf::NameFile& names) {

@@ -71,12 +71,12 @@ private:
     std::int32_t loaded_ = 0;
 };
 
-// NAME2.DAT of the run's data directory; nothing, after telling the user,
-// when it cannot be opened.
-std::optional<paf::NameFile> openNames(run::Run& run);
+// NAME2.DAT of the run's data directory; throws run::RunStop when it
+// cannot be opened.
+paf::NameFile openNames(const run::Run& run);
 
-// True when TEMP.DAT is open on EventFile; otherwise the user is told.
-bool sortedEventsOpen(run::Run& run);
+// Throws run::RunStop unless TEMP.DAT is open on EventFile.
+void requireSortedEvents(const run::Run& run);
 
 // What the user is told when a record of TEMP.DAT cannot be read.
 std::string eventsUnreadableMessage(const run::Run& run);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/cp437.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::report {
 
@@ -70,7 +70,7 @@ void createLineStore(run::Run& run, std::int32_t count) {
         run.handle = answer;
         return;
     }
-    ui::endAfterStoreFailure(run.platform, run.context, run.context.AlertColors, answer);
+    throw run::storeFailed(run::StoreFailure::Operation::Create, answer, run.context.AlertColors);
 }
 
 // The bytes of text that a line of the store keeps.

@@ -10,6 +10,7 @@
 #include "platform/file.hpp"
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
+#include "run/run_stop.hpp"
 #include "store/record_store.hpp"
 #include "ui/furniture.hpp"
 
@@ -133,7 +134,7 @@ std::optional<IndexLines> loadIndex(run::Run& run, bool inStore) {
 
     const store::SortKey wholeLine{0, static_cast<std::uint16_t>(lineBytes(run)), store::kTextKey};
     const std::int16_t answer = run.store.storeSort(run.handle, 1, m, wholeLine);
-    if (answer < 0) ui::endAfterSortFailure(run.platform, run.context, answer);
+    if (answer < 0) throw run::storeFailed(run::StoreFailure::Operation::Sort, answer, run.context.NormalColors);
     return IndexLines(run, m);
 }
 

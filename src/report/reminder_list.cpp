@@ -110,13 +110,12 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
 }
 
 bool writeReminder(run::Run& run, int days) {
-    if (!sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    ReminderWriter reminder(run, days, *names);
+    requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    ReminderWriter reminder(run, days, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = reminder.write(out)) return unreadable;
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

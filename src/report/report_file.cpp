@@ -41,15 +41,13 @@ std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter&
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         ui::showProgress(platform, k, n);
         if (made != nullptr) {
-            const auto text = made->line(k);
-            if (!text) return made->problem();
-            out.write(asStoredLine(run, *text));
+            out.write(asStoredLine(run, made->line(k)));
         } else {
             out.write(lineAt(run, k, line));
         }
         out.write(lineEnd(run));
     }
-    if (made != nullptr && !out.failed() && !made->finish()) return made->problem();
+    if (made != nullptr && !out.failed()) made->finish();
     if (plain && !out.failed() && !printIndex(run, out))
         return "Report not written: the index could not be read from " + run.workFile(run::kIndexFileName) + ".";
     return std::nullopt;
@@ -64,7 +62,7 @@ void writeReportFile(run::Run& run) {
 bool writeReportFileAsMade(run::Run& run) {
     releaseStore(run);
     ReportLineMaker maker(run);
-    if (!maker.open()) return false;
+    maker.open();
     return writeOutputFile(run, [&](platform::BufferedWriter& out) { return writeContent(run, out, &maker); });
 }
 

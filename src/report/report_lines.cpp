@@ -5,11 +5,12 @@
 #include <span>
 #include <string>
 
-#include "gather/execution.hpp"
 #include "platform/buffered_writer.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
+#include "run/run_stop.hpp"
+#include "run/work_files.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -44,10 +45,8 @@ public:
         if (created_ && !finished_) discard();
     }
 
-    // False once the user has been told why not.
-    bool create() {
-        run_.context.IndexFile = gather::openWorkFile(run_, run::kIndexFileName, true);
-        if (!run_.context.IndexFile) return false;
+    void create() {
+        run_.context.IndexFile = run::openWorkFileOrStop(run_, run::kIndexFileName, true);
         // In memory, room for lines of a full name each, so that the file
         // seldom grows by copies of itself.
         constexpr std::size_t kRoomPerLine = 64;
@@ -55,7 +54,6 @@ public:
         run_.context.IndexFile->reserve(lines * kRoomPerLine);
         created_ = true;
         writer_.emplace(*run_.context.IndexFile);
-        return true;
     }
 
     void write(std::span<const std::string> lines) {
@@ -115,26 +113,21 @@ ReportLineMaker::ReportLineMaker(run::Run& run) : run_(run), parts_(std::make_un
 
 ReportLineMaker::~ReportLineMaker() = default;
 
-bool ReportLineMaker::open() {
+void ReportLineMaker::open() {
     run::RunContext& context = run_.context;
     withIndex_ = context.CreateIndex != run::kFalse;
-    if (withIndex_ && !parts_->index.create()) return false;
+    if (withIndex_) parts_->index.create();
     parts_->names = openNames(run_);
-    if (!parts_->names) return false;
-    if (!sortedEventsOpen(run_)) return false;
+    requireSortedEvents(run_);
     parts_->lookup.emplace(*parts_->names, context, run_.unicodeText);
     parts_->events.emplace(*context.EventFile);
     parts_->options = lineOptions(run_);
-    return true;
 }
 
-std::optional<std::string_view> ReportLineMaker::line(std::int32_t k) {
+std::string_view ReportLineMaker::line(std::int32_t k) {
     Parts& parts = *parts_;
     const auto event = parts.events->record(k, run_.eventCount);
-    if (!event) {
-        problem_ = eventsUnreadableMessage(run_);
-        return std::nullopt;
-    }
+    if (!event) throw run::dataProblem({eventsUnreadableMessage(run_)});
     if (run_.context.EventKind == run::kBirthdays) {
         parts.lookup->birthday(*event, parts.person);
         composeEventLines(event->eventKey, parts.person, parts.options, withIndex_, parts.lines);
@@ -146,22 +139,17 @@ std::optional<std::string_view> ReportLineMaker::line(std::int32_t k) {
     return parts.lines.report;
 }
 
-bool ReportLineMaker::finish() {
-    if (auto unread = namesUnreadMessage(run_, *parts_->names)) {
-        problem_ = std::move(*unread);
-        return false;
-    }
-    if (withIndex_ && !parts_->index.finish()) {
-        problem_ = "The index file " + parts_->index.path() + " could not be written; the disk may be full.";
-        return false;
-    }
+void ReportLineMaker::finish() {
+    if (auto unread = namesUnreadMessage(run_, *parts_->names)) throw run::dataProblem({std::move(*unread)});
+    if (withIndex_ && !parts_->index.finish())
+        throw run::dataProblem(
+            {"The index file " + parts_->index.path() + " could not be written; the disk may be full."});
     // A run with its work files in memory makes one output, and its events
     // are done with once their lines are: their room goes to the index.
     if (run_.workFilesInMemory) run_.context.EventFile.reset();
-    return true;
 }
 
-bool buildReportLines(run::Run& run) {
+void buildReportLines(run::Run& run) {
     platform::Platform& platform = run.platform;
     run::RunContext& context = run.context;
     releaseStore(run);
@@ -170,24 +158,15 @@ bool buildReportLines(run::Run& run) {
     ReportLineMaker maker(run);
     const std::int32_t n = run.eventCount;
     createLineStore(run, n);
-    if (!maker.open()) return false;
+    maker.open();
 
     ui::showProgressScale(platform, context);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
-        const auto line = maker.line(k);
-        if (!line) {
-            ui::showProblem(platform, context, maker.problem());
-            return false;
-        }
-        putLine(run, k, *line);
+        putLine(run, k, maker.line(k));
     }
-    if (!maker.finish()) {
-        ui::showProblem(platform, context, maker.problem());
-        return false;
-    }
+    maker.finish();
     ui::setColors(platform.screen, context.NormalColors);
-    return true;
 }
 
 }  // namespace talverine::report

@@ -22,17 +22,15 @@ public:
     ReportLineMaker& operator=(const ReportLineMaker&) = delete;
     ~ReportLineMaker();
 
-    // Opens TV.IDX, NAME2.DAT and TEMP.DAT; false once the user has been
-    // told why one could not be.
-    bool open();
+    // Opens TV.IDX, NAME2.DAT and TEMP.DAT. Each of these throws
+    // run::RunStop when a file fails.
+    void open();
     // The report line of event k, asked in order from 1, as composed (not
-    // yet cut to a line of the store); held until the next call. Nothing
-    // when TEMP.DAT could not be read: problem() tells it.
-    std::optional<std::string_view> line(std::int32_t k);
-    // After the last line: false when names could not be read on the way
-    // or TV.IDX could not be finished, which problem() tells.
-    bool finish();
-    const std::string& problem() const { return problem_; }
+    // yet cut to a line of the store); held until the next call.
+    std::string_view line(std::int32_t k);
+    // After the last line: names that could not be read on the way, or a
+    // TV.IDX that could not be finished, stop the run here.
+    void finish();
 
 private:
     struct Parts;
@@ -40,14 +38,13 @@ private:
     run::Run& run_;
     std::unique_ptr<Parts> parts_;
     bool withIndex_ = false;
-    std::string problem_;
 };
 
 // Releases the store the last stage left (run.handle), builds the line
 // store in its place (run.handle), and sets run.columnHeader and
-// run.nameWidth. Writes TV.IDX when an index is wanted. False when a file
-// could not be written (the user was told); the Run Again menu follows.
-// A store that cannot be created ends the program after its message.
-bool buildReportLines(run::Run& run);
+// run.nameWidth. Writes TV.IDX when an index is wanted. Throws
+// run::RunStop when a file fails (the Run Again menu follows), or when a
+// store cannot be created (the program ends).
+void buildReportLines(run::Run& run);
 
 }  // namespace talverine::report

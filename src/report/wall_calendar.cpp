@@ -132,16 +132,15 @@ std::string yearsTurned(int eventYear, int year, bool wedding) {
 }
 
 bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings) {
-    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    CalendarFiller filler(run, settings, *names);
+    if (run.eventCount > 0) requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    CalendarFiller filler(run, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
         if (auto unreadable = filler.fill()) return unreadable;
         const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper, settings.drawing);
         if (!pdf) return "The calendar could not be drawn.";
         out.write(*pdf);
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

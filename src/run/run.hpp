@@ -25,10 +25,6 @@ inline constexpr std::string_view kSortedEventFile = "TEMP.DAT";
 inline constexpr std::string_view kIndexFileName = "TV.IDX";
 inline constexpr std::array<std::string_view, 3> kWorkFiles = {kEventWorkFile, kSortedEventFile, kIndexFileName};
 
-// How a stage ends: the run goes on, or it is over and the main menu
-// follows (the stage has told the user why).
-enum class StageEnd { Continue, BackToMenu };
-
 struct Run {
     Run(platform::Platform& services, RunContext& options, const std::string& directory, store::RecordStore& records,
         const std::string& reportFile, bool& reportDeclined)

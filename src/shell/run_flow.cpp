@@ -7,16 +7,38 @@
 #include "report/report_lines.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
+#include "run/run_stop.hpp"
 #include "shell/option_menus.hpp"
 #include "sort/sort_pass.hpp"
 #include "ui/furniture.hpp"
+#include "ui/stop_screens.hpp"
 
 namespace talverine::shell {
 
 namespace {
 
+// The output of the sorted events; one that cannot be made is told, and
+// the Run Again menu follows all the same.
 void sendOutput(run::Run& run) {
-    if (report::buildReportLines(run)) report::sendReport(run);
+    try {
+        report::buildReportLines(run);
+        report::sendReport(run);
+    } catch (const run::RunStop& stop) {
+        ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
+    }
+}
+
+// Gathers and sorts the events; false when the run stopped on the way,
+// which is told.
+bool gatherAndSort(run::Run& run) {
+    try {
+        gather::runExecution(run);
+        sort::sortEvents(run);
+        return true;
+    } catch (const run::RunStop& stop) {
+        ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
+        return false;
+    }
 }
 
 // The Run Again Options menu, entered after each output.
@@ -84,7 +106,7 @@ RunEnd executeRun(Session& session) {
     RunEnd end = RunEnd::MainMenu;
     {
         run::RunCleanup cleanup(run);
-        if (gather::runExecution(run) == run::StageEnd::Continue && sort::sortEvents(run) == run::StageEnd::Continue) {
+        if (gatherAndSort(run)) {
             sendOutput(run);
             end = runAgainMenu(session, run);
         }

@@ -109,20 +109,13 @@ namespace {
 // The clock takes columns 73-80 of row 1 while a key is awaited.
 constexpr std::size_t kMessageWidth = 72;
 
-// Writes a text from `row` on, broken at blanks into pieces of at most
-// kMessageWidth columns (a word longer than that is cut); gives the row
-// after the last piece.
+// Writes a text from `row` on, in the pieces of messagePieces; gives the
+// row after the last piece.
 int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
-    do {
-        std::size_t cut = text.size();
-        if (cut > kMessageWidth) {
-            cut = text.rfind(' ', kMessageWidth);
-            if (cut == std::string_view::npos || cut == 0) cut = kMessageWidth;
-        }
-        screen.writeAt(row++, 1, text.substr(0, cut));
-        text.remove_prefix(cut);
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    } while (!text.empty() && row <= platform::kScreenRows);
+    for (std::string_view piece : messagePieces(text)) {
+        if (row > platform::kScreenRows) break;
+        screen.writeAt(row++, 1, piece);
+    }
     return row;
 }
 
@@ -132,6 +125,38 @@ int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
     platform.screen.clear();
     throw platform::ProgramEnd{};
 }
+
+template <class Lines>
+void showMessageLines(platform::Platform& platform, const run::RunContext& context, const Lines& lines) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, context.NormalColors);
+    screen.clear();
+    int row = 1;
+    for (std::string_view line : lines) row = writeWrapped(screen, row, line);
+    screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
+    getKey(platform);
+    setColors(screen, context.NormalColors);
+    screen.clear();
+}
+
+}  // namespace
+
+std::vector<std::string_view> messagePieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    do {
+        std::size_t cut = text.size();
+        if (cut > kMessageWidth) {
+            cut = text.rfind(' ', kMessageWidth);
+            if (cut == std::string_view::npos || cut == 0) cut = kMessageWidth;
+        }
+        pieces.push_back(text.substr(0, cut));
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    } while (!text.empty() && pieces.size() < static_cast<std::size_t>(platform::kScreenRows));
+    return pieces;
+}
+
+std::string storeErrorLine(std::int16_t code) { return "Error was" + numberText(code); }
 
 std::string_view sortFailureText(std::int16_t code) {
     switch (code) {
@@ -143,19 +168,13 @@ std::string_view sortFailureText(std::int16_t code) {
     }
 }
 
-}  // namespace
-
 void showProblem(platform::Platform& platform, const run::RunContext& context,
                  std::initializer_list<std::string_view> lines) {
-    platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
-    screen.clear();
-    int row = 1;
-    for (std::string_view line : lines) row = writeWrapped(screen, row, line);
-    screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
-    getKey(platform);
-    setColors(screen, context.NormalColors);
-    screen.clear();
+    showMessageLines(platform, context, lines);
+}
+
+void showProblem(platform::Platform& platform, const run::RunContext& context, std::span<const std::string> lines) {
+    showMessageLines(platform, context, lines);
 }
 
 std::string numberText(std::int32_t value) {
@@ -169,8 +188,8 @@ void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& c
     platform::Screen& screen = platform.screen;
     setColors(screen, colors);
     screen.clear();
-    screen.writeAt(1, 1, "An error occurred while creating the array for names.");
-    screen.writeAt(2, 1, "Error was" + numberText(code));
+    screen.writeAt(1, 1, kStoreNotCreated);
+    screen.writeAt(2, 1, storeErrorLine(code));
     // The terminal shows its own screen again once the program has ended,
     // so the message waits to be read.
     screen.writeAt(4, 1, "Hit any key to continue.");

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
@@ -64,9 +66,13 @@ void showProgressScale(platform::Platform& platform, const run::RunContext& cont
 // then a cleared screen.
 void showProblem(platform::Platform& platform, const run::RunContext& context,
                  std::initializer_list<std::string_view> lines);
+void showProblem(platform::Platform& platform, const run::RunContext& context, std::span<const std::string> lines);
 inline void showProblem(platform::Platform& platform, const run::RunContext& context, std::string_view message) {
     showProblem(platform, context, {message});
 }
+// The pieces of one line of such a message, row by row, as showProblem
+// writes them.
+std::vector<std::string_view> messagePieces(std::string_view line);
 
 // The record store could not be created (`code` is its answer): the
 // screen cleared in `colors`, "An error occurred while creating the array
@@ -77,6 +83,11 @@ inline void showProblem(platform::Platform& platform, const run::RunContext& con
 // A sort of the record store failed: the line for its code, "Hit any key to
 // continue.", a key wait and the end of the program.
 [[noreturn]] void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code);
+inline constexpr std::string_view kStoreNotCreated = "An error occurred while creating the array for names.";
+// The line below it, with the store's answer.
+std::string storeErrorLine(std::int16_t code);
+// The line that tells a failed sort by its code.
+std::string_view sortFailureText(std::int16_t code);
 
 // A number written into screen text: its sign (a blank when positive), its
 // digits and one blank.

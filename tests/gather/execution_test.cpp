@@ -32,20 +32,20 @@ std::vector<paf::RecordNumber> numbersIn(const RunHarness& harness) {
 
 struct Message {
     std::vector<std::string> rows;  // rows 1 to 5 during the key wait
-    run::StageEnd end;
+    std::optional<run::RunStop> stop;
 };
 
 // Runs up to the first key wait, where the script ends, to read the message
 // shown there; then runs again with a key for the wait.
 Message runPastMessage(RunHarness& h) {
     Message message;
-    EXPECT_THROW(runExecution(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { runExecution(h.run); }), testing::ScriptExhausted);
     // The clock of the key wait stands at the end of row 1.
     message.rows.push_back(testing::textAt(h.fake.screen, 1, 1, 72));
     message.rows.front().erase(message.rows.front().find_last_not_of(' ') + 1);
     for (int row = 2; row <= 5; ++row) message.rows.push_back(h.row(row));
     h.fake.keyboard.press('x');
-    message.end = runExecution(h.run);
+    message.stop = testing::told(h.run, [&] { runExecution(h.run); });
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
     return message;
 }
@@ -60,7 +60,7 @@ PafFixture people(int count) {
 TEST(RunExecution, ChecksEveryIndividualOnTheScreensOfTheRun) {
     RunHarness h;
     h.write(people(4));
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
 
     EXPECT_EQ(h.run.eventCount, 4);
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 4}));
@@ -91,7 +91,7 @@ TEST(RunExecution, ChecksEveryMarriageForAnniversaries) {
     db.deletedMarriage();
     db.marriage(a, c).on(2001, 2, 3);
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 3}));
     EXPECT_EQ(h.run.eventTitle, "Living marriages");
@@ -113,7 +113,7 @@ TEST(RunExecution, SkipsTheHeadersChainOfDeletedRecordsWhateverTheyHold) {
     db.patch(PafFile::Individuals, 2, 11, "D");
     RunHarness h;
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 5, 7, 9}));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), "    6") << "the countdown ends at the live records";
@@ -144,7 +144,7 @@ TEST(RunExecution, EndsADeletedChainThatLoopsRepeatsOrLeavesTheFile) {
         for (const auto& [record, next] : c.links) db.patchNumber(PafFile::Individuals, record, 1, next);
         RunHarness h;
         h.write(db);
-        ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+        runExecution(h.run);
         EXPECT_EQ(numbersIn(h), c.qualified);
         EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), c.countdown);
     }
@@ -156,7 +156,7 @@ TEST(RunExecution, AHeaderOfNoRecordsFindsNoEvents) {
     RunHarness h;
     h.write(db);
     h.fake.keyboard.press('x');
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { runExecution(h.run); }));
 
     EXPECT_EQ(h.run.eventCount, 0);
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
@@ -190,7 +190,7 @@ TEST(RunExecution, LeavesTheRestOfAnEarlierTempFilAsItWas) {
     h.write(people(2));
     const std::string earlier(5 * run::kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.FIL", earlier);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
     h.context.EventFile.reset();
 
     const std::string bytes = testing::readFile(h.folder() / "TEMP.FIL");
@@ -237,7 +237,7 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
         const bool removed = !c.size && c.header.empty();
         if (removed) fs::remove(h.folder() / testing::fileName(c.file));
         const Message shown = runPastMessage(h);
-        EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+        EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
         EXPECT_EQ(shown.rows, (std::vector<std::string>{c.message, "C:\\PAF\\", "", "Hit any key to continue.", ""}));
         EXPECT_EQ(h.exists(testing::fileName(c.file)), !removed) << "never created";
         EXPECT_FALSE(h.exists("TEMP.FIL"));
@@ -250,7 +250,7 @@ TEST(RunExecution, ReportsADatabaseFileThatCannotBeRead) {
     h.write(people(2));
     fs::permissions(h.folder() / "MARR2.DAT", fs::perms::none);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows[0], "MARR2.DAT in the data directory cannot be read.");
 }
 
@@ -266,7 +266,7 @@ TEST(RunExecution, ReportsATempFilThatCannotBeCreatedInAReadOnlyFolder) {
     const Message shown = runPastMessage(h);
     fs::permissions(h.folder(), fs::perms::owner_all);
 
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, kTempFilNotCreated);
     EXPECT_FALSE(h.exists("TEMP.FIL"));
 }
@@ -276,7 +276,7 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
     h.write(people(2));
     fs::create_directory(h.folder() / "TEMP.FIL");
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"TEMP.FIL in the data directory is a folder, not a work file.",
                                                     "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                                     "Hit any key to continue."}));
@@ -288,7 +288,7 @@ TEST(RunExecution, ReportsATempFilThatCannotBeWritten) {
     h.write(people(300));
     const testing::FileSizeLimit full(100 * run::kEventRecordSize);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"The work file TEMP.FIL could not be written in the data directory",
                                                     "C:\\PAF\\", "The disk may be full.", "",
                                                     "Hit any key to continue."}));

@@ -311,7 +311,7 @@ TEST_P(FamilyScope, ChoosesTheStartThenWalksUnderTheHeader) {
     h.context.Scope = run.scope;
     h.context.EventKind = run.eventKind;
     h.fake.keyboard.press('A').type(run.rin).press({platform::key::Enter, 'Y'});
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
 
     Numbers numbers;
     for (const run::EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
@@ -337,7 +337,7 @@ TEST(FamilyScopeRun, ReturnToMainMenuGathersNothing) {
     h.write(cousins());
     h.context.Scope = run::kDescendantsOnly;
     h.fake.keyboard.press('0');
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { runExecution(h.run); }));
     EXPECT_EQ(h.run.eventCount, 0);
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
     EXPECT_EQ(h.row(15), "") << "no walk";
@@ -349,7 +349,7 @@ TEST(FamilyScopeRun, StartWithoutParentsFindsNoMarriages) {
     h.context.Scope = run::kAncestorsOnly;
     h.context.EventKind = run::kMarriages;
     h.fake.keyboard.press('A').type("1").press({platform::key::Enter, 'Y', 'x'});
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { runExecution(h.run); }));
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
     EXPECT_EQ(h.row(15), std::string(9, ' ') + "Finding ancestors......") << "and no count";
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);

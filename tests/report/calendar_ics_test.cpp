@@ -166,8 +166,8 @@ std::string calendarOf(const std::function<void(run::RunContext&)>& choose, cons
     h.write(db);
     h.context.OnlyAfter = 0;
     choose(h.context);
-    EXPECT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
-    EXPECT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
+    gather::runExecution(h.run);
+    sort::sortEvents(h.run);
     h.outputFile = kCalendarFile;
     EXPECT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), "family"}));
     return testing::readFile(h.folder() / "CAL.ICS");
@@ -349,18 +349,18 @@ TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
         SCOPED_TRACE(c.outputFile);
         RunHarness h;
         h.write(family());
-        ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
-        ASSERT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
+        gather::runExecution(h.run);
+        sort::sortEvents(h.run);
         if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * run::kEventRecordSize);
         const std::string database = testing::readFile(h.folder() / "INDIV2.DAT");
         const auto folderBefore = std::distance(std::filesystem::directory_iterator(h.folder()), {});
         h.outputFile = c.outputFile;
         const IcsSettings settings{"1.2.3", std::string(kStamp), "family"};
         // The message waits for a key, which the script does not have.
-        EXPECT_THROW(writeCalendarIcs(h.run, settings), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(h.run, [&] { writeCalendarIcs(h.run, settings); }), testing::ScriptExhausted);
         EXPECT_EQ(testing::messageRow(h.fake.screen), c.message);
         h.fake.keyboard.press(platform::key::Esc);
-        EXPECT_FALSE(writeCalendarIcs(h.run, settings));
+        EXPECT_TRUE(testing::told(h.run, [&] { writeCalendarIcs(h.run, settings); }));
         EXPECT_EQ(testing::readFile(h.folder() / "INDIV2.DAT"), database);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.folder()), {}), folderBefore);
     }

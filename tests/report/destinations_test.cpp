@@ -48,7 +48,7 @@ struct Viewer : ReportFixture {
     // Shows the lines, types the keys and stops at the next key wait.
     void viewAfter(const std::vector<KeyCode>& keys) {
         for (const KeyCode key : keys) fake.keyboard.press(key);
-        EXPECT_THROW(showLines(run, "Heading", run.eventCount), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { showLines(run, "Heading", run.eventCount); }), testing::ScriptExhausted);
     }
 };
 
@@ -226,10 +226,10 @@ TEST_F(Printer, APrinterThatFailsIsToldAndTheRunGoesOn) {
         fake.printer.refuseBegin = c.refuseBegin;
         fake.printer.acceptBytes = c.acceptBytes;
         fake.printer.failEnd = c.failEnd;
-        EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { sendReport(run); }), testing::ScriptExhausted);
         EXPECT_EQ(shownMessage(), c.message);
         fake.keyboard.press(' ');
-        sendReport(run);
+        EXPECT_TRUE(testing::told(run, [&] { sendReport(run); }));
         EXPECT_EQ(fake.keyboard.pending(), 0u);
     }
 }
@@ -262,13 +262,13 @@ TEST_F(Printer, AFileOfTheDatabaseOrOfTheRunIsNeverPrintedTo) {
         printing.eventTitle = title;
         printing.columnHeader = header;
         if (k.refused) {
-            EXPECT_THROW(sendReport(printing), testing::ScriptExhausted);
+            EXPECT_THROW(testing::told(printing, [&] { sendReport(printing); }), testing::ScriptExhausted);
             // Broken over two rows where it is long.
             const std::string second = screenRow(2);
             EXPECT_EQ(shownMessage() + (second.empty() ? "" : " " + second),
                       "Not printed: " + k.file.string() + " is a PAF or work file.");
             fake.keyboard.press(' ');
-            sendReport(printing);
+            EXPECT_TRUE(testing::told(printing, [&] { sendReport(printing); }));
         } else {
             sendReport(printing);
             EXPECT_NE(testing::readFile(k.file).find("Line 03"), std::string::npos);
@@ -286,7 +286,7 @@ TEST_F(Printer, AnIndexStoreThatCannotBeCreatedStillEndsThePrintedOutput) {
     writeIndexFile(numberedLines(3, "NAME "));
     context.CreateIndex = run::kTrue;
     fake.memory.failRequest(1);
-    EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { sendReport(run); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     ASSERT_EQ(fake.printer.outputs.size(), 1u);
     EXPECT_NE(fake.printer.outputs[0].find("Line 03\r\n\f"), std::string::npos);
@@ -307,7 +307,7 @@ struct ReportFile : ReportFixture {
     }
     // Sends the report and stops at the key wait of a message.
     std::string messageOf() {
-        EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { sendReport(run); }), testing::ScriptExhausted);
         return shownMessage();
     }
 };
@@ -345,7 +345,7 @@ TEST_F(ReportFile, CommaQuoteAndCalendarFilesHoldOneLinePerEvent) {
     for (const Case& c : cases) {
         context.PrintOption = c.printOption;
         context.Identifier = c.identifier;
-        ASSERT_TRUE(buildReportLines(run));
+        buildReportLines(run);
         sendReport(run);
         EXPECT_EQ(testing::readFile(report()), c.expected);
     }
@@ -373,7 +373,7 @@ TEST_F(ReportFile, ADeclinedOverwriteIsAskedAgain) {
     outputDeclined = true;
     storeLines(numberedLines(2));
 
-    EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { sendReport(run); }), testing::ScriptExhausted);
     const std::string question = outputFile + " already exists.  Overwrite it? (Y/N) ";
     EXPECT_EQ(fake.screen.rowText(18).substr(14) + fake.screen.rowText(19).substr(0, question.size() - 66), question);
 

@@ -21,7 +21,7 @@ TEST_F(NameIndex, OnTheScreenTheIndexIsSortedWithoutRegardToCase) {
     context.EventKind = run::kMarriages;  // two index lines per marriage
     writeIndexFile({"ZETA, Ann and Bo", "unknown and X", "Alpha, Cy and Unknown", "UNKNOWN and A", "beta, D and E",
                     "MACK, F and G"});
-    EXPECT_THROW(printIndex(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run); }), testing::ScriptExhausted);
     EXPECT_EQ(textAt(fake.screen, 1, 1, 30), "Index (LAST NAME, Given names)");
     std::vector<std::string> shown;
     for (int row = 2; row <= 7; ++row) shown.push_back(screenRow(row));
@@ -60,14 +60,14 @@ TEST_F(NameIndex, AnIndexStoreThatCannotBeCreatedEndsTheProgram) {
     writeIndexFile({"A"});
     fake.memory.failRequest(1);
     // The message waits for a key before the program ends.
-    EXPECT_THROW(printIndex(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     EXPECT_EQ(textAt(fake.screen, 2, 1, 12), "Error was-1 ");
     EXPECT_EQ(fake.screen.attrAt(2, 1), platform::makeAttribute(14, 4));
     EXPECT_EQ(store.slotsInUse(), 0);
     fake.memory.failRequest(1);
     fake.keyboard.press('x');
-    EXPECT_THROW(printIndex(run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run); }), platform::ProgramEnd);
 }
 
 }  // namespace

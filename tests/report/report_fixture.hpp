@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "run/event_record.hpp"
 #include "paf/records.hpp"
 #include "report/line_store.hpp"
+#include "run/event_record.hpp"
 #include "run/run.hpp"
 #include "support/fake_platform.hpp"
+#include "support/stage_stops.hpp"
 #include "support/paf_fixture.hpp"
 
 namespace talverine::report {

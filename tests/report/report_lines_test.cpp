@@ -261,7 +261,7 @@ TEST_F(BuildReportLines, BirthdaysWithMarriedNamesAndIndex) {
     // The sort store that the sort pass leaves behind.
     createLineStore(run, 3);
 
-    ASSERT_TRUE(buildReportLines(run));
+    buildReportLines(run);
     EXPECT_EQ(store.slotsInUse(), 1);
     EXPECT_EQ(run.columnHeader, "   Date       RIN Name");
     EXPECT_EQ(run.nameWidth, 62);
@@ -306,7 +306,7 @@ TEST_F(BuildReportLines, AccentedSurnamesInPcAndUtf8Files) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unicode);
         run.unicodeText = c.unicode;
-        ASSERT_TRUE(buildReportLines(run));
+        buildReportLines(run);
         sendReport(run);
         // PC text ends its lines in CR LF.
         std::string expected;
@@ -327,7 +327,7 @@ TEST_F(BuildReportLines, MarriagesLookUpTheSpousesAndCutLongLines) {
     // A husband outside INDIV2.DAT counts as not recorded.
     writeEvents({marriage(1, 6141975, john.rin(), mary.rin(), true), marriage(2, 12011980, 99, ann.rin())});
 
-    ASSERT_TRUE(buildReportLines(run));
+    buildReportLines(run);
     const auto lines = storedLines();
     const std::string h = "Bartholomew Maximilian Constantine FEATHERSTONEHAU Esquire";
     const std::string w = "Wilhelmina Anastasia Philippa MONTGOMERYSMITH";
@@ -348,12 +348,12 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     context.CreateIndex = run::kTrue;
     // Sends the pass to its message, then lets it end there with a key.
     const auto messageOfPass = [&] {
-        EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { buildReportLines(run); }), testing::ScriptExhausted);
         const std::string message = shownMessage();
         const std::vector<std::string> below = {screenRow(3), screenRow(5)};
         EXPECT_NE(std::find(below.begin(), below.end(), "Hit any key to continue."), below.end());
         fake.keyboard.press(' ');
-        EXPECT_FALSE(buildReportLines(run));
+        EXPECT_TRUE(testing::told(run, [&] { buildReportLines(run); }));
         return message;
     };
 
@@ -387,9 +387,9 @@ TEST_F(BuildReportLines, ALineStoreThatCannotBeCreatedEndsTheProgram) {
     fake.memory.failRequest(1);
 
     fake.keyboard.press(' ');
-    EXPECT_THROW(buildReportLines(run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(run, [&] { buildReportLines(run); }), platform::ProgramEnd);
     fake.memory.failRequest(1);
-    EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { buildReportLines(run); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     EXPECT_EQ(screenRow(2), "Error was-1");
     EXPECT_EQ(textAt(fake.screen, 2, 1, 12), "Error was-1 ");

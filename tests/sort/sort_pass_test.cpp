@@ -26,7 +26,7 @@ using testing::RunHarness;
 // Gathers the events of the database, ready for the sort pass.
 void gather(RunHarness& h, const PafFixture& db) {
     h.write(db);
-    ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
+    gather::runExecution(h.run);
 }
 
 std::vector<std::int32_t> keysIn(const std::vector<EventRecord>& events) {
@@ -57,7 +57,7 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     RunHarness h({nullptr, &display});
     display.screen = &h.fake.screen;
     gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run);
 
     const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
     EXPECT_EQ(keysIn(sorted), (std::vector<std::int32_t>{1011900, 1011900, 1011950, 1021900, 11301899, 12151800}));
@@ -98,7 +98,7 @@ TEST(SortEvents, CopiesASingleEventWithoutItsSexMark) {
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
     ASSERT_EQ(work.size(), kEventRecordSize);
     ASSERT_EQ(work.substr(28, 4), std::string("\x01\0\0\0", 4));
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run);
 
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work.substr(0, 28) + std::string(4, '\0') + work.substr(32));
 }
@@ -111,7 +111,7 @@ TEST(SortEvents, OverwritesOnlyTheRecordsOfTheRunInAnEarlierTempDat) {
     const std::string earlier(4 * kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.DAT", earlier);
     gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run);
     const std::string bytes = testing::readFile(h.folder() / "TEMP.DAT");
     ASSERT_EQ(bytes.size(), earlier.size());
     EXPECT_EQ(bytes.substr(2 * kEventRecordSize), earlier.substr(2 * kEventRecordSize));
@@ -184,7 +184,7 @@ TEST(SortEvents, PutsTheMarriedSurnameOfEveryoneNotMaleWhenAsked) {
         RunHarness h;
         h.context.MarriedNames = run::asBoolean(married);
         gather(h, db);
-        ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+        sortEvents(h.run);
 
         const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
         ASSERT_EQ(sorted.size(), 3u);
@@ -208,7 +208,7 @@ TEST(SortEvents, MarriagesCarryNoMarriedSurname) {
     h.context.MarriedNames = run::kTrue;
     gather(h, db);
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run);
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work);
 }
 
@@ -232,12 +232,12 @@ TEST(SortEvents, RefusesToSortWithLessThanTwelveBytesPerEventFree) {
     platform::Memory small(3 * 12 - 1);
     RunHarness h({&small, nullptr});
     gather(h, threePeople());
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 4),
               (std::vector<std::string>{"there is not enough memory available", "", "Hit any key to continue", ""}));
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { sortEvents(h.run); }));
     EXPECT_NE(h.row(1).find("TALVERINE"), std::string::npos) << "the header is drawn again";
     EXPECT_EQ(h.store.slotsInUse(), 0);
     EXPECT_EQ(h.run.handle, 0);
@@ -248,14 +248,14 @@ TEST(SortEvents, EndsTheProgramWhenTheStoreCannotBeCreated) {
     RunHarness h;
     gather(h, threePeople());
     h.fake.memory.failRequest(1);
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 4), (std::vector<std::string>{"An error occurred while creating the array for names.",
                                                            "Error was-1", "", "Hit any key to continue."}));
     EXPECT_EQ(testing::textAt(h.fake.screen, 2, 1, 12), "Error was-1 ");
 
     h.fake.memory.failRequest(1);
     h.fake.keyboard.press('x');
-    EXPECT_THROW(sortEvents(h.run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run); }), platform::ProgramEnd);
     EXPECT_EQ(h.store.slotsInUse(), 0);
     EXPECT_EQ(h.row(1), "") << "the screen is left clear";
 }
@@ -264,7 +264,7 @@ TEST(SortEvents, ReportsATempDatThatIsNotAFile) {
     RunHarness h;
     gather(h, threePeople());
     fs::create_directory(h.folder() / "TEMP.DAT");
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
               (std::vector<std::string>{"TEMP.DAT in the data directory is a folder, not a work file.",
                                         "C:\\PAF\\", "Move it out of the way, then run again.", "",
@@ -272,7 +272,7 @@ TEST(SortEvents, ReportsATempDatThatIsNotAFile) {
     h.store.storeRelease(h.run.handle);
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { sortEvents(h.run); }));
     EXPECT_GT(h.run.handle, 0) << "left for the caller to release";
     EXPECT_TRUE(h.exists("TEMP.FIL"));
 }
@@ -284,7 +284,7 @@ TEST(SortEvents, ReportsATempDatThatCannotBeWritten) {
     gather(h, db);
     ASSERT_EQ(h.run.eventCount, 300);
     const testing::FileSizeLimit full(100 * kEventRecordSize);
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
               (std::vector<std::string>{"The work file TEMP.DAT could not be written in the data directory",
                                         "C:\\PAF\\", "The disk may be full.", "", "Hit any key to continue."}));

@@ -14,6 +14,7 @@
 #include "support/fake_platform.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/paf_fixture.hpp"
+#include "support/stage_stops.hpp"
 
 namespace talverine::testing {
 
