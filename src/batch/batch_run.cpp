@@ -137,21 +137,27 @@ std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOpti
                                         *drawing};
 }
 
+// What the stages of a run made: whether the report was, and of how many
+// events.
+struct MadeReport {
+    bool written = true;  // false: the report file was not written
+    std::int32_t events = 0;
+};
+
 // The stages of one run in order; a stage that stops throws run::RunStop.
-// False when the report file was not written.
-bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                const std::optional<report::WallCalendarSettings>& wall) {
-    gather::runExecution(run);
-    sort::sortEvents(run);
-    if (options.withinDays) keepUpcoming(run, *options.withinDays);
-    if (run.eventCount == 0) return true;
-    if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
-    if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
-    if (wall) return report::writeWallCalendar(run, *wall);
-    if (!isPrinterForm(options.form)) return report::writeReportFileAsMade(run);
-    report::buildReportLines(run);
-    report::sendReport(run);
-    return true;
+MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
+                      const std::optional<report::WallCalendarSettings>& wall) {
+    run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
+    if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
+    if (events.count == 0) return {true, 0};
+    if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count};
+    if (options.withinDays && options.form == OutputForm::Plain)
+        return {report::writeReminder(run, events, *options.withinDays), events.count};
+    if (wall) return {report::writeWallCalendar(run, events, *wall), events.count};
+    if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
+    report::ComposedReport composed = report::buildReportLines(run, events);
+    report::sendReport(run, events, composed);
+    return {true, events.count};
 }
 
 // A run that stopped ends the batch run with status 1 and the words its
@@ -179,10 +185,11 @@ struct Database {
 std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
                                            const std::optional<report::WallCalendarSettings>& wall,
                                            const std::filesystem::path& finished) {
-    run.eventCount = 0;
     if (options.form == OutputForm::Ics || wall) {
+        const run::SortedEvents none{0, gather::eventTitle(run.context)};
         try {
-            if (wall ? report::writeWallCalendar(run, *wall) : report::writeCalendarIcs(run, ics)) return std::nullopt;
+            if (wall ? report::writeWallCalendar(run, none, *wall) : report::writeCalendarIcs(run, none, ics))
+                return std::nullopt;
             return "the calendar could not be written";
         } catch (const run::RunStop& stop) {
             return ui::stopInOneLine(stop);
@@ -279,7 +286,8 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     store::RecordStore store(services.memory);
     const std::string outputFile = folder->dosName() + std::string(kReportName);
     bool declined = false;
-    run::Run run{platform, context, dataDirectory, store, outputFile, declined};
+    bool pendingClear = false;
+    run::Run run{platform, context, dataDirectory, store, outputFile, declined, pendingClear};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
     run.workFilesInMemory = true;
@@ -291,20 +299,21 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
     const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
-    bool nothingFound = false;
+    std::int32_t reported = 0;
     try {
         run::RunCleanup cleanup(run);
-        if (!makeReport(run, options, ics, wall)) return failed(exit_status::DataProblem, "the run stopped");
+        const MadeReport made = makeReport(run, options, ics, wall);
+        if (!made.written) return failed(exit_status::DataProblem, "the run stopped");
+        reported = made.events;
     } catch (const run::RunStop& stop) {
         display.clear();
         if (auto stopped = stoppedRun(stop)) return *stopped;
-        nothingFound = true;
     } catch (const KeyAwaited&) {
         return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");
     }
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
-    if (nothingFound || run.eventCount == 0) {
+    if (reported == 0) {
         // To standard output or the printer, nothing is nothing.
         if (!toFile) return {};
         const auto problem = makeEmptyReport(run, options, ics, wall, finished);

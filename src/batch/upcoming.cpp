@@ -46,8 +46,8 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-void keepUpcoming(run::Run& run, int days) {
-    const auto n = static_cast<std::size_t>(run.eventCount);
+run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, int days) {
+    const auto n = static_cast<std::size_t>(events.count);
     std::vector<std::byte> records(n * run::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
         !run.context.EventFile->readAt(0, records)) {
@@ -69,7 +69,7 @@ void keepUpcoming(run::Run& run, int days) {
         throw run::dataProblem(
             {"The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + "."});
     }
-    run.eventCount = static_cast<std::int32_t>(order.size());
+    return {static_cast<std::int32_t>(order.size()), events.title};
 }
 
 }  // namespace talverine::batch

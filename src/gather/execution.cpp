@@ -87,11 +87,6 @@ void openFiles(run::Run& run) {
     context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * run::kEventRecordSize);
 }
 
-std::string eventTitle(const run::RunContext& context) {
-    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
-    return context.LivingOnly ? "Living marriages" : "All marriages";
-}
-
 void showCountdown(platform::Platform& platform, std::int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%5d", static_cast<int>(value));
@@ -172,7 +167,12 @@ void findCandidates(Gathering& gathering, const paf::FileHeader& header) {
 
 }  // namespace
 
-void runExecution(run::Run& run) {
+std::string eventTitle(const run::RunContext& context) {
+    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
+    return context.LivingOnly ? "Living marriages" : "All marriages";
+}
+
+run::GatheredEvents runExecution(run::Run& run) {
     run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     context.IndivHeader = readHeader(run, kIndividualsFile);
@@ -181,13 +181,11 @@ void runExecution(run::Run& run) {
     openFiles(run);
 
     Gathering gathering(run, *context.EventFile, header.highestNumber);
-    run.eventCount = 0;
     ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
     ui::drawHeader(platform, run.dataDirectory, context);
     if (run.workDirectory != run.dataDirectory)
         platform.screen.writeAt(3, 1, "The data directory cannot be written to: work files go to " + run.workDirectory);
-    run.eventTitle = eventTitle(context);
 
     findCandidates(gathering, header);
     // A record that could not be read came as zeros: what was gathered
@@ -196,7 +194,8 @@ void runExecution(run::Run& run) {
     if (individualsFailed || context.MarrFile->failed())
         throw headerProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
     if (!gathering.events.flush()) throw run::workFileStop(run, run::kEventWorkFile, run::WorkFileProblem::CannotWrite);
-    if (run.eventCount < 1) throw run::RunStop{run::StopKind::NoEvents};
+    if (gathering.eventCount < 1) throw run::RunStop{run::StopKind::NoEvents};
+    return {gathering.eventCount, eventTitle(context)};
 }
 
 }  // namespace talverine::gather

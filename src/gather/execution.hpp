@@ -2,6 +2,9 @@
 // The execution driver: the first half of a run, from the header numbers
 // to the last event written to the event work file.
 
+#include <string>
+
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::gather {
@@ -10,13 +13,15 @@ namespace talverine::gather {
 // (IndivFile, MarrFile) and TEMP.FIL (EventFile), and finds and qualifies
 // the candidates of the run's scope: the whole database, or the ancestors
 // or descendants of a starting individual the user chooses first.
-// Afterwards run.eventCount (at least 1) events are in TEMP.FIL, still
-// open on EventFile, and run.eventTitle is set.
+// Gives the events gathered in TEMP.FIL, still open on EventFile.
 // Throws run::RunStop when no starting individual was chosen (Cancelled),
 // no events were found, or a file failed (a missing or damaged INDIV2.DAT
 // or MARR2.DAT, a TEMP.FIL that cannot be written); the files the run
 // opened stay in the RunContext for the caller to close, and the caller
 // deletes TEMP.FIL.
-void runExecution(run::Run& run);
+run::GatheredEvents runExecution(run::Run& run);
+
+// The title of the run's events: "All birthdays" ... "Living marriages".
+std::string eventTitle(const run::RunContext& context);
 
 }  // namespace talverine::gather

@@ -54,7 +54,7 @@ void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
     if (!admitted(birth, context)) return;
     if (context.LivingOnly && (!withinHorizon(context, birth.year, kIndividualHorizon) || hasDied(person))) return;
 
-    ++gathering.run.eventCount;
+    ++gathering.eventCount;
     run::EventRecord record;
     record.eventKey = paf::eventKey(birth);
     record.number = rin;
@@ -78,7 +78,7 @@ void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
          !spouseMayLive(context, marriage.wife)))
         return;
 
-    const std::int32_t k = ++gathering.run.eventCount;
+    const std::int32_t k = ++gathering.eventCount;
     run::EventRecord record;
     record.eventKey = paf::eventKey(married);
     record.number = mrin;

@@ -365,8 +365,9 @@ private:
 
 class CalendarWriter {
 public:
-    CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
+    CalendarWriter(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings,
+                   const paf::NameFile& names)
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -410,7 +411,7 @@ public:
         lines.textProperty("NAME", name);
         lines.textProperty("X-WR-CALNAME", name);
 
-        const std::int32_t n = run_.eventCount;
+        const std::int32_t n = events_.count;
         if (n > 0) {
             EventReader events(*run_.context.EventFile);
             for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
@@ -429,7 +430,7 @@ private:
     // The events as the run's title names them ("All birthdays" gives
     // "Birthdays"), then the database.
     std::string calendarName() const {
-        std::string_view events = run_.eventTitle;
+        std::string_view events = events_.title;
         std::string name;
         if (events.starts_with("All ") && events.size() > 4) {
             name += platform::upperCasedPc(events[4]);
@@ -569,6 +570,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
     SummaryWords words_;
@@ -591,10 +593,10 @@ private:
 
 }  // namespace
 
-bool writeCalendarIcs(run::Run& run, const IcsSettings& settings) {
-    if (run.eventCount > 0) requireSortedEvents(run);
+bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings) {
+    if (events.count > 0) requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    CalendarWriter calendar(run, settings, names);
+    CalendarWriter calendar(run, events, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = calendar.write(out)) return unreadable;
         return namesUnreadMessage(run, names);

@@ -52,26 +52,26 @@ private:
 // The event title of a page heading; the first page of compressed print
 // starts with the byte that turns compressed print on, which takes the
 // first column.
-void printTitle(PrinterStream& out, const run::Run& run, int column, bool switchOn) {
+void printTitle(PrinterStream& out, std::string_view title, int column, bool switchOn) {
     if (switchOn) out.put(std::string(1, printer_byte::CompressedOn));
     out.tab(column);
-    out.put(run.eventTitle);
+    out.put(title);
     out.endLine();
 }
 
 // Sends the report and its index; false when the index could not be read.
-bool printLines(run::Run& run, PrinterStream& out) {
+bool printLines(run::Run& run, const run::SortedEvents& events, ComposedReport& report, PrinterStream& out) {
     const run::RunContext& context = run.context;
     const bool compressed = context.Compressed != run::kFalse;
-    const int halfTitle = static_cast<int>(run.eventTitle.size() / 2);
+    const int halfTitle = static_cast<int>(events.title.size() / 2);
     const int titleColumn = compressed ? 67 - halfTitle : 40 - halfTitle;
     const std::string margin(static_cast<std::size_t>(std::max<int>(context.LeftMargin, 0)), ' ');
-    const std::string header = margin + run.columnHeader;
+    const std::string header = margin + report.columnHeader;
 
     out.endLine();
     out.endLine();
     out.setWidth(compressed ? kCompressedWidth : kNormalWidth);
-    printTitle(out, run, titleColumn, compressed);
+    printTitle(out, events.title, titleColumn, compressed);
     out.tab(compressed ? 62 : 35);
     out.put(ui::currentDateText(run.platform.clock));
     out.endLine();
@@ -80,17 +80,17 @@ bool printLines(run::Run& run, PrinterStream& out) {
     out.endLine();
 
     std::int32_t counter = 6;
-    const std::int32_t n = run.eventCount;
+    const std::int32_t n = events.count;
     LineText line;
     for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
         ui::showProgress(run.platform, k, n);
         out.put(margin);
-        out.put(lineAt(run, k, line));
+        out.put(report.lines.line(k, line));
         out.endLine();
         if (++counter == context.PrinterPageLines) {
             out.put(std::string(1, printer_byte::FormFeed));
             out.endLine();
-            printTitle(out, run, titleColumn, false);
+            printTitle(out, events.title, titleColumn, false);
             out.endLine();
             out.endLine();
             out.put(header);
@@ -101,7 +101,7 @@ bool printLines(run::Run& run, PrinterStream& out) {
     out.put(std::string(1, printer_byte::FormFeed));
     // The report goes out whole before the index is built.
     out.flush();
-    const bool indexRead = out.failed() || printIndex(run, out);
+    const bool indexRead = out.failed() || printIndex(run, events, report.lines, out);
     out.put(std::string(1, printer_byte::CompressedOff));
     out.flush();
     return indexRead;
@@ -119,7 +119,7 @@ bool printsOverRunFile(const run::Run& run) {
 
 }  // namespace
 
-void printReport(run::Run& run) {
+void printReport(run::Run& run, const run::SortedEvents& events, ComposedReport& report) {
     platform::Platform& platform = run.platform;
     platform::Printer& printer = platform.printer;
     if (printsOverRunFile(run)) {
@@ -139,7 +139,7 @@ void printReport(run::Run& run) {
     platform.display.present();
 
     PrinterStream out(printer);
-    const bool indexRead = printLines(run, out);
+    const bool indexRead = printLines(run, events, report, out);
     // Asked only once the job has ended: a command that stopped reading
     // gives its own reason with its status, not the broken pipe it left.
     const bool ended = job.end();
@@ -148,15 +148,15 @@ void printReport(run::Run& run) {
     if (!indexRead) indexUnreadable(run);
 }
 
-void sendReport(run::Run& run) {
+void sendReport(run::Run& run, const run::SortedEvents& events, ComposedReport& report) {
     switch (run.context.PrintOption) {
-        case run::kToPrinter: printReport(run); break;
+        case run::kToPrinter: printReport(run, events, report); break;
         case run::kToAsciiFile:
         case run::kToCommaQuoteFile:
-        case run::kToCalendarFile: writeReportFile(run); break;
+        case run::kToCalendarFile: writeReportFile(run, events, report); break;
         default:
-            showLines(run, run.columnHeader, run.eventCount);
-            if (!printIndex(run)) indexUnreadable(run);
+            showLines(run, report.columnHeader, report.lines);
+            if (!printIndex(run, events, report.lines)) indexUnreadable(run);
             break;
     }
     ui::setColors(run.platform.screen, run.context.NormalColors);

@@ -25,8 +25,8 @@ std::string dayText(int year, int month, int day) {
 
 class ReminderWriter {
 public:
-    ReminderWriter(run::Run& run, int days, const paf::NameFile& names)
-        : run_(run), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
+    ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names)
+        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
@@ -40,7 +40,7 @@ public:
         out.write(lineEnd(run_));
         out.write(lineEnd(run_));
         EventReader events(*run_.context.EventFile);
-        const std::int32_t n = run_.eventCount;
+        const std::int32_t n = events_.count;
         for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
             ui::showProgress(platform, k, n);
             const auto event = events.record(k, n);
@@ -76,6 +76,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const int days_;
     const NameLookup lookup_;
     const platform::DateTime today_;
@@ -109,10 +110,10 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
     }
 }
 
-bool writeReminder(run::Run& run, int days) {
+bool writeReminder(run::Run& run, const run::SortedEvents& events, int days) {
     requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    ReminderWriter reminder(run, days, names);
+    ReminderWriter reminder(run, events, days, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = reminder.write(out)) return unreadable;
         return namesUnreadMessage(run, names);

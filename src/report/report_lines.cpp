@@ -17,7 +17,7 @@ namespace talverine::report {
 
 namespace {
 
-LineOptions lineOptions(const run::Run& run) {
+LineOptions lineOptions(const run::Run& run, int nameWidth) {
     const run::RunContext& context = run.context;
     LineOptions options;
     options.printOption = context.PrintOption;
@@ -28,7 +28,7 @@ LineOptions lineOptions(const run::Run& run) {
         options.identifier = run::kShowRin;
     options.marriedNames = context.MarriedNames != run::kFalse;
     options.showDivorced = context.ShowDivorced != run::kFalse;
-    options.nameWidth = run.nameWidth;
+    options.nameWidth = nameWidth;
     options.currentYear = run.platform.clock.now().year;
     options.unicode = run.unicodeText;
     return options;
@@ -38,7 +38,8 @@ LineOptions lineOptions(const run::Run& run) {
 // cannot finish it.
 class IndexFileWriter {
 public:
-    explicit IndexFileWriter(run::Run& run) : run_(run), path_(run.workFile(run::kIndexFileName)) {}
+    IndexFileWriter(run::Run& run, std::int32_t eventCount)
+        : run_(run), eventCount_(eventCount), path_(run.workFile(run::kIndexFileName)) {}
     IndexFileWriter(const IndexFileWriter&) = delete;
     IndexFileWriter& operator=(const IndexFileWriter&) = delete;
     ~IndexFileWriter() {
@@ -50,7 +51,7 @@ public:
         // In memory, room for lines of a full name each, so that the file
         // seldom grows by copies of itself.
         constexpr std::size_t kRoomPerLine = 64;
-        const auto lines = static_cast<std::size_t>(run_.eventCount) * (run_.context.EventKind == run::kBirthdays ? 1 : 2);
+        const auto lines = static_cast<std::size_t>(eventCount_) * (run_.context.EventKind == run::kBirthdays ? 1 : 2);
         run_.context.IndexFile->reserve(lines * kRoomPerLine);
         created_ = true;
         writer_.emplace(*run_.context.IndexFile);
@@ -84,6 +85,7 @@ private:
     }
 
     run::Run& run_;
+    std::int32_t eventCount_;
     std::string path_;
     std::optional<platform::BufferedWriter> writer_;
     bool created_ = false;
@@ -93,22 +95,24 @@ private:
 }  // namespace
 
 struct ReportLineMaker::Parts {
-    explicit Parts(run::Run& run) : index(run) {}
+    Parts(run::Run& run, std::int32_t eventCount) : index(run, eventCount) {}
 
     IndexFileWriter index;
     std::optional<paf::NameFile> names;
     std::optional<NameLookup> lookup;
     std::optional<EventReader> events;
     LineOptions options;
+    int nameWidth = 0;
     PersonName person;
     Couple couple;
     EventLines lines;
 };
 
-ReportLineMaker::ReportLineMaker(run::Run& run) : run_(run), parts_(std::make_unique<Parts>(run)) {
+ReportLineMaker::ReportLineMaker(run::Run& run, const run::SortedEvents& events)
+    : run_(run), events_(events), parts_(std::make_unique<Parts>(run, events.count)) {
     const ColumnLayout layout = columnLayout(run.context.EventKind, run.context.Identifier);
-    run.columnHeader = layout.header;
-    run.nameWidth = layout.nameWidth;
+    columnHeader_ = layout.header;
+    parts_->nameWidth = layout.nameWidth;
 }
 
 ReportLineMaker::~ReportLineMaker() = default;
@@ -121,12 +125,12 @@ void ReportLineMaker::open() {
     requireSortedEvents(run_);
     parts_->lookup.emplace(*parts_->names, context, run_.unicodeText);
     parts_->events.emplace(*context.EventFile);
-    parts_->options = lineOptions(run_);
+    parts_->options = lineOptions(run_, parts_->nameWidth);
 }
 
 std::string_view ReportLineMaker::line(std::int32_t k) {
     Parts& parts = *parts_;
-    const auto event = parts.events->record(k, run_.eventCount);
+    const auto event = parts.events->record(k, events_.count);
     if (!event) throw run::dataProblem({eventsUnreadableMessage(run_)});
     if (run_.context.EventKind == run::kBirthdays) {
         parts.lookup->birthday(*event, parts.person);
@@ -149,24 +153,24 @@ void ReportLineMaker::finish() {
     if (run_.workFilesInMemory) run_.context.EventFile.reset();
 }
 
-void buildReportLines(run::Run& run) {
+ComposedReport buildReportLines(run::Run& run, const run::SortedEvents& events) {
     platform::Platform& platform = run.platform;
     run::RunContext& context = run.context;
-    releaseStore(run);
 
     ui::beginStage(platform, context, ui::stage::Gathering);
-    ReportLineMaker maker(run);
-    const std::int32_t n = run.eventCount;
-    createLineStore(run, n);
+    ReportLineMaker maker(run, events);
+    const std::int32_t n = events.count;
+    ComposedReport report{LineStore(run, n), maker.columnHeader()};
     maker.open();
 
     ui::showProgressScale(platform, context);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
-        putLine(run, k, maker.line(k));
+        report.lines.put(k, maker.line(k));
     }
     maker.finish();
     ui::setColors(platform.screen, context.NormalColors);
+    return report;
 }
 
 }  // namespace talverine::report

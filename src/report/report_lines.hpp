@@ -8,16 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "report/line_store.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
 
 // The report line of each sorted event of TEMP.DAT in turn, with the
 // event's index lines written to TV.IDX as they come when an index is
-// wanted. Made, it sets run.columnHeader and run.nameWidth.
+// wanted.
 class ReportLineMaker {
 public:
-    explicit ReportLineMaker(run::Run& run);
+    ReportLineMaker(run::Run& run, const run::SortedEvents& events);
     ReportLineMaker(const ReportLineMaker&) = delete;
     ReportLineMaker& operator=(const ReportLineMaker&) = delete;
     ~ReportLineMaker();
@@ -31,20 +33,30 @@ public:
     // After the last line: names that could not be read on the way, or a
     // TV.IDX that could not be finished, stop the run here.
     void finish();
+    // The header of the columns of the lines.
+    const std::string& columnHeader() const { return columnHeader_; }
 
 private:
     struct Parts;
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     std::unique_ptr<Parts> parts_;
+    std::string columnHeader_;
     bool withIndex_ = false;
 };
 
-// Releases the store the last stage left (run.handle), builds the line
-// store in its place (run.handle), and sets run.columnHeader and
-// run.nameWidth. Writes TV.IDX when an index is wanted. Throws
-// run::RunStop when a file fails (the Run Again menu follows), or when a
-// store cannot be created (the program ends).
-void buildReportLines(run::Run& run);
+// The report composed: one line for each sorted event, and the header of
+// their columns.
+struct ComposedReport {
+    LineStore lines;
+    std::string columnHeader;
+};
+
+// Composes the report of the sorted events into a line store, and writes
+// TV.IDX when an index is wanted. Throws run::RunStop when a file fails
+// (the Run Again menu follows), or when a store cannot be created (the
+// program ends).
+ComposedReport buildReportLines(run::Run& run, const run::SortedEvents& events);
 
 }  // namespace talverine::report

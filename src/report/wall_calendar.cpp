@@ -24,13 +24,14 @@ int charactersIn(std::string_view utf8) {
 
 class CalendarFiller {
 public:
-    CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true),
+    CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
+                   const paf::NameFile& names)
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         nameWidth_ = options_.nameWidth;
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
-        calendar_.title = platform::toUtf8(run.eventTitle);
+        calendar_.title = platform::toUtf8(events.title);
         calendar_.notes.push_back("from " + settings.databaseName);
         calendar_.notes.push_back(birthdays_ ? "with the age turned in " + std::to_string(settings.year)
                                              : "with the years married in " + std::to_string(settings.year));
@@ -42,7 +43,7 @@ public:
         platform::Platform& platform = run_.platform;
         ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
         ui::showProgressScale(platform, run_.context);
-        const std::int32_t n = run_.eventCount;
+        const std::int32_t n = events_.count;
         if (n == 0) return std::nullopt;
         EventReader events(*run_.context.EventFile);
         for (std::int32_t k = 1; k <= n; ++k) {
@@ -111,6 +112,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const WallCalendarSettings& settings_;
     const NameLookup lookup_;
     const bool birthdays_;
@@ -131,10 +133,10 @@ std::string yearsTurned(int eventYear, int year, bool wedding) {
     return years;
 }
 
-bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings) {
-    if (run.eventCount > 0) requireSortedEvents(run);
+bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings) {
+    if (events.count > 0) requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    CalendarFiller filler(run, settings, names);
+    CalendarFiller filler(run, events, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
         if (auto unreadable = filler.fill()) return unreadable;
         const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper, settings.drawing);

@@ -18,31 +18,30 @@ namespace talverine::shell {
 namespace {
 
 // The output of the sorted events; one that cannot be made is told, and
-// the Run Again menu follows all the same.
-void sendOutput(run::Run& run) {
+// the Run Again menu follows all the same. Its lines go with it: another
+// output composes them anew.
+void sendOutput(run::Run& run, const run::SortedEvents& events) {
     try {
-        report::buildReportLines(run);
-        report::sendReport(run);
+        report::ComposedReport report = report::buildReportLines(run, events);
+        report::sendReport(run, events, report);
     } catch (const run::RunStop& stop) {
         ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
     }
 }
 
-// Gathers and sorts the events; false when the run stopped on the way,
+// Gathers and sorts the events; nothing when the run stopped on the way,
 // which is told.
-bool gatherAndSort(run::Run& run) {
+std::optional<run::SortedEvents> gatherAndSort(run::Run& run) {
     try {
-        gather::runExecution(run);
-        sort::sortEvents(run);
-        return true;
+        return sort::sortEvents(run, gather::runExecution(run));
     } catch (const run::RunStop& stop) {
         ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
-        return false;
+        return std::nullopt;
     }
 }
 
 // The Run Again Options menu, entered after each output.
-RunEnd runAgainMenu(Session& session, run::Run& run) {
+RunEnd runAgainMenu(Session& session, run::Run& run, const run::SortedEvents& events) {
     platform::Platform& platform = session.platform;
     for (;;) {
         ui::setColors(platform.screen, session.context.NormalColors);
@@ -61,7 +60,7 @@ RunEnd runAgainMenu(Session& session, run::Run& run) {
                     break;
                 case 3:
                     ui::clearMenuArea(platform.screen);
-                    sendOutput(run);
+                    sendOutput(run, events);
                     outputAgain = true;
                     break;
                 case 4:
@@ -100,15 +99,16 @@ RunEnd executeRun(Session& session) {
     }
 
     run::Run run{session.platform,   session.context,    session.databaseDirectory,
-                 session.store,      session.outputFile, session.outputDeclined};
+                 session.store,      session.outputFile, session.outputDeclined,
+                 session.pendingClear};
     run.shownDirectory = session.dataDirectory;
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {
         run::RunCleanup cleanup(run);
-        if (gatherAndSort(run)) {
-            sendOutput(run);
-            end = runAgainMenu(session, run);
+        if (const auto events = gatherAndSort(run)) {
+            sendOutput(run, *events);
+            end = runAgainMenu(session, run, *events);
         }
     }
     // The stages leave their labels and progress bars behind; the main

@@ -12,8 +12,10 @@
 #include "gather/qualify.hpp"
 #include "platform/memory.hpp"
 #include "run/event_record.hpp"
+#include "run/events.hpp"
 #include "run/run_stop.hpp"
 #include "run/work_files.hpp"
+#include "store/held_store.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::sort {
@@ -65,12 +67,12 @@ EventsInHand takeEvents(run::Run& run, std::int32_t n) {
     return events;
 }
 
-std::int16_t createSortStore(run::Run& run, std::int32_t n) {
+store::HeldStore createSortStore(run::Run& run, std::int32_t n) {
     const SortEntry blank{};
     const std::int16_t handle = run.store.storeCreate(blank, kSortEntrySize, n + 1);
     if (handle < 0)
         throw run::storeFailed(run::StoreFailure::Operation::Create, handle, run.context.NormalColors);
-    return handle;
+    return store::HeldStore(run.store, handle);
 }
 
 // Entry k: the key and number of event k, and k.
@@ -188,14 +190,14 @@ paf::RecordNumber marriedSurname(const run::RunContext& context, paf::RecordNumb
     return paf::readIndividual(*context.IndivFile, husband).surname;
 }
 
-void sortEvents(run::Run& run) {
+run::SortedEvents sortEvents(run::Run& run, const run::GatheredEvents& gathered) {
     run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
-    const std::int32_t n = run.eventCount;
+    const std::int32_t n = gathered.count;
     if (platform.memory.largestFree() < std::uint64_t{kSortEntrySize} * static_cast<std::uint64_t>(n))
         throw run::RunStop{run::StopKind::TooLittleMemory};
-    const std::int16_t handle = createSortStore(run, n);
-    run.handle = handle;
+    store::HeldStore sortStore = createSortStore(run, n);
+    const std::int16_t handle = sortStore.handle();
 
     // A birthday run reads individuals from here on only for the married
     // surnames: without those, the copy of INDIV2.DAT in memory makes room
@@ -212,6 +214,8 @@ void sortEvents(run::Run& run) {
     if (!events.inMemory) sortedFile = run::openWorkFileOrStop(run, run::kSortedEventFile, false);
     ui::showProgressScale(platform, context);
     const std::vector<std::int32_t> from = sortedOrder(run, handle, n);
+    // The order is all the store had to give.
+    sortStore.release();
     const platform::LargeBuffer sortedHeld = inSortedOrder(events.records, from, n);
     const std::span sorted(sortedHeld.data(), eventBytes(n));
     putMarriedSurnames(run, sorted, n);
@@ -219,6 +223,7 @@ void sortEvents(run::Run& run) {
     keepSorted(run, events, sortedFile, sorted);
     // Nor once the married surnames are in: its room goes to the report.
     if (birthdays) context.IndivFile->forgetPreload();
+    return {n, gathered.title};
 }
 
 }  // namespace talverine::sort

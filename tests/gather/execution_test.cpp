@@ -60,11 +60,11 @@ PafFixture people(int count) {
 TEST(RunExecution, ChecksEveryIndividualOnTheScreensOfTheRun) {
     RunHarness h;
     h.write(people(4));
-    runExecution(h.run);
+    const run::GatheredEvents gathered = runExecution(h.run);
 
-    EXPECT_EQ(h.run.eventCount, 4);
+    EXPECT_EQ(gathered.count, 4);
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 4}));
-    EXPECT_EQ(h.run.eventTitle, "All birthdays");
+    EXPECT_EQ(gathered.title, "All birthdays");
     EXPECT_TRUE(h.context.IndivFile && h.context.MarrFile && h.context.EventFile) << "open for the later stages";
     EXPECT_EQ(h.context.IndivHeader.highestNumber, 4);
 
@@ -91,10 +91,10 @@ TEST(RunExecution, ChecksEveryMarriageForAnniversaries) {
     db.deletedMarriage();
     db.marriage(a, c).on(2001, 2, 3);
     h.write(db);
-    runExecution(h.run);
+    const run::GatheredEvents gathered = runExecution(h.run);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 3}));
-    EXPECT_EQ(h.run.eventTitle, "Living marriages");
+    EXPECT_EQ(gathered.title, "Living marriages");
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 10, 30), "Finding marriages........    2");
     EXPECT_EQ(testing::textAt(h.fake.screen, 22, 31, 18), "Checking Marriages");
 }
@@ -156,9 +156,10 @@ TEST(RunExecution, AHeaderOfNoRecordsFindsNoEvents) {
     RunHarness h;
     h.write(db);
     h.fake.keyboard.press('x');
-    EXPECT_TRUE(testing::told(h.run, [&] { runExecution(h.run); }));
+    const auto stop = testing::told(h.run, [&] { runExecution(h.run); });
 
-    EXPECT_EQ(h.run.eventCount, 0);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->kind, run::StopKind::NoEvents);
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
     EXPECT_EQ(h.fake.keyboard.pending(), 0u) << "a key was awaited";
     EXPECT_EQ(h.fake.display.soonRequests, 1) << "only the countdown was shown, no progress";

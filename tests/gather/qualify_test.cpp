@@ -56,16 +56,18 @@ public:
                 qualifyMarriage(gathering, number);
         }
         EXPECT_TRUE(gathering.events.flush());
+        eventCount_ = gathering.eventCount;
         return harness_.records("TEMP.FIL");
     }
 
-    std::int32_t eventCount() const { return harness_.run.eventCount; }
+    std::int32_t eventCount() const { return eventCount_; }
     std::string nameText(paf::RecordNumber number) const {
         return paf::nameText(harness_.fake.disk, harness_.dataDirectory, number);
     }
 
 private:
     RunHarness harness_;
+    std::int32_t eventCount_ = 0;
 };
 
 struct BirthdayCase {

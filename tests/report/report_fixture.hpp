@@ -1,6 +1,7 @@
 #pragma once
 // A run as the report stage finds it: a PAF database in C:\DATA\, INDIV2.DAT
-// open, TEMP.DAT holding the sorted events, and the run's store.
+// open, TEMP.DAT holding the sorted events, the run's store, and what the
+// stages before hand on: the sorted events and the composed report.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,13 @@
 
 #include "paf/records.hpp"
 #include "report/line_store.hpp"
+#include "report/report_lines.hpp"
+#include "run/events.hpp"
 #include "run/event_record.hpp"
 #include "run/run.hpp"
 #include "support/fake_platform.hpp"
-#include "support/stage_stops.hpp"
 #include "support/paf_fixture.hpp"
+#include "support/stage_stops.hpp"
 
 namespace talverine::report {
 
@@ -27,8 +30,11 @@ struct ReportFixture : ::testing::Test {
     std::string dataDirectory = "C:\\DATA\\";
     std::string outputFile = "C:\\OUT\\REPORT.TXT";
     bool outputDeclined = false;
-    run::Run run{platform, context, dataDirectory, store, outputFile, outputDeclined};
+    bool pendingClear = false;
+    run::Run run{platform, context, dataDirectory, store, outputFile, outputDeclined, pendingClear};
     testing::PafFixture db;
+    run::SortedEvents events{0, "All birthdays"};
+    ComposedReport composed;
 
     // The run options as the program starts, in the fixed clock's year.
     static run::RunContext startValues() {
@@ -98,19 +104,19 @@ struct ReportFixture : ::testing::Test {
             const run::EventBytes bytes = run::encodeEvent(events[i]);
             ASSERT_TRUE(context.EventFile->writeAt(i * run::kEventRecordSize, bytes));
         }
-        run.eventCount = static_cast<std::int32_t>(events.size());
+        this->events.count = static_cast<std::int32_t>(events.size());
     }
 
     // A line store holding these lines, as report composition leaves it.
     void storeLines(const std::vector<std::string>& lines) {
-        createLineStore(run, static_cast<std::int32_t>(lines.size()));
-        for (std::size_t i = 0; i < lines.size(); ++i) putLine(run, static_cast<std::int32_t>(i + 1), lines[i]);
-        run.eventCount = static_cast<std::int32_t>(lines.size());
+        composed.lines = LineStore(run, static_cast<std::int32_t>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) composed.lines.put(static_cast<std::int32_t>(i + 1), lines[i]);
+        events.count = static_cast<std::int32_t>(lines.size());
     }
 
     std::vector<std::string> storedLines() const {
         std::vector<std::string> lines;
-        for (std::int32_t k = 1; k <= run.eventCount; ++k) lines.push_back(lineAt(run, k));
+        for (std::int32_t k = 1; k <= composed.lines.count(); ++k) lines.push_back(composed.lines.line(k));
         return lines;
     }
 

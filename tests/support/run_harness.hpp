@@ -68,7 +68,8 @@ public:
     store::RecordStore store;
     std::string outputFile = "TOLM.DAT";
     bool outputDeclined = false;
-    run::Run run{services, context, dataDirectory, store, outputFile, outputDeclined};
+    bool pendingClear = false;
+    run::Run run{services, context, dataDirectory, store, outputFile, outputDeclined, pendingClear};
 };
 
 }  // namespace talverine::testing
