@@ -115,9 +115,9 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
         showCountdown(platform, --live);
     }
 
-    ui::showStageLabel(platform, context, birthdays ? ui::stage::CheckingIndividuals
+    ui::showStageLabel(platform, context.AlertColors, birthdays ? ui::stage::CheckingIndividuals
                                                        : ui::stage::CheckingMarriages);
-    ui::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context.ProgressColors);
     for (paf::RecordNumber number = 1; number <= header.highestNumber; ++number) {
         ui::showProgress(platform, number, header.highestNumber);
         if (gathering.marks[static_cast<std::size_t>(number)] > kDeletedMark) {

@@ -367,7 +367,8 @@ class CalendarWriter {
 public:
     CalendarWriter(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings,
                    const paf::NameFile& names)
-        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
+          words_(lookup_, names.numbersHeld()),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -398,8 +399,8 @@ public:
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
 
         ContentLines lines(out);
         lines.property("BEGIN", "VCALENDAR");

@@ -133,8 +133,8 @@ void printReport(run::Run& run, const run::SortedEvents& events, ComposedReport&
     }
 
     PrintJob job(printer);
-    ui::beginStage(platform, run.context, ui::stage::Printing);
-    ui::showProgressScale(platform, run.context);
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::Printing);
+    ui::showProgressScale(platform, run.context.ProgressColors);
     // The printer may keep the program waiting: the label is seen first.
     platform.display.present();
 

@@ -148,7 +148,7 @@ void showIndexProgress(run::Run& run) {
     platform::Screen& screen = run.platform.screen;
     ui::setColors(screen, run.context.NormalColors);
     screen.writeAt(25, 1, std::string(platform::kScreenCols, ' '));
-    ui::showProgressScale(run.platform, run.context);
+    ui::showProgressScale(run.platform, run.context.ProgressColors);
 }
 
 bool indexWanted(run::Run& run) {

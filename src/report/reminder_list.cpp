@@ -26,7 +26,8 @@ std::string dayText(int year, int month, int day) {
 class ReminderWriter {
 public:
     ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names)
-        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
+        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText),
+          today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
@@ -34,8 +35,8 @@ public:
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
         out.write(reminderHeading(run_.context.EventKind, days_, today_));
         out.write(lineEnd(run_));
         out.write(lineEnd(run_));

@@ -36,8 +36,8 @@ std::optional<std::string> writeContent(run::Run& run, platform::BufferedWriter&
     const bool plain = run.context.PrintOption == run::kToAsciiFile;
     if (plain) writeHeading(run, events.title, columnHeader, out);
 
-    ui::beginStage(platform, run.context, ui::stage::PrintingToFile);
-    ui::showProgressScale(platform, run.context);
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
+    ui::showProgressScale(platform, run.context.ProgressColors);
 
     const std::int32_t n = events.count;
     LineText line;

@@ -157,13 +157,13 @@ ComposedReport buildReportLines(run::Run& run, const run::SortedEvents& events) 
     platform::Platform& platform = run.platform;
     run::RunContext& context = run.context;
 
-    ui::beginStage(platform, context, ui::stage::Gathering);
+    ui::beginStage(platform, context.NormalColors, context.AlertColors, ui::stage::Gathering);
     ReportLineMaker maker(run, events);
     const std::int32_t n = events.count;
     ComposedReport report{LineStore(run, n), maker.columnHeader()};
     maker.open();
 
-    ui::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context.ProgressColors);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
         report.lines.put(k, maker.line(k));

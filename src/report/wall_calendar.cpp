@@ -41,8 +41,8 @@ public:
     // Nothing, or the message that tells why the calendar is not written.
     std::optional<std::string> fill() {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
         const std::int32_t n = events_.count;
         if (n == 0) return std::nullopt;
         EventReader events(*run_.context.EventFile);

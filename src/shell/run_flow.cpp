@@ -91,7 +91,7 @@ RunEnd executeRun(Session& session) {
     platform::LockResult held;
     if (!privateFolder) held = disk.lockFolder(session.databaseDirectory);
     if (held.status == platform::LockStatus::InUse) {
-        ui::showProblem(session.platform, session.context,
+        ui::showProblem(session.platform, session.context.NormalColors,
                     {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
                      "Try again when that run has ended."});
         ui::drawHeader(session.platform, session.dataDirectory, session.context);

@@ -91,7 +91,7 @@ void sortByEventKey(run::Run& run, std::int16_t handle, std::int32_t n) {
     ui::setColors(platform.screen, run.context.NormalColors);
     platform.screen.clear();
     ui::drawHeader(platform, run.shownDirectory, run.context);
-    ui::beginStage(platform, run.context, ui::stage::Sorting);
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::Sorting);
     // The sort shows nothing while it works; the label must be seen first.
     platform.display.present();
     if (const std::int16_t code = run.store.storeSort(handle, 1, n, kByEventKey); code < 0)
@@ -209,10 +209,10 @@ run::SortedEvents sortEvents(run::Run& run, const run::GatheredEvents& gathered)
     fillSortStore(run, handle, events.records, n);
     sortByEventKey(run, handle, n);
 
-    ui::beginStage(platform, context, ui::stage::SavingSorted);
+    ui::beginStage(platform, context.NormalColors, context.AlertColors, ui::stage::SavingSorted);
     std::optional<platform::File> sortedFile;
     if (!events.inMemory) sortedFile = run::openWorkFileOrStop(run, run::kSortedEventFile, false);
-    ui::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context.ProgressColors);
     const std::vector<std::int32_t> from = sortedOrder(run, handle, n);
     // The order is all the store had to give.
     sortStore.release();

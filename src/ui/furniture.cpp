@@ -83,24 +83,23 @@ platform::KeyCode getKey(platform::Platform& platform) {
     }
 }
 
-void showStageLabel(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
-    run::ColorPair alert = context.AlertColors;
+void showStageLabel(platform::Platform& platform, run::ColorPair alert, const StageLabel& label) {
     if (label.blinking) alert.foreground = static_cast<std::int16_t>(alert.foreground + 16);
     setColors(platform.screen, alert);
     platform.screen.writeAt(label.row, label.col, label.text);
 }
 
-void beginStage(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
+void beginStage(platform::Platform& platform, run::ColorPair normal, run::ColorPair alert, const StageLabel& label) {
     platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     const std::string blankRow(platform::kScreenCols, ' ');
     for (int row : {22, 24, 25}) screen.writeAt(row, 1, blankRow);
-    showStageLabel(platform, context, label);
-    setColors(screen, context.NormalColors);
+    showStageLabel(platform, alert, label);
+    setColors(screen, normal);
 }
 
-void showProgressScale(platform::Platform& platform, const run::RunContext& context) {
-    setColors(platform.screen, context.ProgressColors);
+void showProgressScale(platform::Platform& platform, run::ColorPair progress) {
+    setColors(platform.screen, progress);
     platform.screen.writeAt(24, 1, kProgressScale);
 }
 
@@ -119,23 +118,23 @@ int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
     return row;
 }
 
-[[noreturn]] void endAfterKey(platform::Platform& platform, const run::RunContext& context) {
+[[noreturn]] void endAfterKey(platform::Platform& platform, run::ColorPair normal) {
     getKey(platform);
-    setColors(platform.screen, context.NormalColors);
+    setColors(platform.screen, normal);
     platform.screen.clear();
     throw platform::ProgramEnd{};
 }
 
 template <class Lines>
-void showMessageLines(platform::Platform& platform, const run::RunContext& context, const Lines& lines) {
+void showMessageLines(platform::Platform& platform, run::ColorPair normal, const Lines& lines) {
     platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     screen.clear();
     int row = 1;
     for (std::string_view line : lines) row = writeWrapped(screen, row, line);
     screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
     getKey(platform);
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     screen.clear();
 }
 
@@ -168,13 +167,12 @@ std::string_view sortFailureText(std::int16_t code) {
     }
 }
 
-void showProblem(platform::Platform& platform, const run::RunContext& context,
-                 std::initializer_list<std::string_view> lines) {
-    showMessageLines(platform, context, lines);
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::initializer_list<std::string_view> lines) {
+    showMessageLines(platform, normal, lines);
 }
 
-void showProblem(platform::Platform& platform, const run::RunContext& context, std::span<const std::string> lines) {
-    showMessageLines(platform, context, lines);
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::span<const std::string> lines) {
+    showMessageLines(platform, normal, lines);
 }
 
 std::string numberText(std::int32_t value) {
@@ -183,7 +181,7 @@ std::string numberText(std::int32_t value) {
     return text;
 }
 
-void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& context, run::ColorPair colors,
+void endAfterStoreFailure(platform::Platform& platform, run::ColorPair colors, run::ColorPair normal,
                           std::int16_t code) {
     platform::Screen& screen = platform.screen;
     setColors(screen, colors);
@@ -193,16 +191,16 @@ void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& c
     // The terminal shows its own screen again once the program has ended,
     // so the message waits to be read.
     screen.writeAt(4, 1, "Hit any key to continue.");
-    endAfterKey(platform, context);
+    endAfterKey(platform, normal);
 }
 
-void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code) {
+void endAfterSortFailure(platform::Platform& platform, run::ColorPair normal, std::int16_t code) {
     platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     screen.clear();
     screen.writeAt(1, 1, sortFailureText(code));
     screen.writeAt(3, 1, "Hit any key to continue.");
-    endAfterKey(platform, context);
+    endAfterKey(platform, normal);
 }
 
 void drawProgress(platform::Screen& screen, std::int32_t current, std::int32_t total) {

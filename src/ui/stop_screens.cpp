@@ -46,7 +46,7 @@ void tellStop(platform::Platform& platform, const run::RunContext& context, std:
             getKey(platform);
             break;
         case run::StopKind::DataProblem:
-            showProblem(platform, context, stop.lines);
+            showProblem(platform, context.NormalColors, stop.lines);
             break;
         case run::StopKind::TooLittleMemory:
             tellTooLittleMemory(platform, context, shownDirectory);
@@ -55,8 +55,8 @@ void tellStop(platform::Platform& platform, const run::RunContext& context, std:
             break;
         case run::StopKind::EndOfProgram:
             if (stop.store.operation == run::StoreFailure::Operation::Sort)
-                endAfterSortFailure(platform, context, stop.store.code);
-            endAfterStoreFailure(platform, context, stop.store.colors, stop.store.code);
+                endAfterSortFailure(platform, context.NormalColors, stop.store.code);
+            endAfterStoreFailure(platform, stop.store.colors, context.NormalColors, stop.store.code);
     }
 }
 
