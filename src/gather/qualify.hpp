@@ -38,8 +38,8 @@ struct Gathering {
     run::Run& run;
     std::vector<std::int16_t> marks;
     std::int16_t visitCount = 0;
-    platform::BufferedWriter events;
     std::int32_t eventCount = 0;
+    platform::BufferedWriter events;
 };
 
 // Tests the individual `rin` for a birthday (the marriage `mrin` for a
