@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/memory.hpp"
+#include "store/held_store.hpp"
 #include "store/record_store.hpp"
 
 namespace talverine::store {
@@ -120,6 +121,26 @@ TEST_F(StoreTest, TakesTheLowestFreeSlotAndRefusesAnEleventh) {
     EXPECT_EQ(create(12, 3), handleOfSlot(3));
     EXPECT_EQ(create(12, 3), handleOfSlot(7));
     for (int slot = 1; slot <= RecordStore::kSlots; ++slot) EXPECT_EQ(store.storeRelease(handleOfSlot(slot)), 0);
+    EXPECT_EQ(store.slotsInUse(), 0);
+    EXPECT_EQ(memory.blocksInUse(), 0);
+}
+
+TEST_F(StoreTest, AHeldStoreIsReleasedOnceWhenItsHolderGoes) {
+    {
+        HeldStore held(store, create(12, 3));
+        EXPECT_EQ(held.handle(), handleOfSlot(1));
+        HeldStore taken(std::move(held));
+        EXPECT_EQ(held.handle(), 0);
+        EXPECT_EQ(store.slotsInUse(), 1) << "moving hands the store on";
+        taken = HeldStore(store, create(12, 3));
+        EXPECT_EQ(taken.handle(), handleOfSlot(2));
+        EXPECT_EQ(store.slotsInUse(), 1) << "the store moved over is released";
+        taken.release();
+        EXPECT_EQ(taken.handle(), 0);
+        EXPECT_EQ(store.slotsInUse(), 0);
+        HeldStore last(store, create(12, 3));
+        EXPECT_EQ(last.handle(), handleOfSlot(1));
+    }
     EXPECT_EQ(store.slotsInUse(), 0);
     EXPECT_EQ(memory.blocksInUse(), 0);
 }
