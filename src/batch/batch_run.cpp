@@ -308,8 +308,6 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     } catch (const run::RunStop& stop) {
         display.clear();
         if (auto stopped = stoppedRun(stop)) return *stopped;
-    } catch (const KeyAwaited&) {
-        return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");
     }
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
@@ -352,14 +350,20 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
                           (services.printModule ? services.printModule->problem() : "the program has no print module"));
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
-    const Database database = openDatabase(options, services, *typed, dataDirectory, context);
-    if (database.failure) return *database.failure;
-    // A GEDCOM file is named as a file, without the closing backslash.
-    const std::string shown =
-        database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
-    BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
-    result.notice = database.notice;
-    return result;
+    // Nothing of a batch run may wait for a key; one that does is a fault
+    // of the program, told as such once all it made is gone.
+    try {
+        const Database database = openDatabase(options, services, *typed, dataDirectory, context);
+        if (database.failure) return *database.failure;
+        // A GEDCOM file is named as a file, without the closing backslash.
+        const std::string shown =
+            database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
+        BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
+        result.notice = database.notice;
+        return result;
+    } catch (const KeyAwaited&) {
+        return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");
+    }
 }
 
 }  // namespace talverine::batch
