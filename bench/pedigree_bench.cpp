@@ -16,6 +16,7 @@
 #include "paf/date.hpp"
 #include "pafwrite/writer.hpp"
 #include "platform/keys.hpp"
+#include "run/run_stop.hpp"
 #include "support/run_harness.hpp"
 #include "synth/generator.hpp"
 
@@ -113,12 +114,15 @@ void gatherFamily(benchmark::State& state, std::int16_t scope, std::int16_t even
     int taken = 0;
     for (auto _ : state) {
         h.fake.keyboard.press('A').type(std::to_string(start)).press({platform::key::Enter, 'Y'});
-        if (gather::runExecution(h.run) != run::StageEnd::Continue) {
+        run::GatheredEvents gathered;
+        try {
+            gathered = gather::runExecution(h.run);
+        } catch (const run::RunStop&) {
             state.SkipWithError("the walk found no events");
             break;
         }
         state.PauseTiming();
-        events = h.run.eventCount;
+        events = gathered.count;
         taken = std::stoi(testing::textAt(h.fake.screen, 15, 33, 5));  // the walk's own counter
         h.context.IndivFile.reset();
         h.context.MarrFile.reset();

@@ -50,22 +50,13 @@ void storeSort(benchmark::State& state, Arrangement arrangement) {
     const std::vector<std::int32_t> keys = keysFor(arrangement);
     platform::Memory memory;
     store::RecordStore store(memory);
-    store::StoreRequest request;
-    request.elementSize = 12;
-    request.storageKind = 1;
-    request.count = kEntries + 1;
     const std::array<std::byte, 12> blank{};
-    const std::int16_t handle = store.storeCreate(blank, request);
+    const std::int16_t handle = store.storeCreate(blank, 12, kEntries + 1);
     if (handle < 0) {
         state.SkipWithError("store not created");
         return;
     }
-    request.handle = handle;
-    request.keyStart() = 0;
-    request.keyLength = 4;
-    request.keyType = store::kIntegerKey;
-    request.first() = 1;
-    request.last = kEntries;
+    const store::SortKey key{0, 4, store::kIntegerKey};
 
     std::array<std::byte, 12> entry{};
     for (auto _ : state) {
@@ -76,7 +67,7 @@ void storeSort(benchmark::State& state, Arrangement arrangement) {
             store.storePut(handle, k, entry);
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.storeSort(request));
+        benchmark::DoNotOptimize(store.storeSort(handle, 1, kEntries, key));
     }
     store.storeRelease(handle);
 }
@@ -101,26 +92,17 @@ void indexSort(benchmark::State& state) {
     }
     platform::Memory memory;
     store::RecordStore store(memory);
-    store::StoreRequest request;
-    request.elementSize = 120;
-    request.storageKind = 1;
-    request.count = kEntries + 1;
-    const std::int16_t handle = store.storeCreate(lines[0], request);
+    const std::int16_t handle = store.storeCreate(lines[0], 120, kEntries + 1);
     if (handle < 0) {
         state.SkipWithError("store not created");
         return;
     }
-    request.handle = handle;
-    request.keyStart() = 0;
-    request.keyLength = 120;
-    request.keyType = store::kTextKey;
-    request.first() = 1;
-    request.last = kEntries;
+    const store::SortKey key{0, 120, store::kTextKey};
     for (auto _ : state) {
         state.PauseTiming();
         for (std::int32_t k = 1; k <= kEntries; ++k) store.storePut(handle, k, lines[k - 1]);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.storeSort(request));
+        benchmark::DoNotOptimize(store.storeSort(handle, 1, kEntries, key));
     }
     store.storeRelease(handle);
 }

@@ -31,10 +31,12 @@
 #include "run/data_directory.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
+#include "run/run_stop.hpp"
 #include "sort/sort_pass.hpp"
 #include "treecache/gedcom_path.hpp"
 #include "treecache/tree_cache.hpp"
 #include "ui/existence.hpp"
+#include "ui/stop_screens.hpp"
 
 namespace talverine::batch {
 
@@ -45,9 +47,6 @@ constexpr std::string_view kPrinterName = "PRINTER.OUT";
 constexpr std::int32_t kHighestRin = 32767;
 
 BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
-
-// The text of the gathering screen that means the run found nothing.
-constexpr std::string_view kNoEvents = "No events found.";
 
 // A start that is not a person of the database: beyond its highest RIN, or
 // a record on the chain of deleted ones.
@@ -140,21 +139,37 @@ std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOpti
                                         *drawing};
 }
 
-// The stages of one run in order; a stage that stops tells why on the
-// screen, which in a batch run arrives here as a StageMessage.
-bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                const std::optional<report::WallCalendarSettings>& wall) {
-    if (gather::runExecution(run) != run::StageEnd::Continue) return false;
-    if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
-    if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
-    if (run.eventCount == 0) return true;
-    if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
-    if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
-    if (wall) return report::writeWallCalendar(run, *wall);
-    if (!isPrinterForm(options.form)) return report::writeReportFileAsMade(run);
-    if (!report::buildReportLines(run)) return false;
-    report::sendReport(run);
-    return true;
+// What the stages of a run made: whether the report was, and of how many
+// events.
+struct MadeReport {
+    bool written = true;  // false: the report file was not written
+    std::int32_t events = 0;
+};
+
+// The stages of one run in order; a stage that stops throws run::RunStop.
+MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
+                      const std::optional<report::WallCalendarSettings>& wall) {
+    run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
+    if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
+    if (events.count == 0) return {true, 0};
+    if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count};
+    if (options.withinDays && options.form == OutputForm::Plain)
+        return {report::writeReminder(run, events, *options.withinDays), events.count};
+    if (wall) return {report::writeWallCalendar(run, events, *wall), events.count};
+    if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
+    report::ComposedReport composed = report::buildReportLines(run, events);
+    report::sendReport(run, events, composed);
+    return {true, events.count};
+}
+
+// A run that stopped ends the batch run with status 1 and the words its
+// screen shows in the menus; nothing found is no failure.
+std::optional<BatchResult> stoppedRun(const run::RunStop& stop) {
+    switch (stop.kind) {
+        case run::StopKind::NoEvents: return std::nullopt;
+        case run::StopKind::Cancelled: return failed(exit_status::DataProblem, "no starting individual was chosen");
+        default: return failed(exit_status::DataProblem, ui::stopInOneLine(stop));
+    }
 }
 
 // Where the PAF files of a data directory are: the folder itself, or the
@@ -173,13 +188,14 @@ struct Database {
 std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
                                            const std::optional<report::WallCalendarSettings>& wall,
                                            const std::filesystem::path& finished) {
-    run.eventCount = 0;
     if (options.form == OutputForm::Ics || wall) {
+        const run::SortedEvents none{0, gather::eventTitle(run.context)};
         try {
-            if (wall ? report::writeWallCalendar(run, *wall) : report::writeCalendarIcs(run, ics)) return std::nullopt;
+            if (wall ? report::writeWallCalendar(run, none, *wall) : report::writeCalendarIcs(run, none, ics))
+                return std::nullopt;
             return "the calendar could not be written";
-        } catch (const StageMessage& message) {
-            return message.text;
+        } catch (const run::RunStop& stop) {
+            return ui::stopInOneLine(stop);
         }
     }
     platform::FileDescriptor empty(::open(finished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
@@ -243,7 +259,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
             return {failed(exit_status::DataProblem, asProblemLine(treecache::fileProblem(named)))};
     }
     platform::Screen screen;
-    BatchKeyboard keyboard(screen);
+    BatchKeyboard keyboard;
     BatchDisplay display(screen, services.showProgress);
     SilentSpeaker speaker;
     platform::Platform converting{screen, keyboard, display, services.clock, disk, speaker, services.printer,
@@ -281,7 +297,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         folder->hostPath() / std::string(printerToFile ? kPrinterName : kReportName);
 
     platform::Screen screen;
-    BatchKeyboard keyboard(screen);
+    BatchKeyboard keyboard;
     BatchDisplay display(screen, services.showProgress);
     SilentSpeaker speaker;
     std::optional<platform::SystemPrinter> filePrinter;
@@ -290,10 +306,10 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                                 filePrinter ? *filePrinter : services.printer, services.memory};
 
     store::RecordStore store(services.memory);
-    store::StoreRequest request;
     const std::string outputFile = folder->dosName() + std::string(kReportName);
     bool declined = false;
-    run::Run run{platform, context, dataDirectory, store, request, outputFile, declined};
+    bool pendingClear = false;
+    run::Run run{platform, context, dataDirectory, store, outputFile, declined, pendingClear};
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
     run.treeCache = services.trees.folder();
@@ -306,20 +322,19 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
     const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
-    bool nothingFound = false;
+    std::int32_t reported = 0;
     try {
         run::RunCleanup cleanup(run);
-        if (!makeReport(run, options, ics, wall)) return failed(exit_status::DataProblem, "the run stopped");
-    } catch (const StageMessage& message) {
+        const MadeReport made = makeReport(run, options, ics, wall);
+        if (!made.written) return failed(exit_status::DataProblem, "the run stopped");
+        reported = made.events;
+    } catch (const run::RunStop& stop) {
         display.clear();
-        if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
-        nothingFound = true;
-    } catch (const platform::ProgramEnd&) {
-        return failed(exit_status::DataProblem, "the run could not go on");
+        if (auto stopped = stoppedRun(stop)) return *stopped;
     }
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
-    if (nothingFound || run.eventCount == 0) {
+    if (reported == 0) {
         // To standard output or the printer, nothing is nothing.
         if (!toFile) return {};
         const auto problem = makeEmptyReport(run, options, ics, wall, finished);
@@ -359,14 +374,20 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     run::RunContext context = run::startRunContext(services.clock);
     applyOptions(options, context);
     if (auto problem = outputNameProblem(options, services, dataDirectory)) return failed(exit_status::DataProblem, *problem);
-    const Database database = openDatabase(options, services, *typed, dataDirectory, context);
-    if (database.failure) return *database.failure;
-    // A GEDCOM file is named as a file, without the closing backslash.
-    const std::string shown =
-        database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
-    BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
-    result.notice = database.notice;
-    return result;
+    // Nothing of a batch run may wait for a key; one that does is a fault
+    // of the program, told as such once all it made is gone.
+    try {
+        const Database database = openDatabase(options, services, *typed, dataDirectory, context);
+        if (database.failure) return *database.failure;
+        // A GEDCOM file is named as a file, without the closing backslash.
+        const std::string shown =
+            database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
+        BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
+        result.notice = database.notice;
+        return result;
+    } catch (const KeyAwaited&) {
+        return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");
+    }
 }
 
 }  // namespace talverine::batch

@@ -6,7 +6,6 @@
 
 #include "batch/delivery.hpp"
 #include "platform/cp437.hpp"
-#include "ui/furniture.hpp"
 
 namespace talverine::batch {
 
@@ -34,26 +33,6 @@ void showOnStandardError(std::string_view bytes) { writeStream(STDERR_FILENO, by
 
 }  // namespace
 
-std::string screenMessage(const platform::Screen& screen) {
-    static constexpr std::string_view kHints[] = {"Hit any key to continue.", "Hit any key to continue"};
-    // The clock runs in columns 73-80 of row 1 at every key wait; when the
-    // header is shown, row 1 and the status row 25 are its own.
-    const std::string top = screen.rowText(1).substr(0, 72);
-    const bool header = top.find(ui::kTitle) != std::string::npos;
-    std::string message;
-    for (int row = header ? 2 : 1; row <= (header ? platform::kScreenRows - 1 : platform::kScreenRows); ++row) {
-        const std::string text = row == 1 ? top : screen.rowText(row);
-        std::string_view words = trimmed(text);
-        for (std::string_view hint : kHints) {
-            if (const auto at = words.find(hint); at != std::string_view::npos) words = trimmed(words.substr(0, at));
-        }
-        if (words.empty()) continue;
-        if (!message.empty()) message += ' ';
-        message += words;
-    }
-    return message;
-}
-
 SignalWatch::SignalWatch() {
     gCaught = 0;
     struct sigaction action {};
@@ -80,7 +59,7 @@ void SignalWatch::check() {
 
 std::optional<platform::KeyCode> BatchKeyboard::poll(std::chrono::milliseconds) {
     SignalWatch::check();
-    throw StageMessage{screenMessage(screen_)};
+    throw KeyAwaited{};
 }
 
 void BatchDisplay::present() {

@@ -17,21 +17,15 @@
 
 namespace talverine::batch {
 
-// A stage waited for a key: in a batch run that means it has told the user
-// of a problem. Carries what the screen says.
-struct StageMessage {
-    std::string text;
-};
+// A stage waited for a key, which a batch run has none to give: a fault
+// of the program, never the way a stage tells what happened.
+struct KeyAwaited {};
 
 // SIGTERM, SIGHUP or SIGINT arrived; thrown where the stages next show
 // their progress, so that unwinding removes what the run made.
 struct EndingSignal {
     int signal = 0;
 };
-
-// The words on the screen, row after row joined by blanks, without the
-// key-wait hints.
-std::string screenMessage(const platform::Screen& screen);
 
 // Catches the ending signals while it lives and puts back the handlers
 // that were there before.
@@ -53,12 +47,8 @@ private:
 
 class BatchKeyboard final : public platform::Keyboard {
 public:
-    explicit BatchKeyboard(const platform::Screen& screen) : screen_(screen) {}
-    // Never gives a key: throws StageMessage (or EndingSignal).
+    // Never gives a key: throws KeyAwaited (or EndingSignal).
     std::optional<platform::KeyCode> poll(std::chrono::milliseconds wait) override;
-
-private:
-    const platform::Screen& screen_;
 };
 
 // Shows the stage and its percentage on one line of standard error when

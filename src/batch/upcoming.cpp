@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "report/reminder_list.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::batch {
 
@@ -46,33 +46,30 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-bool keepUpcoming(run::Run& run, int days) {
-    const auto n = static_cast<std::size_t>(run.eventCount);
-    std::vector<std::byte> records(n * gather::kEventRecordSize);
+run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, int days) {
+    const auto n = static_cast<std::size_t>(events.count);
+    std::vector<std::byte> records(n * run::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
         !run.context.EventFile->readAt(0, records)) {
-        ui::showProblem(run.platform, run.context,
-                           "The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + ".");
-        return false;
+        throw run::dataProblem(
+            {"The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + "."});
     }
     std::vector<std::int32_t> keys(n);
     for (std::size_t k = 0; k < n; ++k)
-        keys[k] = gather::number32(std::span(records).subspan(k * gather::kEventRecordSize));
+        keys[k] = run::number32(std::span(records).subspan(k * run::kEventRecordSize));
 
     const std::vector<std::size_t> order = upcomingOrder(keys, run.platform.clock.now(), days);
     std::vector<std::byte> kept;
-    kept.reserve(order.size() * gather::kEventRecordSize);
+    kept.reserve(order.size() * run::kEventRecordSize);
     for (const std::size_t at : order) {
-        const auto record = std::span(records).subspan(at * gather::kEventRecordSize, gather::kEventRecordSize);
+        const auto record = std::span(records).subspan(at * run::kEventRecordSize, run::kEventRecordSize);
         kept.insert(kept.end(), record.begin(), record.end());
     }
     if (!run.context.EventFile->writeAt(0, kept)) {
-        ui::showProblem(run.platform, run.context,
-                           "The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + ".");
-        return false;
+        throw run::dataProblem(
+            {"The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + "."});
     }
-    run.eventCount = static_cast<std::int32_t>(order.size());
-    return true;
+    return {static_cast<std::int32_t>(order.size()), events.title};
 }
 
 }  // namespace talverine::batch

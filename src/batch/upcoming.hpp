@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::batch {
@@ -26,9 +27,9 @@ std::optional<int> daysToAnniversary(std::int32_t eventKey, const platform::Date
 std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, const platform::DateTime& today,
                                        int days);
 
-// Keeps in TEMP.DAT only the upcoming events of the run, in that order, and
-// sets run.eventCount. False when TEMP.DAT could not be read or written
-// (the user was told).
-bool keepUpcoming(run::Run& run, int days);
+// Keeps in TEMP.DAT only the upcoming events of the sorted events, in that
+// order, and gives them. Throws run::RunStop when TEMP.DAT could not be
+// read or written.
+run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, int days);
 
 }  // namespace talverine::batch

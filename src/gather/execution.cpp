@@ -6,10 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "gather/event_record.hpp"
 #include "gather/qualify.hpp"
 #include "gather/traversal.hpp"
 #include "paf/records.hpp"
+#include "run/event_record.hpp"
+#include "run/work_files.hpp"
 #include "search/identify.hpp"
 #include "ui/furniture.hpp"
 
@@ -23,7 +24,7 @@ constexpr std::string_view kMarriagesFile = "MARR2.DAT";
 // The most records a 16-bit record number can name.
 constexpr std::int32_t kHighestAddressable = 32767;
 
-void showHeaderProblem(run::Run& run, paf::HeaderStatus status, std::string_view fileName) {
+run::RunStop headerProblem(const run::Run& run, paf::HeaderStatus status, std::string_view fileName) {
     const std::string name(fileName);
     std::string problem;
     switch (status) {
@@ -39,7 +40,7 @@ void showHeaderProblem(run::Run& run, paf::HeaderStatus status, std::string_view
             problem = name + " in the data directory is damaged: " + std::string(paf::headerDamage(status)) + ".";
             break;
     }
-    ui::showProblem(run.platform, run.context, {problem, run.dataDirectory});
+    return run::dataProblem({problem, run.dataDirectory});
 }
 
 // A header that claims more records than a record number can name is held
@@ -50,27 +51,19 @@ paf::FileHeader withinAddressableRange(paf::FileHeader header) {
     return header;
 }
 
-bool readHeader(run::Run& run, std::string_view fileName, paf::FileHeader& header) {
+paf::FileHeader readHeader(const run::Run& run, std::string_view fileName) {
     const paf::HeaderResult result = paf::readFileHeader(run.platform.disk, run.databaseFile(fileName));
-    if (result.status != paf::HeaderStatus::Ok) {
-        showHeaderProblem(run, result.status, fileName);
-        return false;
-    }
-    header = withinAddressableRange(result.header);
-    return true;
+    if (result.status != paf::HeaderStatus::Ok) throw headerProblem(run, result.status, fileName);
+    return withinAddressableRange(result.header);
 }
 
 // Opens a PAF file for the run and, when the run reads it record by record,
 // reads the part that its records can occupy into memory once.
-bool openDatabaseFile(run::Run& run, std::string_view fileName, const paf::FileHeader& header,
+void openDatabaseFile(const run::Run& run, std::string_view fileName, const paf::FileHeader& header,
                       std::size_t recordSize, std::optional<platform::ReadOnlyFile>& channel, bool preload = true) {
     channel = run.platform.disk.openRead(run.databaseFile(fileName));
-    if (!channel) {
-        showHeaderProblem(run, paf::HeaderStatus::Unreadable, fileName);
-        return false;
-    }
+    if (!channel) throw headerProblem(run, paf::HeaderStatus::Unreadable, fileName);
     if (preload) channel->preload((static_cast<std::uint64_t>(header.highestNumber) + 1) * recordSize);
-    return true;
 }
 
 // Whether the stages read individuals one by one. All the marriages of the
@@ -80,26 +73,18 @@ bool readsIndividuals(const run::RunContext& context) {
     return context.EventKind == run::kBirthdays || context.LivingOnly || context.Scope != run::kWholeDatabase;
 }
 
-bool openFiles(run::Run& run) {
+void openFiles(run::Run& run) {
     run::RunContext& context = run.context;
-    if (!openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile,
-                          readsIndividuals(context)) ||
-        !openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile))
-        return false;
+    openDatabaseFile(run, kIndividualsFile, context.IndivHeader, paf::kIndividualSize, context.IndivFile,
+                     readsIndividuals(context));
+    openDatabaseFile(run, kMarriagesFile, context.MarrHeader, paf::kMarriageSize, context.MarrFile);
     // An event file of an earlier run keeps what lies past this run's
     // events: nothing beyond them is ever read.
-    context.EventFile = openWorkFile(run, run::kEventWorkFile, false);
-    if (!context.EventFile) return false;
+    context.EventFile = run::openWorkFileOrStop(run, run::kEventWorkFile, false);
     // An event file in memory takes room for its largest size at once
     // rather than growing by copies of itself; without the room it grows.
     const paf::FileHeader& header = context.EventKind == run::kBirthdays ? context.IndivHeader : context.MarrHeader;
-    context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * kEventRecordSize);
-    return true;
-}
-
-std::string eventTitle(const run::RunContext& context) {
-    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
-    return context.LivingOnly ? "Living marriages" : "All marriages";
+    context.EventFile->reserve(static_cast<std::size_t>(std::max(header.highestNumber, 0)) * run::kEventRecordSize);
 }
 
 void showCountdown(platform::Platform& platform, std::int32_t value) {
@@ -130,9 +115,9 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
         showCountdown(platform, --live);
     }
 
-    ui::showStageLabel(platform, context, birthdays ? ui::stage::CheckingIndividuals
+    ui::showStageLabel(platform, context.AlertColors, birthdays ? ui::stage::CheckingIndividuals
                                                        : ui::stage::CheckingMarriages);
-    ui::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context.ProgressColors);
     for (paf::RecordNumber number = 1; number <= header.highestNumber; ++number) {
         ui::showProgress(platform, number, header.highestNumber);
         if (gathering.marks[static_cast<std::size_t>(number)] > kDeletedMark) {
@@ -147,15 +132,16 @@ void checkWholeDatabase(Gathering& gathering, const paf::FileHeader& header) {
 }
 
 // The ancestors or the descendants of a starting individual that the user
-// chooses; false when the user went back to the main menu instead.
-bool walkFamily(Gathering& gathering) {
+// chooses; the run stops, cancelled, when the user went back to the main
+// menu instead.
+void walkFamily(Gathering& gathering) {
     run::Run& run = gathering.run;
     const run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
     paf::IndividualRecord lastRead;
     const paf::RecordNumber start =
         run.startingIndividual > 0 ? run.startingIndividual : search::identifyStartingIndividual(run, lastRead);
-    if (start < 1) return false;
+    if (start < 1) throw run::RunStop{run::StopKind::Cancelled};
 
     const bool ancestors = context.Scope == run::kAncestorsOnly;
     ui::setColors(platform.screen, context.NormalColors);
@@ -167,95 +153,49 @@ bool walkFamily(Gathering& gathering) {
         (ancestors ? ancestorBirthdays : descendantBirthdays)(gathering, start);
     else
         (ancestors ? ancestorMarriages : descendantMarriages)(gathering, start);
-    return true;
 }
 
-// The candidates of the run's scope, each marked and qualified; false when
-// no starting individual was chosen for a walk over the family links.
-bool findCandidates(Gathering& gathering, const paf::FileHeader& header) {
+// The candidates of the run's scope, each marked and qualified.
+void findCandidates(Gathering& gathering, const paf::FileHeader& header) {
     const std::int16_t scope = gathering.run.context.Scope;
-    if (scope == run::kAncestorsOnly || scope == run::kDescendantsOnly) return walkFamily(gathering);
-    checkWholeDatabase(gathering, header);
-    return true;
-}
-
-std::string workPlace(const run::Run& run) {
-    return run.workDirectory == run.dataDirectory ? "the data directory" : "the work folder";
+    if (scope == run::kAncestorsOnly || scope == run::kDescendantsOnly) {
+        walkFamily(gathering);
+    } else {
+        checkWholeDatabase(gathering, header);
+    }
 }
 
 }  // namespace
 
-std::optional<platform::File> openWorkFile(run::Run& run, std::string_view fileName, bool empty) {
-    platform::WorkFileResult opened = run.openWorkFile(fileName, empty);
-    if (opened.file) return std::move(opened.file);
-    if (opened.occupant.empty()) {
-        showWorkFileProblem(run, fileName, WorkFileProblem::CannotCreate);
-    } else {
-        ui::showProblem(run.platform, run.context,
-                        {std::string(fileName) + " in " + workPlace(run) + " is " + opened.occupant +
-                             ", not a work file.",
-                         run.workDirectory, "Move it out of the way, then run again."});
-    }
-    return std::nullopt;
+std::string eventTitle(const run::RunContext& context) {
+    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
+    return context.LivingOnly ? "Living marriages" : "All marriages";
 }
 
-void showWorkFileProblem(run::Run& run, std::string_view fileName, WorkFileProblem problem) {
-    const std::string name(fileName);
-    const std::string place = workPlace(run);
-    std::string what;
-    std::string_view advice;
-    switch (problem) {
-        case WorkFileProblem::CannotCreate:
-            what = "The work file " + name + " cannot be created in " + place;
-            advice = "Check that the directory can be written to.";
-            break;
-        case WorkFileProblem::CannotWrite:
-            what = "The work file " + name + " could not be written in " + place;
-            advice = "The disk may be full.";
-            break;
-        case WorkFileProblem::CannotRead:
-            what = "The work file " + name + " could not be read back from " + place;
-            advice = "The disk may be failing.";
-            break;
-    }
-    ui::showProblem(run.platform, run.context, {what, run.workDirectory, advice});
-}
-
-run::StageEnd runExecution(run::Run& run) {
+run::GatheredEvents runExecution(run::Run& run) {
     run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
-    if (!readHeader(run, kIndividualsFile, context.IndivHeader) || !readHeader(run, kMarriagesFile, context.MarrHeader))
-        return run::StageEnd::BackToMenu;
+    context.IndivHeader = readHeader(run, kIndividualsFile);
+    context.MarrHeader = readHeader(run, kMarriagesFile);
     const paf::FileHeader& header = context.EventKind == run::kBirthdays ? context.IndivHeader : context.MarrHeader;
-    if (!openFiles(run)) return run::StageEnd::BackToMenu;
+    openFiles(run);
 
     Gathering gathering(run, *context.EventFile, header.highestNumber);
-    run.eventCount = 0;
     ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
     ui::drawHeader(platform, run.dataDirectory, context);
     if (run.workDirectory != run.dataDirectory)
         platform.screen.writeAt(3, 1, "The data directory cannot be written to: work files go to " + run.workDirectory);
-    run.eventTitle = eventTitle(context);
 
-    if (!findCandidates(gathering, header)) return run::StageEnd::BackToMenu;
+    findCandidates(gathering, header);
     // A record that could not be read came as zeros: what was gathered
     // from it is wrong.
     const bool individualsFailed = context.IndivFile->failed();
-    if (individualsFailed || context.MarrFile->failed()) {
-        showHeaderProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
-        return run::StageEnd::BackToMenu;
-    }
-    if (!gathering.events.flush()) {
-        showWorkFileProblem(run, run::kEventWorkFile, WorkFileProblem::CannotWrite);
-        return run::StageEnd::BackToMenu;
-    }
-    if (run.eventCount < 1) {
-        platform.screen.writeAt(18, 20, "No events found.  Hit any key to continue.");
-        ui::getKey(platform);
-        return run::StageEnd::BackToMenu;
-    }
-    return run::StageEnd::Continue;
+    if (individualsFailed || context.MarrFile->failed())
+        throw headerProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
+    if (!gathering.events.flush()) throw run::workFileStop(run, run::kEventWorkFile, run::WorkFileProblem::CannotWrite);
+    if (gathering.eventCount < 1) throw run::RunStop{run::StopKind::NoEvents};
+    return {gathering.eventCount, eventTitle(context)};
 }
 
 }  // namespace talverine::gather

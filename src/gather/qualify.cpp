@@ -1,7 +1,7 @@
 #include "gather/qualify.hpp"
 
-#include "gather/event_record.hpp"
 #include "paf/date.hpp"
+#include "run/event_record.hpp"
 
 namespace talverine::gather {
 
@@ -41,8 +41,8 @@ paf::RecordNumber recordedSpouse(const run::RunContext& context, paf::RecordNumb
     return isLink(rin, context.IndivHeader) ? rin : 0;
 }
 
-void append(Gathering& gathering, const EventRecord& record) {
-    gathering.events.write(encodeEvent(record));
+void append(Gathering& gathering, const run::EventRecord& record) {
+    gathering.events.write(run::encodeEvent(record));
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
     if (!admitted(birth, context)) return;
     if (context.LivingOnly && (!withinHorizon(context, birth.year, kIndividualHorizon) || hasDied(person))) return;
 
-    ++gathering.run.eventCount;
-    EventRecord record;
+    ++gathering.eventCount;
+    run::EventRecord record;
     record.eventKey = paf::eventKey(birth);
     record.number = rin;
     record.given1 = person.given1;
@@ -78,8 +78,8 @@ void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
          !spouseMayLive(context, marriage.wife)))
         return;
 
-    const std::int32_t k = ++gathering.run.eventCount;
-    EventRecord record;
+    const std::int32_t k = ++gathering.eventCount;
+    run::EventRecord record;
     record.eventKey = paf::eventKey(married);
     record.number = mrin;
     record.given1 = recordedSpouse(context, marriage.husband);

@@ -27,7 +27,7 @@ constexpr bool isLink(paf::RecordNumber number, const paf::FileHeader& header) {
 }
 
 // What the gathering of one run keeps between candidates. The events are
-// counted in run.eventCount; each new value is the number of its record in
+// counted in eventCount; each new value is the number of its record in
 // TEMP.FIL, which the writer fills front to back.
 struct Gathering {
     // `highest` is the highest record number of the run's event kind; the
@@ -38,6 +38,7 @@ struct Gathering {
     run::Run& run;
     std::vector<std::int16_t> marks;
     std::int16_t visitCount = 0;
+    std::int32_t eventCount = 0;
     platform::BufferedWriter events;
 };
 

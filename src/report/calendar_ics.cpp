@@ -365,8 +365,10 @@ private:
 
 class CalendarWriter {
 public:
-    CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
+    CalendarWriter(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings,
+                   const paf::NameFile& names)
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
+          words_(lookup_, names.numbersHeld()),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -397,8 +399,8 @@ public:
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
 
         ContentLines lines(out);
         lines.property("BEGIN", "VCALENDAR");
@@ -410,7 +412,7 @@ public:
         lines.textProperty("NAME", name);
         lines.textProperty("X-WR-CALNAME", name);
 
-        const std::int32_t n = run_.eventCount;
+        const std::int32_t n = events_.count;
         if (n > 0) {
             EventReader events(*run_.context.EventFile);
             for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
@@ -429,7 +431,7 @@ private:
     // The events as the run's title names them ("All birthdays" gives
     // "Birthdays"), then the database.
     std::string calendarName() const {
-        std::string_view events = run_.eventTitle;
+        std::string_view events = events_.title;
         std::string name;
         if (events.starts_with("All ") && events.size() > 4) {
             name += platform::upperCasedPc(events[4]);
@@ -442,7 +444,7 @@ private:
 
     // What the UID takes from the event: its kind, date and record number,
     // and the names of its people as they are stored.
-    Digest digestOf(const gather::EventRecord& event) {
+    Digest digestOf(const run::EventRecord& event) {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
         digest.add(event.eventKey);
@@ -477,7 +479,7 @@ private:
 
     // The summary of the event, in summary_, a buffer kept from event to
     // event.
-    void makeSummary(const gather::EventRecord& event, int year) {
+    void makeSummary(const run::EventRecord& event, int year) {
         if (birthdays_) {
             summary_.assign("Birthday: ");
             appendName(person_);
@@ -508,7 +510,7 @@ private:
     // The description before the origin: "Married in YEAR. ".
     static constexpr std::size_t kYearOctets = std::string_view("Married in . ").size() + kNumberOctets;
 
-    void writeEvent(ContentLines& lines, const gather::EventRecord& event) {
+    void writeEvent(ContentLines& lines, const run::EventRecord& event) {
         const int year = event.eventKey % 10000;
         if (birthdays_) {
             words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
@@ -569,6 +571,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
     SummaryWords words_;
@@ -591,14 +594,13 @@ private:
 
 }  // namespace
 
-bool writeCalendarIcs(run::Run& run, const IcsSettings& settings) {
-    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    CalendarWriter calendar(run, settings, *names);
+bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings) {
+    if (events.count > 0) requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    CalendarWriter calendar(run, events, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = calendar.write(out)) return unreadable;
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -15,13 +16,13 @@ struct IcsSettings {
     std::string databaseName;    // UTF-8, in the calendar's name ("Birthdays - family") and the descriptions
 };
 
-// Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile,
+// Writes the events of TEMP.DAT (records 1 to events.count of EventFile,
 // in that order) as one VCALENDAR to the file OutputFile, as safely as the
 // other report files (see writeOutputFile); with no events, a calendar
 // without any. Each event's UID comes from the event alone (its kind, its
 // record numbers, its date and its people's names), so it stays the same
 // from run to run, wherever the database lies and whatever else it holds.
 // False when the user was told of a problem.
-bool writeCalendarIcs(run::Run& run, const IcsSettings& settings);
+bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings);
 
 }  // namespace talverine::report

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "platform/cp437.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::report {
 
@@ -29,7 +30,7 @@ NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& contex
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
 
-void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) const {
+void NameLookup::birthday(const run::EventRecord& event, PersonName& person) const {
     named(event.number, event.given1, event.given2, event.given3, event.surname, event.title, person);
     person.hasMarriedSurname = event.sexOrMarriedSurname != 0;
     person.marriedSurname = text(event.sexOrMarriedSurname);
@@ -39,7 +40,7 @@ void NameLookup::birthday(const gather::EventRecord& event, PersonName& person) 
     if (unicode_) person.idNumber = platform::textToUtf8(person.idNumber);
 }
 
-void NameLookup::marriage(const gather::EventRecord& event, Couple& couple) const {
+void NameLookup::marriage(const run::EventRecord& event, Couple& couple) const {
     couple.mrin = event.number;
     couple.divorced = event.divorced();
     spouse(event.husband(), couple.husband);
@@ -105,32 +106,28 @@ LineOptions namesOnlyOptions(const run::RunContext& context, bool unicode) {
     return options;
 }
 
-std::optional<gather::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
+std::optional<run::EventRecord> EventReader::record(std::int32_t k, std::int32_t count) {
     if (k < first_ || k >= first_ + loaded_) {
         const std::int32_t records = std::min(kRecordsPerRead, count - k + 1);
-        buffer_.resize(static_cast<std::size_t>(records) * gather::kEventRecordSize);
-        const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * gather::kEventRecordSize;
+        buffer_.resize(static_cast<std::size_t>(records) * run::kEventRecordSize);
+        const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * run::kEventRecordSize;
         if (offset + buffer_.size() > file_.size() || !file_.readAt(offset, buffer_)) return std::nullopt;
         first_ = k;
         loaded_ = records;
     }
-    const auto at = static_cast<std::size_t>(k - first_) * gather::kEventRecordSize;
-    return gather::decodeEvent(
-        std::span<const std::byte, gather::kEventRecordSize>(buffer_.data() + at, gather::kEventRecordSize));
+    const auto at = static_cast<std::size_t>(k - first_) * run::kEventRecordSize;
+    return run::decodeEvent(
+        std::span<const std::byte, run::kEventRecordSize>(buffer_.data() + at, run::kEventRecordSize));
 }
 
-std::optional<paf::NameFile> openNames(run::Run& run) {
+paf::NameFile openNames(const run::Run& run) {
     auto names = paf::NameFile::open(run.platform.disk, run.dataDirectory);
-    if (!names)
-        ui::showProblem(run.platform, run.context,
-                           "The names could not be read from " + run.databaseFile("NAME2.DAT") + ".");
-    return names;
+    if (!names) throw run::dataProblem({"The names could not be read from " + run.databaseFile("NAME2.DAT") + "."});
+    return std::move(*names);
 }
 
-bool sortedEventsOpen(run::Run& run) {
-    if (run.context.EventFile) return true;
-    ui::showProblem(run.platform, run.context, "The sorted events are no longer open.");
-    return false;
+void requireSortedEvents(const run::Run& run) {
+    if (!run.context.EventFile) throw run::dataProblem({"The sorted events are no longer open."});
 }
 
 std::optional<std::string> namesUnreadMessage(const run::Run& run, const paf::NameFile& names) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "paf/records.hpp"
 #include "platform/work_file.hpp"
 #include "report/line_forms.hpp"
@@ -23,8 +23,8 @@ class NameLookup {
 public:
     NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode);
 
-    void birthday(const gather::EventRecord& event, PersonName& person) const;
-    void marriage(const gather::EventRecord& event, Couple& couple) const;
+    void birthday(const run::EventRecord& event, PersonName& person) const;
+    void marriage(const run::EventRecord& event, Couple& couple) const;
 
     // For a pass that keeps what it makes of each name number: the text of
     // a number (empty for 0 and for numbers the file lacks), and the name
@@ -62,7 +62,7 @@ public:
     explicit EventReader(const platform::File& file) : file_(file) {}
 
     // Record k (1-based) of count; nothing when it cannot be read.
-    std::optional<gather::EventRecord> record(std::int32_t k, std::int32_t count);
+    std::optional<run::EventRecord> record(std::int32_t k, std::int32_t count);
 
 private:
     const platform::File& file_;
@@ -71,12 +71,12 @@ private:
     std::int32_t loaded_ = 0;
 };
 
-// NAME2.DAT of the run's data directory; nothing, after telling the user,
-// when it cannot be opened.
-std::optional<paf::NameFile> openNames(run::Run& run);
+// NAME2.DAT of the run's data directory; throws run::RunStop when it
+// cannot be opened.
+paf::NameFile openNames(const run::Run& run);
 
-// True when TEMP.DAT is open on EventFile; otherwise the user is told.
-bool sortedEventsOpen(run::Run& run);
+// Throws run::RunStop unless TEMP.DAT is open on EventFile.
+void requireSortedEvents(const run::Run& run);
 
 // What the user is told when a record of TEMP.DAT cannot be read.
 std::string eventsUnreadableMessage(const run::Run& run);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/cp437.hpp"
-#include "ui/furniture.hpp"
+#include "run/run_stop.hpp"
 
 namespace talverine::report {
 
@@ -36,18 +36,19 @@ std::size_t unicodeCut(std::string_view text, std::size_t room) {
 
 // Stores the first `length` bytes of text as line k of `size` bytes.
 template <std::size_t size>
-void storedLine(run::Run& run, std::int32_t k, std::string_view text, std::size_t length) {
+void storedLine(store::RecordStore& records, std::int16_t handle, std::int32_t k, std::string_view text,
+                std::size_t length) {
     std::array<std::byte, size> line;
     std::memcpy(line.data(), text.data(), length);
     std::fill(line.begin() + static_cast<std::ptrdiff_t>(length), line.end(), std::byte{' '});
-    run.store.storePut(run.handle, k, line);
+    records.storePut(handle, k, line);
 }
 
 // Line k of `size` bytes read into held, without its trailing blanks.
 template <std::size_t size>
-std::string_view heldLine(const run::Run& run, std::int32_t k, LineText& held) {
+std::string_view heldLine(const store::RecordStore& records, std::int16_t handle, std::int32_t k, LineText& held) {
     // A line that cannot be read is a blank one.
-    if (run.store.storeGet(run.handle, k, std::as_writable_bytes(std::span(held).template first<size>())) !=
+    if (records.storeGet(handle, k, std::as_writable_bytes(std::span(held).template first<size>())) !=
         store::store_code::Ok)
         return {};
     // The blanks that pad a line are passed over eight at a time.
@@ -61,53 +62,45 @@ std::string_view heldLine(const run::Run& run, std::int32_t k, LineText& held) {
     return std::string_view(held.data(), length);
 }
 
+// The bytes of text that a line of the store keeps.
+std::size_t keptLength(bool unicode, std::string_view text) {
+    return unicode ? unicodeCut(text, kUnicodeLineBytes) : std::min(text.size(), kLineSize);
+}
+
 }  // namespace
 
-void createLineStore(run::Run& run, std::int32_t count) {
+LineStore::LineStore(run::Run& run, std::int32_t count)
+    : records_(&run.store), count_(count), unicode_(run.unicodeText) {
     const LineBytes blank = blankLine();
-    run.request.elementSize = static_cast<std::uint16_t>(lineBytes(run));
-    run.request.storageKind = 1;
-    run.request.count = count + 1;
-    const std::int16_t answer = run.store.storeCreate(blank, run.request);
-    if (answer > 0) {
-        run.handle = answer;
-        return;
-    }
-    ui::endAfterStoreFailure(run.platform, run.context, run.context.AlertColors, answer);
+    const std::int16_t answer = run.store.storeCreate(blank, static_cast<std::uint16_t>(lineBytes(run)), count + 1);
+    if (answer <= 0) throw run::storeFailed(run::StoreFailure::Operation::Create, answer, run.context.AlertColors);
+    held_ = store::HeldStore(run.store, answer);
 }
 
-// The bytes of text that a line of the store keeps.
-std::size_t keptLength(const run::Run& run, std::string_view text) {
-    return run.unicodeText ? unicodeCut(text, kUnicodeLineBytes) : std::min(text.size(), kLineSize);
-}
-
-void putLine(run::Run& run, std::int32_t k, std::string_view text) {
-    if (run.unicodeText) {
-        storedLine<kUnicodeLineBytes>(run, k, text, keptLength(run, text));
+void LineStore::put(std::int32_t k, std::string_view text) {
+    if (unicode_) {
+        storedLine<kUnicodeLineBytes>(*records_, handle(), k, text, keptLength(unicode_, text));
     } else {
-        storedLine<kLineSize>(run, k, text, keptLength(run, text));
+        storedLine<kLineSize>(*records_, handle(), k, text, keptLength(unicode_, text));
     }
+}
+
+std::string LineStore::line(std::int32_t k) const {
+    LineText held;
+    return std::string(line(k, held));
+}
+
+std::string_view LineStore::line(std::int32_t k, LineText& held) const {
+    if (records_ == nullptr) return {};
+    // A size known when compiled lets the scan of the blanks unroll.
+    return unicode_ ? heldLine<kUnicodeLineBytes>(*records_, handle(), k, held)
+                    : heldLine<kLineSize>(*records_, handle(), k, held);
 }
 
 std::string_view asStoredLine(const run::Run& run, std::string_view text) {
-    std::size_t length = keptLength(run, text);
+    std::size_t length = keptLength(run.unicodeText, text);
     while (length > 0 && text[length - 1] == ' ') --length;
     return text.substr(0, length);
-}
-
-std::string lineAt(const run::Run& run, std::int32_t k) {
-    LineText held;
-    return std::string(lineAt(run, k, held));
-}
-
-std::string_view lineAt(const run::Run& run, std::int32_t k, LineText& held) {
-    // A size known when compiled lets the scan of the blanks unroll.
-    return run.unicodeText ? heldLine<kUnicodeLineBytes>(run, k, held) : heldLine<kLineSize>(run, k, held);
-}
-
-void releaseStore(run::Run& run) {
-    if (run.handle != 0) run.store.storeRelease(run.handle);
-    run.handle = 0;
 }
 
 }  // namespace talverine::report

@@ -10,6 +10,7 @@
 #include "platform/file.hpp"
 #include "report/destinations.hpp"
 #include "report/line_store.hpp"
+#include "run/run_stop.hpp"
 #include "store/record_store.hpp"
 #include "ui/furniture.hpp"
 
@@ -73,15 +74,17 @@ class IndexLines {
     static constexpr std::size_t kFetchedAhead = 8;
 
 public:
-    IndexLines(const run::Run& run, std::int32_t count) : run_(run), count_(count) {}
-    IndexLines(const run::Run& run, std::vector<std::string_view> sorted)
-        : run_(run), count_(static_cast<std::int32_t>(sorted.size())), inMemory_(std::move(sorted)) {}
+    explicit IndexLines(LineStore stored) : count_(stored.count()), stored_(std::move(stored)) {}
+    explicit IndexLines(std::vector<std::string_view> sorted)
+        : count_(static_cast<std::int32_t>(sorted.size())), inMemory_(std::move(sorted)) {}
 
     std::int32_t count() const { return count_; }
+    // The lines in the index store; empty when they lie in TV.IDX.
+    const LineStore& stored() const { return stored_; }
     // Line k (from 1) without its trailing blanks, read into held from the
     // store.
     std::string_view line(std::int32_t k, LineText& held) const {
-        if (inMemory_.empty()) return lineAt(run_, k, held);
+        if (inMemory_.empty()) return stored_.line(k, held);
         // Sorted, the lines lie all over TV.IDX: the one a few places on is
         // fetched while this one is copied.
         const auto at = static_cast<std::size_t>(k - 1);
@@ -90,16 +93,18 @@ public:
     }
 
 private:
-    const run::Run& run_;
     std::int32_t count_;
+    LineStore stored_;
     std::vector<std::string_view> inMemory_;
 };
 
 // The index lines of the run, sorted; nothing when TV.IDX could not be
-// read. Lines to be shown on the screen are always in the index store.
-std::optional<IndexLines> loadIndex(run::Run& run, bool inStore) {
-    const std::int32_t m = run.context.EventKind == run::kBirthdays ? run.eventCount : 2 * run.eventCount;
-    releaseStore(run);
+// read. Lines to be shown on the screen are always in the index store. The
+// report's lines are released first: their room goes to the index.
+std::optional<IndexLines> loadIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines,
+                                    bool inStore) {
+    const std::int32_t m = run.context.EventKind == run::kBirthdays ? events.count : 2 * events.count;
+    reportLines.release();
 
     // TV.IDX in memory is still open; on disk it was closed once written.
     const std::optional<platform::File>& inMemory = run.context.IndexFile;
@@ -119,30 +124,22 @@ std::optional<IndexLines> loadIndex(run::Run& run, bool inStore) {
             if (!line) return std::nullopt;
             held.push_back(asStoredLine(run, *line));
         }
-        if (store::sortPaddedLines(held, lineBytes(run), run.platform.memory)) return IndexLines(run, std::move(held));
+        if (store::sortPaddedLines(held, lineBytes(run), run.platform.memory)) return IndexLines(std::move(held));
         // Without the memory for that, the store sorts them.
         lines = TextLines(*inMemory->heldBytes());
     }
 
-    createLineStore(run, m);
+    LineStore stored(run, m);
     for (std::int32_t k = 1; k <= m; ++k) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
-        putLine(run, k, *line);
+        stored.put(k, *line);
     }
 
-    store::StoreRequest& request = run.request;
-    request.handle = run.handle;
-    request.first() = 1;
-    request.last = m;
-    request.keyStart() = 0;
-    request.keyLength = static_cast<std::uint16_t>(lineBytes(run));
-    request.keyType = store::kTextKey;
-    request.descending = 0;
-    request.exactCase = 0;
-    const std::int16_t answer = run.store.storeSort(request);
-    if (answer < 0) ui::endAfterSortFailure(run.platform, run.context, answer);
-    return IndexLines(run, m);
+    const store::SortKey wholeLine{0, static_cast<std::uint16_t>(lineBytes(run)), store::kTextKey};
+    const std::int16_t answer = run.store.storeSort(stored.handle(), 1, m, wholeLine);
+    if (answer < 0) throw run::storeFailed(run::StoreFailure::Operation::Sort, answer, run.context.NormalColors);
+    return IndexLines(std::move(stored));
 }
 
 // The progress display of the printed or filed index, under the label of
@@ -151,7 +148,7 @@ void showIndexProgress(run::Run& run) {
     platform::Screen& screen = run.platform.screen;
     ui::setColors(screen, run.context.NormalColors);
     screen.writeAt(25, 1, std::string(platform::kScreenCols, ' '));
-    ui::showProgressScale(run.platform, run.context);
+    ui::showProgressScale(run.platform, run.context.ProgressColors);
 }
 
 bool indexWanted(run::Run& run) {
@@ -161,17 +158,17 @@ bool indexWanted(run::Run& run) {
 
 }  // namespace
 
-bool printIndex(run::Run& run) {
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines) {
     if (!indexWanted(run)) return true;
-    const auto index = loadIndex(run, true);
+    const auto index = loadIndex(run, events, reportLines, true);
     if (!index) return false;
-    showLines(run, kScreenIndexHeading, index->count());
+    showLines(run, kScreenIndexHeading, index->stored());
     return true;
 }
 
-bool printIndex(run::Run& run, PrinterStream& printer) {
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines, PrinterStream& printer) {
     if (!indexWanted(run)) return true;
-    const auto index = loadIndex(run, false);
+    const auto index = loadIndex(run, events, reportLines, false);
     if (!index) return false;
     const std::int32_t m = index->count();
     const run::RunContext& context = run.context;
@@ -208,9 +205,10 @@ bool printIndex(run::Run& run, PrinterStream& printer) {
     return true;
 }
 
-bool printIndex(run::Run& run, platform::BufferedWriter& file) {
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines,
+                platform::BufferedWriter& file) {
     if (!indexWanted(run)) return true;
-    const auto index = loadIndex(run, false);
+    const auto index = loadIndex(run, events, reportLines, false);
     if (!index) return false;
     showIndexProgress(run);
     LineText line;

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "platform/buffered_writer.hpp"
+#include "report/line_store.hpp"
 #include "report/printer_stream.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -15,14 +17,16 @@ namespace talverine::report {
 inline constexpr std::string_view kScreenIndexHeading = "Index (LAST NAME, Given names)";
 
 // Each puts the cursor at row 23, column 1 and does nothing more when
-// CreateIndex is off. Otherwise it releases the line store, loads TV.IDX
-// into the index store (run.handle) and sorts it, then shows the index in
-// the viewer, prints it, or appends it to the plain ASCII report file.
-// False when TV.IDX could not be read back; nothing of the index went out
-// then. A printer or file that fails shows in its own state. A store that
-// cannot be created or sorted ends the program after its message.
-bool printIndex(run::Run& run);
-bool printIndex(run::Run& run, PrinterStream& printer);
-bool printIndex(run::Run& run, platform::BufferedWriter& file);
+// CreateIndex is off. Otherwise it releases the report's lines, loads the
+// index lines of the sorted events from TV.IDX into an index store and
+// sorts them, then shows the index in the viewer, prints it, or appends it
+// to the plain ASCII report file. False when TV.IDX could not be read
+// back; nothing of the index went out then. A printer or file that fails
+// shows in its own state. A store that cannot be created or sorted throws
+// run::RunStop (the end of the program).
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines);
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines, PrinterStream& printer);
+bool printIndex(run::Run& run, const run::SortedEvents& events, LineStore& reportLines,
+                platform::BufferedWriter& file);
 
 }  // namespace talverine::report

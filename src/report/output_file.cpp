@@ -8,6 +8,7 @@
 
 #include "platform/ascii.hpp"
 #include "run/output_name.hpp"
+#include "run/run_stop.hpp"
 #include "ui/existence.hpp"
 #include "ui/furniture.hpp"
 
@@ -118,30 +119,26 @@ bool writeOutputFile(run::Run& run, const FileContent& content) {
     platform::Platform& platform = run.platform;
     const platform::Disk& disk = platform.disk;
     const std::string& name = run.outputFile;
-    const auto tell = [&](const std::string& message) {
-        ui::showProblem(platform, run.context, message);
-        return false;
-    };
 
     // The file-name prompt takes an empty line as it comes.
-    if (name.empty()) return tell("No file name was given, so the report was not written.");
+    if (name.empty()) throw run::dataProblem({"No file name was given, so the report was not written."});
     const auto target = disk.resolveForCreate(name);
     const auto dataFolder = disk.resolveExisting(run.dataDirectory);
     const run::OutputClash clash =
         target ? run::outputClash(*target, dataFolder.value_or(std::filesystem::path()), run.treeCache)
                : run::OutputClash::None;
     if (clash == run::OutputClash::InsideTreeCache)
-        return tell("Report not written: " + name + " lies inside the tree cache.");
+        throw run::dataProblem({"Report not written: " + name + " lies inside the tree cache."});
     if (clash == run::OutputClash::DatabaseName || namesRunFile(run))
-        return tell("Report not written: " + name + " is a PAF or work file.");
+        throw run::dataProblem({"Report not written: " + name + " is a PAF or work file."});
     if (run.outputDeclined && ui::FileExists(disk, name) && !overwriteConfirmed(run)) return false;
     run.outputDeclined = false;
 
     const std::string cannotCreate = "The file " + name + " could not be created.";
-    if (disk.isSpecialFile(name)) return tell("Report not written: " + name + " is a device, not a file.");
-    if (ui::DirExists(disk, name) || !disk.resolveForCreate(name)) return tell(cannotCreate);
+    if (disk.isSpecialFile(name)) throw run::dataProblem({"Report not written: " + name + " is a device, not a file."});
+    if (ui::DirExists(disk, name) || !disk.resolveForCreate(name)) throw run::dataProblem({cannotCreate});
     TemporaryFile file(disk);
-    if (!file.create(run)) return tell(cannotCreate);
+    if (!file.create(run)) throw run::dataProblem({cannotCreate});
     std::optional<std::string> unreadable;
     bool written = false;
     {
@@ -150,9 +147,9 @@ bool writeOutputFile(run::Run& run, const FileContent& content) {
         written = !unreadable && out.flush();
     }
     if (!file.close()) written = false;
-    if (unreadable) return tell(*unreadable);
-    if (!written) return tell("The file " + name + " could not be written; the disk may be full.");
-    if (!file.renameTo(name)) return tell(cannotCreate);
+    if (unreadable) throw run::dataProblem({*unreadable});
+    if (!written) throw run::dataProblem({"The file " + name + " could not be written; the disk may be full."});
+    if (!file.renameTo(name)) throw run::dataProblem({cannotCreate});
     return true;
 }
 

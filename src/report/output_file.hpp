@@ -21,7 +21,8 @@ using FileContent = std::function<std::optional<std::string>(platform::BufferedW
 // file and an earlier file of that name whole. A name that stands for a
 // file of the database or of the run, or for a device, is refused, and a
 // file the user declined to overwrite is asked about again. True when the
-// file was written; otherwise the user was told why, or declined.
+// file was written, false when the user declined; a file that cannot be
+// written throws run::RunStop.
 bool writeOutputFile(run::Run& run, const FileContent& content);
 
 }  // namespace talverine::report

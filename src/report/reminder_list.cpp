@@ -25,8 +25,9 @@ std::string dayText(int year, int month, int day) {
 
 class ReminderWriter {
 public:
-    ReminderWriter(run::Run& run, int days, const paf::NameFile& names)
-        : run_(run), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
+    ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names)
+        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText),
+          today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
@@ -34,13 +35,13 @@ public:
 
     std::optional<std::string> write(platform::BufferedWriter& out) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
         out.write(reminderHeading(run_.context.EventKind, days_, today_));
         out.write(lineEnd(run_));
         out.write(lineEnd(run_));
         EventReader events(*run_.context.EventFile);
-        const std::int32_t n = run_.eventCount;
+        const std::int32_t n = events_.count;
         for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
             ui::showProgress(platform, k, n);
             const auto event = events.record(k, n);
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    std::string line(const gather::EventRecord& event) {
+    std::string line(const run::EventRecord& event) {
         const Anniversary next = nextAnniversary(event.eventKey, today_);
         std::string text = dayText(next.year, next.month, next.day);
         const std::string_view mark = next.daysAway == 0 ? "today" : next.daysAway == 1 ? "tomorrow" : "";
@@ -77,6 +78,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const int days_;
     const NameLookup lookup_;
     const platform::DateTime today_;
@@ -110,14 +112,13 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
     }
 }
 
-bool writeReminder(run::Run& run, int days) {
-    if (!sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    ReminderWriter reminder(run, days, *names);
+bool writeReminder(run::Run& run, const run::SortedEvents& events, int days) {
+    requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    ReminderWriter reminder(run, events, days, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = reminder.write(out)) return unreadable;
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -25,10 +26,10 @@ struct Anniversary {
 };
 Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& today);
 
-// Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile,
+// Writes the events of TEMP.DAT (records 1 to events.count of EventFile,
 // already in the order of their next anniversaries within `days` days) as
 // a reminder to the file OutputFile, as safely as the other report files.
 // False when the user was told of a problem.
-bool writeReminder(run::Run& run, int days);
+bool writeReminder(run::Run& run, const run::SortedEvents& events, int days);
 
 }  // namespace talverine::report

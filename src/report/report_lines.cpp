@@ -5,18 +5,19 @@
 #include <span>
 #include <string>
 
-#include "gather/execution.hpp"
 #include "platform/buffered_writer.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
+#include "run/run_stop.hpp"
+#include "run/work_files.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
 
 namespace {
 
-LineOptions lineOptions(const run::Run& run) {
+LineOptions lineOptions(const run::Run& run, int nameWidth) {
     const run::RunContext& context = run.context;
     LineOptions options;
     options.printOption = context.PrintOption;
@@ -27,7 +28,7 @@ LineOptions lineOptions(const run::Run& run) {
         options.identifier = run::kShowRin;
     options.marriedNames = context.MarriedNames != run::kFalse;
     options.showDivorced = context.ShowDivorced != run::kFalse;
-    options.nameWidth = run.nameWidth;
+    options.nameWidth = nameWidth;
     options.currentYear = run.platform.clock.now().year;
     options.unicode = run.unicodeText;
     return options;
@@ -37,25 +38,23 @@ LineOptions lineOptions(const run::Run& run) {
 // cannot finish it.
 class IndexFileWriter {
 public:
-    explicit IndexFileWriter(run::Run& run) : run_(run), path_(run.workFile(run::kIndexFileName)) {}
+    IndexFileWriter(run::Run& run, std::int32_t eventCount)
+        : run_(run), eventCount_(eventCount), path_(run.workFile(run::kIndexFileName)) {}
     IndexFileWriter(const IndexFileWriter&) = delete;
     IndexFileWriter& operator=(const IndexFileWriter&) = delete;
     ~IndexFileWriter() {
         if (created_ && !finished_) discard();
     }
 
-    // False once the user has been told why not.
-    bool create() {
-        run_.context.IndexFile = gather::openWorkFile(run_, run::kIndexFileName, true);
-        if (!run_.context.IndexFile) return false;
+    void create() {
+        run_.context.IndexFile = run::openWorkFileOrStop(run_, run::kIndexFileName, true);
         // In memory, room for lines of a full name each, so that the file
         // seldom grows by copies of itself.
         constexpr std::size_t kRoomPerLine = 64;
-        const auto lines = static_cast<std::size_t>(run_.eventCount) * (run_.context.EventKind == run::kBirthdays ? 1 : 2);
+        const auto lines = static_cast<std::size_t>(eventCount_) * (run_.context.EventKind == run::kBirthdays ? 1 : 2);
         run_.context.IndexFile->reserve(lines * kRoomPerLine);
         created_ = true;
         writer_.emplace(*run_.context.IndexFile);
-        return true;
     }
 
     void write(std::span<const std::string> lines) {
@@ -86,6 +85,7 @@ private:
     }
 
     run::Run& run_;
+    std::int32_t eventCount_;
     std::string path_;
     std::optional<platform::BufferedWriter> writer_;
     bool created_ = false;
@@ -95,46 +95,43 @@ private:
 }  // namespace
 
 struct ReportLineMaker::Parts {
-    explicit Parts(run::Run& run) : index(run) {}
+    Parts(run::Run& run, std::int32_t eventCount) : index(run, eventCount) {}
 
     IndexFileWriter index;
     std::optional<paf::NameFile> names;
     std::optional<NameLookup> lookup;
     std::optional<EventReader> events;
     LineOptions options;
+    int nameWidth = 0;
     PersonName person;
     Couple couple;
     EventLines lines;
 };
 
-ReportLineMaker::ReportLineMaker(run::Run& run) : run_(run), parts_(std::make_unique<Parts>(run)) {
+ReportLineMaker::ReportLineMaker(run::Run& run, const run::SortedEvents& events)
+    : run_(run), events_(events), parts_(std::make_unique<Parts>(run, events.count)) {
     const ColumnLayout layout = columnLayout(run.context.EventKind, run.context.Identifier);
-    run.columnHeader = layout.header;
-    run.nameWidth = layout.nameWidth;
+    columnHeader_ = layout.header;
+    parts_->nameWidth = layout.nameWidth;
 }
 
 ReportLineMaker::~ReportLineMaker() = default;
 
-bool ReportLineMaker::open() {
+void ReportLineMaker::open() {
     run::RunContext& context = run_.context;
     withIndex_ = context.CreateIndex != run::kFalse;
-    if (withIndex_ && !parts_->index.create()) return false;
+    if (withIndex_) parts_->index.create();
     parts_->names = openNames(run_);
-    if (!parts_->names) return false;
-    if (!sortedEventsOpen(run_)) return false;
+    requireSortedEvents(run_);
     parts_->lookup.emplace(*parts_->names, context, run_.unicodeText);
     parts_->events.emplace(*context.EventFile);
-    parts_->options = lineOptions(run_);
-    return true;
+    parts_->options = lineOptions(run_, parts_->nameWidth);
 }
 
-std::optional<std::string_view> ReportLineMaker::line(std::int32_t k) {
+std::string_view ReportLineMaker::line(std::int32_t k) {
     Parts& parts = *parts_;
-    const auto event = parts.events->record(k, run_.eventCount);
-    if (!event) {
-        problem_ = eventsUnreadableMessage(run_);
-        return std::nullopt;
-    }
+    const auto event = parts.events->record(k, events_.count);
+    if (!event) throw run::dataProblem({eventsUnreadableMessage(run_)});
     if (run_.context.EventKind == run::kBirthdays) {
         parts.lookup->birthday(*event, parts.person);
         composeEventLines(event->eventKey, parts.person, parts.options, withIndex_, parts.lines);
@@ -146,48 +143,34 @@ std::optional<std::string_view> ReportLineMaker::line(std::int32_t k) {
     return parts.lines.report;
 }
 
-bool ReportLineMaker::finish() {
-    if (auto unread = namesUnreadMessage(run_, *parts_->names)) {
-        problem_ = std::move(*unread);
-        return false;
-    }
-    if (withIndex_ && !parts_->index.finish()) {
-        problem_ = "The index file " + parts_->index.path() + " could not be written; the disk may be full.";
-        return false;
-    }
+void ReportLineMaker::finish() {
+    if (auto unread = namesUnreadMessage(run_, *parts_->names)) throw run::dataProblem({std::move(*unread)});
+    if (withIndex_ && !parts_->index.finish())
+        throw run::dataProblem(
+            {"The index file " + parts_->index.path() + " could not be written; the disk may be full."});
     // A run with its work files in memory makes one output, and its events
     // are done with once their lines are: their room goes to the index.
     if (run_.workFilesInMemory) run_.context.EventFile.reset();
-    return true;
 }
 
-bool buildReportLines(run::Run& run) {
+ComposedReport buildReportLines(run::Run& run, const run::SortedEvents& events) {
     platform::Platform& platform = run.platform;
     run::RunContext& context = run.context;
-    releaseStore(run);
 
-    ui::beginStage(platform, context, ui::stage::Gathering);
-    ReportLineMaker maker(run);
-    const std::int32_t n = run.eventCount;
-    createLineStore(run, n);
-    if (!maker.open()) return false;
+    ui::beginStage(platform, context.NormalColors, context.AlertColors, ui::stage::Gathering);
+    ReportLineMaker maker(run, events);
+    const std::int32_t n = events.count;
+    ComposedReport report{LineStore(run, n), maker.columnHeader()};
+    maker.open();
 
-    ui::showProgressScale(platform, context);
+    ui::showProgressScale(platform, context.ProgressColors);
     for (std::int32_t k = 1; k <= n; ++k) {
         ui::showProgress(platform, k, n);
-        const auto line = maker.line(k);
-        if (!line) {
-            ui::showProblem(platform, context, maker.problem());
-            return false;
-        }
-        putLine(run, k, *line);
+        report.lines.put(k, maker.line(k));
     }
-    if (!maker.finish()) {
-        ui::showProblem(platform, context, maker.problem());
-        return false;
-    }
+    maker.finish();
     ui::setColors(platform.screen, context.NormalColors);
-    return true;
+    return report;
 }
 
 }  // namespace talverine::report

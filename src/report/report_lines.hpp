@@ -8,46 +8,55 @@
 #include <string>
 #include <string_view>
 
+#include "report/line_store.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
 
 // The report line of each sorted event of TEMP.DAT in turn, with the
 // event's index lines written to TV.IDX as they come when an index is
-// wanted. Made, it sets run.columnHeader and run.nameWidth.
+// wanted.
 class ReportLineMaker {
 public:
-    explicit ReportLineMaker(run::Run& run);
+    ReportLineMaker(run::Run& run, const run::SortedEvents& events);
     ReportLineMaker(const ReportLineMaker&) = delete;
     ReportLineMaker& operator=(const ReportLineMaker&) = delete;
     ~ReportLineMaker();
 
-    // Opens TV.IDX, NAME2.DAT and TEMP.DAT; false once the user has been
-    // told why one could not be.
-    bool open();
+    // Opens TV.IDX, NAME2.DAT and TEMP.DAT. Each of these throws
+    // run::RunStop when a file fails.
+    void open();
     // The report line of event k, asked in order from 1, as composed (not
-    // yet cut to a line of the store); held until the next call. Nothing
-    // when TEMP.DAT could not be read: problem() tells it.
-    std::optional<std::string_view> line(std::int32_t k);
-    // After the last line: false when names could not be read on the way
-    // or TV.IDX could not be finished, which problem() tells.
-    bool finish();
-    const std::string& problem() const { return problem_; }
+    // yet cut to a line of the store); held until the next call.
+    std::string_view line(std::int32_t k);
+    // After the last line: names that could not be read on the way, or a
+    // TV.IDX that could not be finished, stop the run here.
+    void finish();
+    // The header of the columns of the lines.
+    const std::string& columnHeader() const { return columnHeader_; }
 
 private:
     struct Parts;
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     std::unique_ptr<Parts> parts_;
+    std::string columnHeader_;
     bool withIndex_ = false;
-    std::string problem_;
 };
 
-// Releases the store the last stage left (run.handle), builds the line
-// store in its place (run.handle), and sets run.columnHeader and
-// run.nameWidth. Writes TV.IDX when an index is wanted. False when a file
-// could not be written (the user was told); the Run Again menu follows.
-// A store that cannot be created ends the program after its message.
-bool buildReportLines(run::Run& run);
+// The report composed: one line for each sorted event, and the header of
+// their columns.
+struct ComposedReport {
+    LineStore lines;
+    std::string columnHeader;
+};
+
+// Composes the report of the sorted events into a line store, and writes
+// TV.IDX when an index is wanted. Throws run::RunStop when a file fails
+// (the Run Again menu follows), or when a store cannot be created (the
+// program ends).
+ComposedReport buildReportLines(run::Run& run, const run::SortedEvents& events);
 
 }  // namespace talverine::report

@@ -20,7 +20,8 @@ int rowsFor(std::string_view text) {
 
 }  // namespace
 
-void showLines(run::Run& run, std::string_view heading, std::int32_t count) {
+void showLines(run::Run& run, std::string_view heading, const LineStore& lines) {
+    const std::int32_t count = lines.count();
     platform::Platform& platform = run.platform;
     platform::Screen& screen = platform.screen;
     const std::int32_t pageLines = run.context.ScreenPageLines;
@@ -35,13 +36,13 @@ void showLines(run::Run& run, std::string_view heading, std::int32_t count) {
     std::int32_t rows = 1;
     int nextRow = 2;
     for (std::int32_t i = 1; i <= count; ++i) {
-        const std::string text = lineAt(run, i);
+        const std::string text = lines.line(i);
         screen.writeAt(nextRow, 1, text);
         nextRow += rowsFor(text);
         ++rows;
         // A page also ends early when long lines leave no room for the next.
         const bool pageFull =
-            rows >= pageLines || i == count || nextRow + rowsFor(lineAt(run, i + 1)) - 1 > kLastLineRow;
+            rows >= pageLines || i == count || nextRow + rowsFor(lines.line(i + 1)) - 1 > kLastLineRow;
         if (!pageFull) continue;
 
         screen.writeAt(25, 1, ui::KeyHint);

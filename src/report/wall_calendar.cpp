@@ -24,12 +24,13 @@ int charactersIn(std::string_view utf8) {
 
 class CalendarFiller {
 public:
-    CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true),
+    CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
+                   const paf::NameFile& names)
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
-        calendar_.title = platform::toUtf8(run.eventTitle);
+        calendar_.title = platform::toUtf8(events.title);
         calendar_.notes.push_back("from " + settings.databaseName);
         calendar_.notes.push_back(birthdays_ ? "with the age turned in " + std::to_string(settings.year)
                                              : "with the years married in " + std::to_string(settings.year));
@@ -39,9 +40,9 @@ public:
     // Nothing, or the message that tells why the calendar is not written.
     std::optional<std::string> fill() {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context);
-        const std::int32_t n = run_.eventCount;
+        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
+        ui::showProgressScale(platform, run_.context.ProgressColors);
+        const std::int32_t n = events_.count;
         if (n == 0) return std::nullopt;
         EventReader events(*run_.context.EventFile);
         for (std::int32_t k = 1; k <= n; ++k) {
@@ -56,7 +57,7 @@ public:
     const CalendarYear& calendar() const { return calendar_; }
 
 private:
-    void place(const gather::EventRecord& event) {
+    void place(const run::EventRecord& event) {
         const int month = event.eventKey / 1000000;
         const int day = event.eventKey / 10000 % 100;
         const int year = event.eventKey % 10000;
@@ -110,6 +111,7 @@ private:
     }
 
     run::Run& run_;
+    const run::SortedEvents& events_;
     const WallCalendarSettings& settings_;
     const NameLookup lookup_;
     const bool birthdays_;
@@ -129,17 +131,16 @@ std::string yearsTurned(int eventYear, int year, bool wedding) {
     return years;
 }
 
-bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings) {
-    if (run.eventCount > 0 && !sortedEventsOpen(run)) return false;
-    const auto names = openNames(run);
-    if (!names) return false;
-    CalendarFiller filler(run, settings, *names);
+bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings) {
+    if (events.count > 0) requireSortedEvents(run);
+    paf::NameFile names = openNames(run);
+    CalendarFiller filler(run, events, settings, names);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
         if (auto unreadable = filler.fill()) return unreadable;
         const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper, settings.drawing);
         if (!pdf) return "The calendar could not be drawn.";
         out.write(*pdf);
-        return namesUnreadMessage(run, *names);
+        return namesUnreadMessage(run, names);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/paper.hpp"
 #include "platform/print_module.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -24,11 +25,11 @@ struct WallCalendarSettings {
 // of the event itself, nothing for an event without a year.
 std::string yearsTurned(int eventYear, int year, bool wedding);
 
-// Writes the events of TEMP.DAT (records 1 to run.eventCount of EventFile)
+// Writes the events of TEMP.DAT (records 1 to events.count of EventFile)
 // as a calendar to the file OutputFile, as safely as the other report
 // files (see writeOutputFile). Events after the year are left out; a
 // 29 February stands on the 28th in a common year. False when the user was
 // told of a problem.
-bool writeWallCalendar(run::Run& run, const WallCalendarSettings& settings);
+bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings);
 
 }  // namespace talverine::report

@@ -1,7 +1,8 @@
 #pragma once
 // What the stages of one run share, from "Execution" to the Run Again menu:
-// gathering, the sort pass, report composition and the destinations each
-// take it and leave their results in it for the next.
+// the services, the options, the data directory and the store, and where
+// the run keeps its work files. Each stage hands the next what it made as
+// a value (run/events.hpp); nothing of it is left here.
 
 #include <array>
 #include <cstdint>
@@ -26,31 +27,26 @@ inline constexpr std::string_view kSortedEventFile = "TEMP.DAT";
 inline constexpr std::string_view kIndexFileName = "TV.IDX";
 inline constexpr std::array<std::string_view, 3> kWorkFiles = {kEventWorkFile, kSortedEventFile, kIndexFileName};
 
-// How a stage ends: the run goes on, or it is over and the main menu
-// follows (the stage has told the user why).
-enum class StageEnd { Continue, BackToMenu };
-
 struct Run {
     Run(platform::Platform& services, RunContext& options, const std::string& directory, store::RecordStore& records,
-        store::StoreRequest& storeRequest, const std::string& reportFile, bool& reportDeclined)
-        : platform(services), context(options), dataDirectory(directory), store(records), request(storeRequest),
-          outputFile(reportFile), outputDeclined(reportDeclined), workDirectory(directory), shownDirectory(directory) {}
+        const std::string& reportFile, bool& reportDeclined, bool& editorClear)
+        : platform(services), context(options), dataDirectory(directory), store(records), outputFile(reportFile),
+          outputDeclined(reportDeclined), pendingClear(editorClear), workDirectory(directory),
+          shownDirectory(directory) {}
 
     platform::Platform& platform;
     RunContext& context;
     const std::string& dataDirectory;
     store::RecordStore& store;
-    store::StoreRequest& request;
     const std::string& outputFile;
     // The user declined to overwrite OutputFile at the file-name prompt;
     // the file is not written until a later question is answered Yes.
     bool& outputDeclined;
+    // The field editor's pending clear (Ctrl+Q): it belongs to the editor
+    // for the whole session, so the next character typed carries it out or
+    // drops it, in whichever Individual Search that is.
+    bool& pendingClear;
 
-    std::int32_t eventCount = 0;  // n: the events gathered
-    std::string eventTitle;       // "All birthdays" ... "Living marriages"
-    std::int16_t handle = 0;      // the record store the last stage left; 0 none
-    std::string columnHeader;     // of the report lines
-    int nameWidth = 0;
     // The report is written as UTF-8 text: names in Unicode, lines ended by
     // LF alone. The batch run's UTF-8 forms ask for it; the menus always
     // write PC text.

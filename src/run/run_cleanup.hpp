@@ -1,8 +1,8 @@
 #pragma once
-// The end of a run, whichever way it ends: nothing of it stays open or in
-// memory, and its work files go (only those it opened itself: never what
-// someone put in their place). TV.IDX stays, as the index of the last
-// output.
+// The end of a run, whichever way it ends: nothing of it stays open, and
+// its work files go (only those it opened itself: never what someone put
+// in their place). TV.IDX stays, as the index of the last output. The
+// stores of the run go with the values that hold them.
 
 #include "run/run.hpp"
 
@@ -19,8 +19,6 @@ public:
         context.IndexFile.reset();
         context.IndivFile.reset();
         context.MarrFile.reset();
-        if (run_.handle != 0) run_.store.storeRelease(run_.handle);
-        run_.handle = 0;
         run_.removeWorkFile(kEventWorkFile);
         run_.removeWorkFile(kSortedEventFile);
     }

@@ -51,10 +51,6 @@ struct RunContext {
     paf::FileHeader IndivHeader;
     paf::FileHeader MarrHeader;
     std::int16_t PrinterPageLines = 60;
-    // The field editor's pending clear (Ctrl+Q): it belongs to the editor
-    // for the whole session, so the next character typed carries it out or
-    // drops it, in whichever Individual Search that is.
-    bool PendingClear = false;
 };
 
 // The start values, with the year of today's date as the latest year

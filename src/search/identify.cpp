@@ -111,7 +111,7 @@ paf::RecordNumber identifyStartingIndividual(run::Run& run, paf::IndividualRecor
 
     // A clear armed in one search form is carried out by the first character
     // typed in the next, in this choosing or a later one.
-    PendingClearKept editor(run.context.PendingClear);
+    PendingClearKept editor(run.pendingClear);
     for (;;) {
         ui::setColors(screen, context.NormalColors);
         screen.clear();

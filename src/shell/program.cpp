@@ -182,7 +182,7 @@ MainMenuExit mainMenuLoop(Session& session) {
                 // Each run reads the GEDCOM file as it is now.
                 if (!session.gedcomFile.empty()) {
                     if (const auto problem = openGedcomTree(session)) {
-                        ui::showProblem(platform, session.context,
+                        ui::showProblem(platform, session.context.NormalColors,
                                         {"The GEDCOM file could not be opened again.", *problem});
                         break;
                     }

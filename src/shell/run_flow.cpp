@@ -7,20 +7,41 @@
 #include "report/report_lines.hpp"
 #include "run/run.hpp"
 #include "run/run_cleanup.hpp"
+#include "run/run_stop.hpp"
 #include "shell/option_menus.hpp"
 #include "sort/sort_pass.hpp"
 #include "ui/furniture.hpp"
+#include "ui/stop_screens.hpp"
 
 namespace talverine::shell {
 
 namespace {
 
-void sendOutput(run::Run& run) {
-    if (report::buildReportLines(run)) report::sendReport(run);
+// The output of the sorted events; one that cannot be made is told, and
+// the Run Again menu follows all the same. Its lines go with it: another
+// output composes them anew.
+void sendOutput(run::Run& run, const run::SortedEvents& events) {
+    try {
+        report::ComposedReport report = report::buildReportLines(run, events);
+        report::sendReport(run, events, report);
+    } catch (const run::RunStop& stop) {
+        ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
+    }
+}
+
+// Gathers and sorts the events; nothing when the run stopped on the way,
+// which is told.
+std::optional<run::SortedEvents> gatherAndSort(run::Run& run) {
+    try {
+        return sort::sortEvents(run, gather::runExecution(run));
+    } catch (const run::RunStop& stop) {
+        ui::tellStop(run.platform, run.context, run.shownDirectory, stop);
+        return std::nullopt;
+    }
 }
 
 // The Run Again Options menu, entered after each output.
-RunEnd runAgainMenu(Session& session, run::Run& run) {
+RunEnd runAgainMenu(Session& session, run::Run& run, const run::SortedEvents& events) {
     platform::Platform& platform = session.platform;
     for (;;) {
         ui::setColors(platform.screen, session.context.NormalColors);
@@ -39,7 +60,7 @@ RunEnd runAgainMenu(Session& session, run::Run& run) {
                     break;
                 case ui::RunAgainChoice::RunOutputAgain:
                     ui::clearMenuArea(platform.screen);
-                    sendOutput(run);
+                    sendOutput(run, events);
                     outputAgain = true;
                     break;
                 case ui::RunAgainChoice::ReturnToMainMenu:
@@ -70,24 +91,25 @@ RunEnd executeRun(Session& session) {
     platform::LockResult held;
     if (!privateFolder) held = disk.lockFolder(session.databaseDirectory);
     if (held.status == platform::LockStatus::InUse) {
-        ui::showProblem(session.platform, session.context,
+        ui::showProblem(session.platform, session.context.NormalColors,
                     {"The database in " + session.dataDirectory + " is in use by another run of talverine.",
                      "Try again when that run has ended."});
         ui::drawHeader(session.platform, session.dataDirectory, session.context);
         return RunEnd::MainMenu;
     }
 
-    run::Run run{session.platform,   session.context, session.databaseDirectory,  session.store,
-            session.request,    session.outputFile, session.outputDeclined};
+    run::Run run{session.platform,   session.context,    session.databaseDirectory,
+                 session.store,      session.outputFile, session.outputDeclined,
+                 session.pendingClear};
     run.shownDirectory = session.dataDirectory;
     run.treeCache = session.trees.folder();
     if (privateFolder) run.workDirectory = privateFolder->dosName();
     RunEnd end = RunEnd::MainMenu;
     {
         run::RunCleanup cleanup(run);
-        if (gather::runExecution(run) == run::StageEnd::Continue && sort::sortEvents(run) == run::StageEnd::Continue) {
-            sendOutput(run);
-            end = runAgainMenu(session, run);
+        if (const auto events = gatherAndSort(run)) {
+            sendOutput(run, *events);
+            end = runAgainMenu(session, run, *events);
         }
     }
     // The stages leave their labels and progress bars behind; the main

@@ -32,8 +32,10 @@ struct Session {
     // The user said No to overwriting OutputFile and has chosen no other
     // file since: the file is not written without a Yes.
     bool outputDeclined = false;
+    // The field editor's pending clear, kept from one Individual Search to
+    // the next.
+    bool pendingClear = false;
     store::RecordStore store;
-    store::StoreRequest request;
 };
 
 }  // namespace talverine::shell

@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "gather/event_record.hpp"
-#include "gather/execution.hpp"
 #include "gather/qualify.hpp"
 #include "platform/memory.hpp"
+#include "run/event_record.hpp"
+#include "run/events.hpp"
+#include "run/run_stop.hpp"
+#include "run/work_files.hpp"
+#include "store/held_store.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::sort {
@@ -22,26 +23,140 @@ namespace talverine::sort {
 namespace {
 
 // The element of the sort store, three 32-bit little-endian numbers: the
-// event key and the RIN or MRIN (bytes 1-8 of the event's record) and the
-// number of that record in TEMP.FIL.
+// event key and the RIN or MRIN, copied from the start of the event's
+// record, and the number of that record in TEMP.FIL.
 constexpr std::size_t kSortEntrySize = 12;
 using SortEntry = std::array<std::byte, kSortEntrySize>;
-constexpr std::size_t kRecordNumberAt = 8;
+constexpr std::size_t kKeyAndNumberBytes = run::event_offset::Number + 4;
+constexpr std::size_t kRecordNumberAt = kKeyAndNumberBytes;
+static_assert(run::event_offset::EventKey == 0 && kRecordNumberAt + 4 == kSortEntrySize);
+// The event key is the first four bytes of an entry, a 32-bit integer.
+constexpr store::SortKey kByEventKey{0, 4, store::kIntegerKey};
 // How many records ahead the copy into TEMP.DAT asks for the next one.
 constexpr std::int32_t kReadAhead = 8;
 
-run::StageEnd tooLittleMemory(run::Run& run) {
+std::size_t eventBytes(std::int32_t count) { return static_cast<std::size_t>(count) * run::kEventRecordSize; }
+
+std::span<std::byte> recordOf(std::span<std::byte> records, std::int32_t number) {
+    return records.subspan(eventBytes(number - 1), run::kEventRecordSize);
+}
+
+// The events of TEMP.FIL where the sort pass works on them: where they lie
+// when TEMP.FIL is in memory (it then takes the sorted records back, to be
+// TEMP.DAT), else read whole into room of their own.
+struct EventsInHand {
+    std::span<std::byte> records;
+    platform::LargeBuffer held;
+    bool inMemory = false;
+};
+
+EventsInHand takeEvents(run::Run& run, std::int32_t n) {
+    platform::File& eventFile = *run.context.EventFile;
+    const std::size_t size = eventBytes(n);
+    EventsInHand events;
+    if (const auto heldEvents = eventFile.heldBytes(); heldEvents && heldEvents->size() >= size) {
+        events.records = heldEvents->first(size);
+        events.inMemory = true;
+        return events;
+    }
+    events.held = platform::LargeBuffer(size);
+    if (events.held.size() != size) throw run::RunStop{run::StopKind::TooLittleMemory};
+    events.records = std::span(events.held.data(), size);
+    if (!eventFile.readAt(0, events.records))
+        throw run::workFileStop(run, run::kEventWorkFile, run::WorkFileProblem::CannotRead);
+    return events;
+}
+
+store::HeldStore createSortStore(run::Run& run, std::int32_t n) {
+    const SortEntry blank{};
+    const std::int16_t handle = run.store.storeCreate(blank, kSortEntrySize, n + 1);
+    if (handle < 0)
+        throw run::storeFailed(run::StoreFailure::Operation::Create, handle, run.context.NormalColors);
+    return store::HeldStore(run.store, handle);
+}
+
+// Entry k: the key and number of event k, and k.
+void fillSortStore(run::Run& run, std::int16_t handle, std::span<std::byte> records, std::int32_t n) {
+    for (std::int32_t k = 1; k <= n; ++k) {
+        SortEntry entry;
+        const auto record = recordOf(records, k);
+        std::copy_n(record.begin(), kKeyAndNumberBytes, entry.begin());
+        run::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
+        run.store.storePut(handle, k, entry);
+    }
+}
+
+void sortByEventKey(run::Run& run, std::int16_t handle, std::int32_t n) {
     platform::Platform& platform = run.platform;
-    platform::Screen& screen = platform.screen;
-    ui::setColors(screen, run.context.NormalColors);
-    screen.clear();
-    screen.writeAt(1, 1, "there is not enough memory available");
-    screen.writeAt(3, 1, "Hit any key to continue");
-    ui::getKey(platform);
-    ui::setColors(screen, run.context.NormalColors);
-    screen.clear();
+    ui::setColors(platform.screen, run.context.NormalColors);
+    platform.screen.clear();
     ui::drawHeader(platform, run.shownDirectory, run.context);
-    return run::StageEnd::BackToMenu;
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::Sorting);
+    // The sort shows nothing while it works; the label must be seen first.
+    platform.display.present();
+    if (const std::int16_t code = run.store.storeSort(handle, 1, n, kByEventKey); code < 0)
+        throw run::storeFailed(run::StoreFailure::Operation::Sort, code, run.context.NormalColors);
+}
+
+// Entry k of the sorted store names the record of TEMP.FIL that comes
+// k-th.
+std::vector<std::int32_t> sortedOrder(const run::Run& run, std::int16_t handle, std::int32_t n) {
+    std::vector<std::int32_t> from(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t k = 1; k <= n; ++k) {
+        SortEntry entry;
+        run.store.storeGet(handle, k, entry);
+        from[static_cast<std::size_t>(k)] = run::number32(std::span(entry).subspan(kRecordNumberAt));
+    }
+    return from;
+}
+
+// The records gathered in order into room of their own: following the
+// cycles of the order in place would wait on each record before the next.
+platform::LargeBuffer inSortedOrder(std::span<std::byte> records, std::span<const std::int32_t> from,
+                                    std::int32_t n) {
+    platform::LargeBuffer sortedHeld(eventBytes(n));
+    if (sortedHeld.size() != eventBytes(n)) throw run::RunStop{run::StopKind::TooLittleMemory};
+    const std::span sorted(sortedHeld.data(), eventBytes(n));
+    for (std::int32_t k = 1; k <= n; ++k) {
+        // The records are taken out of order; the one needed a few steps on
+        // is asked of the memory now, so that it is at hand by then.
+        if (k + kReadAhead <= n)
+            __builtin_prefetch(recordOf(records, from[static_cast<std::size_t>(k + kReadAhead)]).data());
+        const auto record = recordOf(records, from[static_cast<std::size_t>(k)]);
+        std::copy(record.begin(), record.end(), recordOf(sorted, k).begin());
+    }
+    return sortedHeld;
+}
+
+// The records stay as they were, but for the married surname put in where
+// the sex was.
+void putMarriedSurnames(run::Run& run, std::span<std::byte> sorted, std::int32_t n) {
+    const run::RunContext& context = run.context;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        ui::showProgress(run.platform, k, n);
+        const auto record = recordOf(sorted, k);
+        const auto sexOrMarriedSurname = record.subspan(run::event_offset::SexOrMarriedSurname);
+        const bool notMale = run::number32(sexOrMarriedSurname) == 1;
+        run::putNumber32(sexOrMarriedSurname,
+                         context.MarriedNames && notMale
+                             ? marriedSurname(context, run::number32(record.subspan(run::event_offset::Number)))
+                             : 0);
+    }
+}
+
+// TEMP.DAT takes the sorted records and is the run's EventFile from here
+// on; in memory, TEMP.FIL takes them and is TEMP.DAT.
+void keepSorted(run::Run& run, EventsInHand& events, std::optional<platform::File>& sortedFile,
+                std::span<const std::byte> sorted) {
+    if (events.inMemory) {
+        std::copy(sorted.begin(), sorted.end(), events.records.begin());
+        return;
+    }
+    if (!sortedFile->writeAt(0, sorted))
+        throw run::workFileStop(run, run::kSortedEventFile, run::WorkFileProblem::CannotWrite);
+    run.context.EventFile.reset();
+    run.removeWorkFile(run::kEventWorkFile);
+    run.context.EventFile = std::move(sortedFile);
 }
 
 }  // namespace
@@ -75,21 +190,14 @@ paf::RecordNumber marriedSurname(const run::RunContext& context, paf::RecordNumb
     return paf::readIndividual(*context.IndivFile, husband).surname;
 }
 
-run::StageEnd sortEvents(run::Run& run) {
+run::SortedEvents sortEvents(run::Run& run, const run::GatheredEvents& gathered) {
     run::RunContext& context = run.context;
     platform::Platform& platform = run.platform;
-    const std::int32_t n = run.eventCount;
+    const std::int32_t n = gathered.count;
     if (platform.memory.largestFree() < std::uint64_t{kSortEntrySize} * static_cast<std::uint64_t>(n))
-        return tooLittleMemory(run);
-
-    store::StoreRequest& request = run.request;
-    request.elementSize = kSortEntrySize;
-    request.storageKind = 1;
-    request.count = n + 1;
-    const SortEntry blank{};
-    const std::int16_t handle = run.store.storeCreate(blank, request);
-    if (handle < 0) ui::endAfterStoreFailure(run.platform, run.context, run.context.NormalColors, handle);
-    run.handle = handle;
+        throw run::RunStop{run::StopKind::TooLittleMemory};
+    store::HeldStore sortStore = createSortStore(run, n);
+    const std::int16_t handle = sortStore.handle();
 
     // A birthday run reads individuals from here on only for the married
     // surnames: without those, the copy of INDIV2.DAT in memory makes room
@@ -97,109 +205,25 @@ run::StageEnd sortEvents(run::Run& run) {
     const bool birthdays = context.EventKind == run::kBirthdays;
     if (birthdays && !context.MarriedNames) context.IndivFile->forgetPreload();
 
-    // TEMP.FIL in memory is read where it lies and takes the sorted records
-    // back, to be TEMP.DAT; on disk it is read whole, and TEMP.DAT written
-    // in one go.
-    const std::size_t eventBytes = static_cast<std::size_t>(n) * gather::kEventRecordSize;
-    const auto heldEvents = context.EventFile->heldBytes();
-    const bool inMemory = heldEvents && heldEvents->size() >= eventBytes;
-    platform::LargeBuffer eventsHeld;
-    std::span<std::byte> events;
-    if (inMemory) {
-        events = heldEvents->first(eventBytes);
-    } else {
-        eventsHeld = platform::LargeBuffer(eventBytes);
-        if (eventsHeld.size() != eventBytes) return tooLittleMemory(run);
-        events = std::span(eventsHeld.data(), eventBytes);
-        if (!context.EventFile->readAt(0, events)) {
-            gather::showWorkFileProblem(run, run::kEventWorkFile, gather::WorkFileProblem::CannotRead);
-            return run::StageEnd::BackToMenu;
-        }
-    }
-    const auto recordOf = [&](std::span<std::byte> records, std::int32_t number) {
-        return records.subspan(static_cast<std::size_t>(number - 1) * gather::kEventRecordSize,
-                               gather::kEventRecordSize);
-    };
-    for (std::int32_t k = 1; k <= n; ++k) {
-        SortEntry entry;
-        const auto record = recordOf(events, k);
-        std::copy(record.begin(), record.begin() + kRecordNumberAt, entry.begin());
-        gather::putNumber32(std::span(entry).subspan(kRecordNumberAt), k);
-        run.store.storePut(handle, k, entry);
-    }
+    EventsInHand events = takeEvents(run, n);
+    fillSortStore(run, handle, events.records, n);
+    sortByEventKey(run, handle, n);
 
+    ui::beginStage(platform, context.NormalColors, context.AlertColors, ui::stage::SavingSorted);
+    std::optional<platform::File> sortedFile;
+    if (!events.inMemory) sortedFile = run::openWorkFileOrStop(run, run::kSortedEventFile, false);
+    ui::showProgressScale(platform, context.ProgressColors);
+    const std::vector<std::int32_t> from = sortedOrder(run, handle, n);
+    // The order is all the store had to give.
+    sortStore.release();
+    const platform::LargeBuffer sortedHeld = inSortedOrder(events.records, from, n);
+    const std::span sorted(sortedHeld.data(), eventBytes(n));
+    putMarriedSurnames(run, sorted, n);
     ui::setColors(platform.screen, context.NormalColors);
-    platform.screen.clear();
-    ui::drawHeader(platform, run.shownDirectory, context);
-    ui::beginStage(platform, context, ui::stage::Sorting);
-    // The sort shows nothing while it works; the label must be seen first.
-    platform.display.present();
-
-    request.handle = handle;
-    request.first() = 1;
-    request.last = n;
-    request.keyStart() = 0;
-    request.keyLength = 4;
-    request.keyType = store::kIntegerKey;
-    request.descending = 0;
-    request.exactCase = 0;
-    if (const std::int16_t code = run.store.storeSort(request); code < 0)
-        ui::endAfterSortFailure(run.platform, run.context, code);
-
-    ui::beginStage(platform, context, ui::stage::SavingSorted);
-    std::optional<platform::File> sorted;
-    if (!inMemory) {
-        sorted = gather::openWorkFile(run, run::kSortedEventFile, false);
-        if (!sorted) return run::StageEnd::BackToMenu;
-    }
-    ui::showProgressScale(platform, context);
-    // Entry k of the sorted store names the record of TEMP.FIL that comes
-    // k-th.
-    std::vector<std::int32_t> from(static_cast<std::size_t>(n) + 1);
-    for (std::int32_t k = 1; k <= n; ++k) {
-        SortEntry entry;
-        run.store.storeGet(handle, k, entry);
-        from[static_cast<std::size_t>(k)] = gather::number32(std::span(entry).subspan(kRecordNumberAt));
-    }
-    // The records are gathered in order into room of their own: following
-    // the cycles of the order in place would wait on each record before
-    // the next.
-    platform::LargeBuffer sortedHeld(eventBytes);
-    if (sortedHeld.size() != eventBytes) return tooLittleMemory(run);
-    const std::span sortedEvents(sortedHeld.data(), eventBytes);
-    for (std::int32_t k = 1; k <= n; ++k) {
-        // The records are taken out of order; the one needed a few steps on
-        // is asked of the memory now, so that it is at hand by then.
-        if (k + kReadAhead <= n)
-            __builtin_prefetch(recordOf(events, from[static_cast<std::size_t>(k + kReadAhead)]).data());
-        const auto record = recordOf(events, from[static_cast<std::size_t>(k)]);
-        std::copy(record.begin(), record.end(), recordOf(sortedEvents, k).begin());
-    }
-    // The records stay as they were, but for the married surname put in.
-    for (std::int32_t k = 1; k <= n; ++k) {
-        ui::showProgress(platform, k, n);
-        const auto out = recordOf(sortedEvents, k);
-        const auto sexOrMarriedSurname = out.subspan(gather::kSexOrMarriedSurnameAt);
-        const bool notMale = gather::number32(sexOrMarriedSurname) == 1;
-        gather::putNumber32(sexOrMarriedSurname, context.MarriedNames && notMale
-                                                     ? marriedSurname(context, gather::number32(out.subspan(4)))
-                                                     : 0);
-    }
-    ui::setColors(platform.screen, context.NormalColors);
-    // In memory, TEMP.FIL takes the sorted records and is TEMP.DAT.
-    if (inMemory) std::copy(sortedEvents.begin(), sortedEvents.end(), events.begin());
-    if (!inMemory) {
-        if (!sorted->writeAt(0, sortedEvents)) {
-            gather::showWorkFileProblem(run, run::kSortedEventFile, gather::WorkFileProblem::CannotWrite);
-            return run::StageEnd::BackToMenu;
-        }
-        context.EventFile.reset();
-        run.removeWorkFile(run::kEventWorkFile);
-        context.EventFile = std::move(sorted);
-    }
+    keepSorted(run, events, sortedFile, sorted);
     // Nor once the married surnames are in: its room goes to the report.
     if (birthdays) context.IndivFile->forgetPreload();
-    return run::StageEnd::Continue;
+    return {n, gathered.title};
 }
 
 }  // namespace talverine::sort

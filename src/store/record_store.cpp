@@ -567,7 +567,7 @@ struct Reversed {
     }
 };
 
-// The key a sort request describes, checked against the element size.
+// The key a sort asks for, checked against the element size.
 struct KeySpec {
     std::int16_t type;
     std::uint32_t offset;
@@ -585,13 +585,13 @@ bool widthAllowed(std::int16_t type, std::uint32_t length) {
     }
 }
 
-std::optional<KeySpec> keyOf(const StoreRequest& request, std::uint32_t elementSize) {
-    const std::int32_t offset = request.keyStart() == 0 ? 0 : request.keyStart() - 1;
+std::optional<KeySpec> keyOf(const SortKey& sortKey, std::uint32_t elementSize) {
+    const std::int32_t offset = sortKey.start == 0 ? 0 : sortKey.start - 1;
     if (offset < 0 || static_cast<std::uint32_t>(offset) >= elementSize) return std::nullopt;
     const auto start = static_cast<std::uint32_t>(offset);
-    const std::int16_t type = request.keyType == kRealKey || request.keyType == kTextKey ? request.keyType
-                                                                                         : std::int16_t{kIntegerKey};
-    std::uint32_t length = request.keyLength;
+    const std::int16_t type = sortKey.type == kRealKey || sortKey.type == kTextKey ? sortKey.type
+                                                                                   : std::int16_t{kIntegerKey};
+    std::uint32_t length = sortKey.length;
     if (length == 0) length = type == kTextKey ? elementSize - start : elementSize;
     if (start + length > elementSize) return std::nullopt;
     if (!widthAllowed(type, length)) return std::nullopt;
@@ -623,14 +623,15 @@ int RecordStore::slotsInUse() const {
     return static_cast<int>(std::ranges::count_if(slots_, [](const Slot& slot) { return slot.storageKind != 0; }));
 }
 
-std::int16_t RecordStore::storeCreate(std::span<const std::byte> templateRecord, const StoreRequest& request) {
+std::int16_t RecordStore::storeCreate(std::span<const std::byte> templateRecord, std::uint16_t elementSize,
+                                      std::int32_t elementCount, std::int16_t storageKind) {
     const auto free = std::ranges::find_if(slots_, [](const Slot& slot) { return slot.storageKind == 0; });
     if (free == slots_.end()) return store_code::Bounds;
-    const std::uint16_t size = request.elementSize;
-    if (size == 0 || size > kLargestElement || request.storageKind == 0) return store_code::NotEnough;
+    const std::uint16_t size = elementSize;
+    if (size == 0 || size > kLargestElement || storageKind == 0) return store_code::NotEnough;
     // Expanded memory is not offered; a negative count cannot be addressed.
-    if (request.storageKind < 0 || request.count < 0) return store_code::Unsuitable;
-    const auto count = static_cast<std::uint32_t>(request.count);
+    if (storageKind < 0 || elementCount < 0) return store_code::Unsuitable;
+    const auto count = static_cast<std::uint32_t>(elementCount);
     if (std::uint64_t{count} * size > std::numeric_limits<std::uint32_t>::max()) return store_code::Unsuitable;
 
     const std::uint16_t perPage = elementsPerPage(size);
@@ -678,19 +679,20 @@ std::int16_t RecordStore::storeGet(std::int16_t handle, std::int32_t index, std:
     return store_code::Ok;
 }
 
-std::int16_t RecordStore::storeSort(const StoreRequest& request) {
-    const Slot* slot = slotOf(request.handle);
+std::int16_t RecordStore::storeSort(std::int16_t handle, std::int32_t firstAsked, std::int32_t lastAsked,
+                                    const SortKey& sortKey) {
+    const Slot* slot = slotOf(handle);
     if (slot == nullptr) return store_code::Unsuitable;
-    const auto key = keyOf(request, slot->elementSize);
+    const auto key = keyOf(sortKey, slot->elementSize);
     if (!key) return store_code::Unsuitable;
 
-    const std::int64_t first = std::max(request.first(), std::int32_t{0});
-    const auto asked = static_cast<std::uint32_t>(request.last);
+    const std::int64_t first = std::max(firstAsked, std::int32_t{0});
+    const auto asked = static_cast<std::uint32_t>(lastAsked);
     const std::int64_t last = asked >= slot->count ? std::int64_t{slot->count} - 1 : std::int64_t{asked};
     if (last < first) return store_code::Bounds;
     if (last == first) return store_code::Ok;
 
-    const bool descending = request.descending != 0;
+    const bool descending = sortKey.descending;
     // The comparison and the element size are chosen once, and the loops
     // of the sort are made for them.
     const auto sortAs = [&]<std::size_t kSize>(auto makeOrder) {
@@ -716,7 +718,7 @@ std::int16_t RecordStore::storeSort(const StoreRequest& request) {
     };
     switch (key->type) {
     case kTextKey:
-        if (request.exactCase != 0) {
+        if (sortKey.exactCase) {
             inPlace(ExactTextKey{key->length});
         } else {
             sortBy([&](auto elements, auto run) {

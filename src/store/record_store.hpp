@@ -25,25 +25,19 @@ inline constexpr std::int16_t Bounds = -4;        // no free slot, last below fi
 
 enum StoreKeyType : std::int16_t { kIntegerKey = 0, kRealKey = 1, kTextKey = 2 };
 
-// What the caller asks of the store; one record kept for all calls. Two
-// fields change meaning between create and sort, so the caller rewrites
-// them before each call: storageKind is the key start for a sort, count is
-// the first index of the range.
-struct StoreRequest {
-    std::int16_t exactCase = 0;     // sort: nonzero compares text keys byte for byte
-    std::uint16_t elementSize = 0;  // create: bytes per element, 1 to 32768
-    std::int16_t storageKind = 0;   // create: 1 main memory, negative expanded; sort: keyStart
-    std::int16_t keyType = 0;       // sort: 0 integer, 1 real, 2 text; others integer
-    std::int16_t descending = 0;    // sort: nonzero for descending order
-    std::int16_t handle = 0;        // sort: the store to sort
-    std::uint16_t keyLength = 0;    // sort: key bytes; 0 for the whole element or the rest of it
-    std::int32_t count = 0;         // create: elements; sort: first index
-    std::int32_t last = 0;          // sort: last index, inclusive
+// Where a store's elements are kept: any positive kind is main memory, 0 is
+// no kind, and negative kinds are expanded memory, which is not offered.
+inline constexpr std::int16_t kMainMemory = 1;
 
-    std::int16_t& keyStart() { return storageKind; }
-    std::int16_t keyStart() const { return storageKind; }
-    std::int32_t& first() { return count; }
-    std::int32_t first() const { return count; }
+// The key field of a sort: `start` is the key's first byte counted from 1
+// (0 also the first), `length` its bytes (0: the whole element, or for a
+// text key the rest of it). A type other than real or text is integer.
+struct SortKey {
+    std::int16_t start = 0;
+    std::uint16_t length = 0;
+    std::int16_t type = kIntegerKey;
+    bool descending = false;
+    bool exactCase = false;  // text keys compared byte for byte
 };
 
 class RecordStore {
@@ -52,13 +46,15 @@ public:
 
     explicit RecordStore(platform::Memory& memory);
 
-    // A handle (slot s: s in the high byte, 256 - s in the low byte), or a
-    // negative code: -4 no free slot; -2 element size 0 or above 32768, or
-    // storage kind 0; -1 no memory, count x elementSize beyond 32 bits, a
-    // negative count, or expanded memory (not offered). Every element starts
-    // as a copy of the template, of which the first elementSize bytes are
-    // used (missing ones are zeros).
-    std::int16_t storeCreate(std::span<const std::byte> templateRecord, const StoreRequest& request);
+    // A store of `count` elements of `elementSize` bytes: a handle (slot s:
+    // s in the high byte, 256 - s in the low byte), or a negative code: -4
+    // no free slot; -2 element size 0 or above 32768, or storage kind 0; -1
+    // no memory, count x elementSize beyond 32 bits, a negative count, or
+    // expanded memory (not offered). Every element starts as a copy of the
+    // template, of which the first elementSize bytes are used (missing ones
+    // are zeros).
+    std::int16_t storeCreate(std::span<const std::byte> templateRecord, std::uint16_t elementSize, std::int32_t count,
+                             std::int16_t storageKind = kMainMemory);
     // Copies elementSize bytes from record into element index (or from
     // element index into record). The index is taken as unsigned, so a
     // negative one is out of range (-2), as is a record shorter than an
@@ -66,9 +62,9 @@ public:
     std::int16_t storePut(std::int16_t handle, std::int32_t index, std::span<const std::byte> record);
     std::int16_t storeGet(std::int16_t handle, std::int32_t index, std::span<std::byte> record) const;
     // Sorts elements first to last (clipped to the store) of the store
-    // request.handle by its key: -1 for a bad handle or a key type, width or
-    // place the element cannot hold, -4 when last lies below first.
-    std::int16_t storeSort(const StoreRequest& request);
+    // `handle` by `key`: -1 for a bad handle or a key type, width or place
+    // the element cannot hold, -4 when last lies below first.
+    std::int16_t storeSort(std::int16_t handle, std::int32_t first, std::int32_t last, const SortKey& key);
     // Returns the memory and frees the slot; -1 for a bad handle.
     std::int16_t storeRelease(std::int16_t handle);
 

@@ -213,8 +213,8 @@ public:
     void show(std::size_t done, std::size_t total) {
         if (!shown_) {
             if (std::chrono::steady_clock::now() - start_ < kProgressDelay) return;
-            ui::beginStage(platform_, context_, kConverting);
-            ui::showProgressScale(platform_, context_);
+            ui::beginStage(platform_, context_.NormalColors, context_.AlertColors, kConverting);
+            ui::showProgressScale(platform_, context_.ProgressColors);
             shown_ = true;
         }
         ui::showProgress(platform_, static_cast<std::int32_t>(done + 1), static_cast<std::int32_t>(total));

@@ -83,24 +83,23 @@ platform::KeyCode getKey(platform::Platform& platform) {
     }
 }
 
-void showStageLabel(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
-    run::ColorPair alert = context.AlertColors;
+void showStageLabel(platform::Platform& platform, run::ColorPair alert, const StageLabel& label) {
     if (label.blinking) alert.foreground = static_cast<std::int16_t>(alert.foreground + 16);
     setColors(platform.screen, alert);
     platform.screen.writeAt(label.row, label.col, label.text);
 }
 
-void beginStage(platform::Platform& platform, const run::RunContext& context, const StageLabel& label) {
+void beginStage(platform::Platform& platform, run::ColorPair normal, run::ColorPair alert, const StageLabel& label) {
     platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     const std::string blankRow(platform::kScreenCols, ' ');
     for (int row : {22, 24, 25}) screen.writeAt(row, 1, blankRow);
-    showStageLabel(platform, context, label);
-    setColors(screen, context.NormalColors);
+    showStageLabel(platform, alert, label);
+    setColors(screen, normal);
 }
 
-void showProgressScale(platform::Platform& platform, const run::RunContext& context) {
-    setColors(platform.screen, context.ProgressColors);
+void showProgressScale(platform::Platform& platform, run::ColorPair progress) {
+    setColors(platform.screen, progress);
     platform.screen.writeAt(24, 1, kProgressScale);
 }
 
@@ -109,29 +108,54 @@ namespace {
 // The clock takes columns 73-80 of row 1 while a key is awaited.
 constexpr std::size_t kMessageWidth = 72;
 
-// Writes a text from `row` on, broken at blanks into pieces of at most
-// kMessageWidth columns (a word longer than that is cut); gives the row
-// after the last piece.
+// Writes a text from `row` on, in the pieces of messagePieces; gives the
+// row after the last piece.
 int writeWrapped(platform::Screen& screen, int row, std::string_view text) {
+    for (std::string_view piece : messagePieces(text)) {
+        if (row > platform::kScreenRows) break;
+        screen.writeAt(row++, 1, piece);
+    }
+    return row;
+}
+
+[[noreturn]] void endAfterKey(platform::Platform& platform, run::ColorPair normal) {
+    getKey(platform);
+    setColors(platform.screen, normal);
+    platform.screen.clear();
+    throw platform::ProgramEnd{};
+}
+
+template <class Lines>
+void showMessageLines(platform::Platform& platform, run::ColorPair normal, const Lines& lines) {
+    platform::Screen& screen = platform.screen;
+    setColors(screen, normal);
+    screen.clear();
+    int row = 1;
+    for (std::string_view line : lines) row = writeWrapped(screen, row, line);
+    screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
+    getKey(platform);
+    setColors(screen, normal);
+    screen.clear();
+}
+
+}  // namespace
+
+std::vector<std::string_view> messagePieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
     do {
         std::size_t cut = text.size();
         if (cut > kMessageWidth) {
             cut = text.rfind(' ', kMessageWidth);
             if (cut == std::string_view::npos || cut == 0) cut = kMessageWidth;
         }
-        screen.writeAt(row++, 1, text.substr(0, cut));
+        pieces.push_back(text.substr(0, cut));
         text.remove_prefix(cut);
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    } while (!text.empty() && row <= platform::kScreenRows);
-    return row;
+    } while (!text.empty() && pieces.size() < static_cast<std::size_t>(platform::kScreenRows));
+    return pieces;
 }
 
-[[noreturn]] void endAfterKey(platform::Platform& platform, const run::RunContext& context) {
-    getKey(platform);
-    setColors(platform.screen, context.NormalColors);
-    platform.screen.clear();
-    throw platform::ProgramEnd{};
-}
+std::string storeErrorLine(std::int16_t code) { return "Error was" + numberText(code); }
 
 std::string_view sortFailureText(std::int16_t code) {
     switch (code) {
@@ -143,19 +167,12 @@ std::string_view sortFailureText(std::int16_t code) {
     }
 }
 
-}  // namespace
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::initializer_list<std::string_view> lines) {
+    showMessageLines(platform, normal, lines);
+}
 
-void showProblem(platform::Platform& platform, const run::RunContext& context,
-                 std::initializer_list<std::string_view> lines) {
-    platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
-    screen.clear();
-    int row = 1;
-    for (std::string_view line : lines) row = writeWrapped(screen, row, line);
-    screen.writeAt(std::min(row + 1, platform::kScreenRows), 1, "Hit any key to continue.");
-    getKey(platform);
-    setColors(screen, context.NormalColors);
-    screen.clear();
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::span<const std::string> lines) {
+    showMessageLines(platform, normal, lines);
 }
 
 std::string numberText(std::int32_t value) {
@@ -164,26 +181,26 @@ std::string numberText(std::int32_t value) {
     return text;
 }
 
-void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& context, run::ColorPair colors,
+void endAfterStoreFailure(platform::Platform& platform, run::ColorPair colors, run::ColorPair normal,
                           std::int16_t code) {
     platform::Screen& screen = platform.screen;
     setColors(screen, colors);
     screen.clear();
-    screen.writeAt(1, 1, "An error occurred while creating the array for names.");
-    screen.writeAt(2, 1, "Error was" + numberText(code));
+    screen.writeAt(1, 1, kStoreNotCreated);
+    screen.writeAt(2, 1, storeErrorLine(code));
     // The terminal shows its own screen again once the program has ended,
     // so the message waits to be read.
     screen.writeAt(4, 1, "Hit any key to continue.");
-    endAfterKey(platform, context);
+    endAfterKey(platform, normal);
 }
 
-void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code) {
+void endAfterSortFailure(platform::Platform& platform, run::ColorPair normal, std::int16_t code) {
     platform::Screen& screen = platform.screen;
-    setColors(screen, context.NormalColors);
+    setColors(screen, normal);
     screen.clear();
     screen.writeAt(1, 1, sortFailureText(code));
     screen.writeAt(3, 1, "Hit any key to continue.");
-    endAfterKey(platform, context);
+    endAfterKey(platform, normal);
 }
 
 void drawProgress(platform::Screen& screen, std::int32_t current, std::int32_t total) {

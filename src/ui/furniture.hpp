@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
@@ -52,31 +54,39 @@ platform::KeyCode getKey(platform::Platform& platform);
 // The stage label on row 22 in the alert colours (blinking where the stage
 // asks for it), then the progress scale on row 24 in the progress colours,
 // which stay in force for showProgress.
-void showStageLabel(platform::Platform& platform, const run::RunContext& context, const StageLabel& label);
+void showStageLabel(platform::Platform& platform, run::ColorPair alert, const StageLabel& label);
 // A long stage begins: rows 22, 24 and 25 blanked in the normal colours,
 // then its label; the normal colours stay in force.
-void beginStage(platform::Platform& platform, const run::RunContext& context, const StageLabel& label);
-void showProgressScale(platform::Platform& platform, const run::RunContext& context);
+void beginStage(platform::Platform& platform, run::ColorPair normal, run::ColorPair alert, const StageLabel& label);
+void showProgressScale(platform::Platform& platform, run::ColorPair progress);
 
 // A whole-screen message about a problem the user can do something about:
 // the lines from row 1, each broken at blanks to stay clear of the clock in
 // columns 73-80, "Hit any key to continue." one row below them, a key wait,
 // then a cleared screen.
-void showProblem(platform::Platform& platform, const run::RunContext& context,
-                 std::initializer_list<std::string_view> lines);
-inline void showProblem(platform::Platform& platform, const run::RunContext& context, std::string_view message) {
-    showProblem(platform, context, {message});
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::initializer_list<std::string_view> lines);
+void showProblem(platform::Platform& platform, run::ColorPair normal, std::span<const std::string> lines);
+inline void showProblem(platform::Platform& platform, run::ColorPair normal, std::string_view message) {
+    showProblem(platform, normal, {message});
 }
+// The pieces of one line of such a message, row by row, as showProblem
+// writes them.
+std::vector<std::string_view> messagePieces(std::string_view line);
 
 // The record store could not be created (`code` is its answer): the
 // screen cleared in `colors`, "An error occurred while creating the array
 // for names.", "Error was" and the code, a key wait so the message is read,
-// and the end of the program.
-[[noreturn]] void endAfterStoreFailure(platform::Platform& platform, const run::RunContext& context, run::ColorPair colors,
+// the screen cleared in the normal colours, and the end of the program.
+[[noreturn]] void endAfterStoreFailure(platform::Platform& platform, run::ColorPair colors, run::ColorPair normal,
                                        std::int16_t code);
 // A sort of the record store failed: the line for its code, "Hit any key to
 // continue.", a key wait and the end of the program.
-[[noreturn]] void endAfterSortFailure(platform::Platform& platform, const run::RunContext& context, std::int16_t code);
+[[noreturn]] void endAfterSortFailure(platform::Platform& platform, run::ColorPair normal, std::int16_t code);
+inline constexpr std::string_view kStoreNotCreated = "An error occurred while creating the array for names.";
+// The line below it, with the store's answer.
+std::string storeErrorLine(std::int16_t code);
+// The line that tells a failed sort by its code.
+std::string_view sortFailureText(std::int16_t code);
 
 // A number written into screen text: its sign (a blank when positive), its
 // digits and one blank.

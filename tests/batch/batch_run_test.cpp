@@ -496,5 +496,56 @@ TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A stage that cannot go on is told on standard error in one line, the
+// words its screen shows in the menus, and the run ends with status 1;
+// nothing found is no failure.
+TEST(BatchRuns, AStageThatStopsIsToldInTheWordsOfItsScreen) {
+    // Memory taken before the run, leaving it too little for its sort.
+    std::optional<platform::MemoryBlock> taken;
+    const struct {
+        std::string name;
+        std::function<void(FakePlatform&)> damage;
+        std::vector<std::string_view> arguments;
+        int status;
+        std::string problem;
+    } cases[] = {
+        {"no room for the sort store", [](FakePlatform& f) { f.memory.failRequest(1); }, {},
+         batch::exit_status::DataProblem, "An error occurred while creating the array for names. Error was-1"},
+        {"no room for the line store", [](FakePlatform& f) { f.memory.failRequest(3); }, {"--format", "printer"},
+         batch::exit_status::DataProblem, "An error occurred while creating the array for names. Error was-1"},
+        {"too little memory for the sort", [&](FakePlatform& f) { taken = f.memory.obtain(FakePlatform::kMemoryBudget - 64); }, {},
+         batch::exit_status::DataProblem, "there is not enough memory available"},
+        {"a printer that refuses", [](FakePlatform& f) { f.printer.refuseBegin = true; }, {"--format", "printer"},
+         batch::exit_status::DataProblem, "The printer could not be reached: the printer is not ready."},
+        {"a printer that fails at the end", [](FakePlatform& f) { f.printer.failEnd = true; },
+         {"--format", "printer-compressed"}, batch::exit_status::DataProblem, "Printing failed: the print command ended with status 1."},
+        {"reads failing from the 4th", [](FakePlatform& f) {
+             auto faults = std::make_shared<platform::FaultPlan>();
+             faults->fail(platform::Fault::Read, 4, true);
+             f.disk.setFaultPlan(faults);
+         }, {}, batch::exit_status::DataProblem, "MARR2.DAT in the data directory cannot be read. C:\\PAF\\DATA\\"},
+        {"reads failing from the 6th", [](FakePlatform& f) {
+             auto faults = std::make_shared<platform::FaultPlan>();
+             faults->fail(platform::Fault::Read, 6, true);
+             f.disk.setFaultPlan(faults);
+         }, {"--events", "all-marriages", "--within", "300"}, batch::exit_status::DataProblem, "The individuals could not be read from C:\\PAF\\DATA\\INDIV2.DAT."},
+        {"nothing found", [](FakePlatform&) {}, {"--after", "2020"}, batch::exit_status::Done, ""},
+        {"nothing found in the family", [](FakePlatform&) {}, {"--ancestors-of", "8", "--after", "2020"},
+         batch::exit_status::Done, ""},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fake;
+        writeFamily(fake.driveC() / "PAF" / "DATA");
+        c.damage(fake);
+        CapturedOutput out;
+        const batch::BatchResult result = runBatch(fake, c.arguments, out.fd.get());
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.problem;
+        EXPECT_EQ(result.problem, c.problem) << c.name;
+        EXPECT_EQ(out.text(), "") << c.name;
+        EXPECT_TRUE(privateFoldersGone(fake)) << c.name;
+        taken.reset();
+    }
+}
+
 }  // namespace
 }  // namespace talverine::testing

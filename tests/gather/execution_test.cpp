@@ -26,26 +26,26 @@ bool runningAsRoot() { return ::geteuid() == 0; }
 // The RINs (or MRINs) of the records in TEMP.FIL, in order.
 std::vector<paf::RecordNumber> numbersIn(const RunHarness& harness) {
     std::vector<paf::RecordNumber> numbers;
-    for (const EventRecord& e : harness.records("TEMP.FIL")) numbers.push_back(e.number);
+    for (const run::EventRecord& e : harness.records("TEMP.FIL")) numbers.push_back(e.number);
     return numbers;
 }
 
 struct Message {
     std::vector<std::string> rows;  // rows 1 to 5 during the key wait
-    run::StageEnd end;
+    std::optional<run::RunStop> stop;
 };
 
 // Runs up to the first key wait, where the script ends, to read the message
 // shown there; then runs again with a key for the wait.
 Message runPastMessage(RunHarness& h) {
     Message message;
-    EXPECT_THROW(runExecution(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { runExecution(h.run); }), testing::ScriptExhausted);
     // The clock of the key wait stands at the end of row 1.
     message.rows.push_back(testing::textAt(h.fake.screen, 1, 1, 72));
     message.rows.front().erase(message.rows.front().find_last_not_of(' ') + 1);
     for (int row = 2; row <= 5; ++row) message.rows.push_back(h.row(row));
     h.fake.keyboard.press('x');
-    message.end = runExecution(h.run);
+    message.stop = testing::told(h.run, [&] { runExecution(h.run); });
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
     return message;
 }
@@ -60,11 +60,11 @@ PafFixture people(int count) {
 TEST(RunExecution, ChecksEveryIndividualOnTheScreensOfTheRun) {
     RunHarness h;
     h.write(people(4));
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    const run::GatheredEvents gathered = runExecution(h.run);
 
-    EXPECT_EQ(h.run.eventCount, 4);
+    EXPECT_EQ(gathered.count, 4);
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 4}));
-    EXPECT_EQ(h.run.eventTitle, "All birthdays");
+    EXPECT_EQ(gathered.title, "All birthdays");
     EXPECT_TRUE(h.context.IndivFile && h.context.MarrFile && h.context.EventFile) << "open for the later stages";
     EXPECT_EQ(h.context.IndivHeader.highestNumber, 4);
 
@@ -91,10 +91,10 @@ TEST(RunExecution, ChecksEveryMarriageForAnniversaries) {
     db.deletedMarriage();
     db.marriage(a, c).on(2001, 2, 3);
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    const run::GatheredEvents gathered = runExecution(h.run);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 3}));
-    EXPECT_EQ(h.run.eventTitle, "Living marriages");
+    EXPECT_EQ(gathered.title, "Living marriages");
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 10, 30), "Finding marriages........    2");
     EXPECT_EQ(testing::textAt(h.fake.screen, 22, 31, 18), "Checking Marriages");
 }
@@ -113,7 +113,7 @@ TEST(RunExecution, SkipsTheHeadersChainOfDeletedRecordsWhateverTheyHold) {
     db.patch(PafFile::Individuals, 2, 11, "D");
     RunHarness h;
     h.write(db);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
 
     EXPECT_EQ(numbersIn(h), (std::vector<paf::RecordNumber>{1, 2, 3, 5, 7, 9}));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), "    6") << "the countdown ends at the live records";
@@ -144,7 +144,7 @@ TEST(RunExecution, EndsADeletedChainThatLoopsRepeatsOrLeavesTheFile) {
         for (const auto& [record, next] : c.links) db.patchNumber(PafFile::Individuals, record, 1, next);
         RunHarness h;
         h.write(db);
-        ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+        runExecution(h.run);
         EXPECT_EQ(numbersIn(h), c.qualified);
         EXPECT_EQ(testing::textAt(h.fake.screen, 15, 35, 5), c.countdown);
     }
@@ -156,9 +156,10 @@ TEST(RunExecution, AHeaderOfNoRecordsFindsNoEvents) {
     RunHarness h;
     h.write(db);
     h.fake.keyboard.press('x');
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
+    const auto stop = testing::told(h.run, [&] { runExecution(h.run); });
 
-    EXPECT_EQ(h.run.eventCount, 0);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->kind, run::StopKind::NoEvents);
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
     EXPECT_EQ(h.fake.keyboard.pending(), 0u) << "a key was awaited";
     EXPECT_EQ(h.fake.display.soonRequests, 1) << "only the countdown was shown, no progress";
@@ -188,14 +189,14 @@ TEST(RunExecution, HoldsALyingHeaderToWhatARecordNumberCanName) {
 TEST(RunExecution, LeavesTheRestOfAnEarlierTempFilAsItWas) {
     RunHarness h;
     h.write(people(2));
-    const std::string earlier(5 * kEventRecordSize, 'z');
+    const std::string earlier(5 * run::kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.FIL", earlier);
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    runExecution(h.run);
     h.context.EventFile.reset();
 
     const std::string bytes = testing::readFile(h.folder() / "TEMP.FIL");
     ASSERT_EQ(bytes.size(), earlier.size());
-    EXPECT_EQ(bytes.substr(2 * kEventRecordSize), earlier.substr(2 * kEventRecordSize));
+    EXPECT_EQ(bytes.substr(2 * run::kEventRecordSize), earlier.substr(2 * run::kEventRecordSize));
     EXPECT_EQ(numbersIn(h).size(), 5u);
     EXPECT_EQ(numbersIn(h)[1], 2);
 }
@@ -237,7 +238,7 @@ TEST(RunExecution, ReportsAMissingOrDamagedDatabaseFileAndCreatesNothing) {
         const bool removed = !c.size && c.header.empty();
         if (removed) fs::remove(h.folder() / testing::fileName(c.file));
         const Message shown = runPastMessage(h);
-        EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+        EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
         EXPECT_EQ(shown.rows, (std::vector<std::string>{c.message, "C:\\PAF\\", "", "Hit any key to continue.", ""}));
         EXPECT_EQ(h.exists(testing::fileName(c.file)), !removed) << "never created";
         EXPECT_FALSE(h.exists("TEMP.FIL"));
@@ -250,7 +251,7 @@ TEST(RunExecution, ReportsADatabaseFileThatCannotBeRead) {
     h.write(people(2));
     fs::permissions(h.folder() / "MARR2.DAT", fs::perms::none);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows[0], "MARR2.DAT in the data directory cannot be read.");
 }
 
@@ -266,7 +267,7 @@ TEST(RunExecution, ReportsATempFilThatCannotBeCreatedInAReadOnlyFolder) {
     const Message shown = runPastMessage(h);
     fs::permissions(h.folder(), fs::perms::owner_all);
 
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, kTempFilNotCreated);
     EXPECT_FALSE(h.exists("TEMP.FIL"));
 }
@@ -276,7 +277,7 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
     h.write(people(2));
     fs::create_directory(h.folder() / "TEMP.FIL");
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"TEMP.FIL in the data directory is a folder, not a work file.",
                                                     "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                                     "Hit any key to continue."}));
@@ -286,9 +287,9 @@ TEST(RunExecution, ReportsATempFilThatIsAFolder) {
 TEST(RunExecution, ReportsATempFilThatCannotBeWritten) {
     RunHarness h;
     h.write(people(300));
-    const testing::FileSizeLimit full(100 * kEventRecordSize);
+    const testing::FileSizeLimit full(100 * run::kEventRecordSize);
     const Message shown = runPastMessage(h);
-    EXPECT_EQ(shown.end, run::StageEnd::BackToMenu);
+    EXPECT_EQ(shown.stop->kind, run::StopKind::DataProblem);
     EXPECT_EQ(shown.rows, (std::vector<std::string>{"The work file TEMP.FIL could not be written in the data directory",
                                                     "C:\\PAF\\", "The disk may be full.", "",
                                                     "Hit any key to continue."}));

@@ -32,7 +32,7 @@ public:
 
     // Opens the database as the driver does, then qualifies `numbers` (RINs
     // for birthdays, MRINs for anniversaries) and gives TEMP.FIL.
-    std::vector<EventRecord> qualify(const PafFixture& db, std::initializer_list<paf::RecordNumber> numbers,
+    std::vector<run::EventRecord> qualify(const PafFixture& db, std::initializer_list<paf::RecordNumber> numbers,
                                      Options options = {}) {
         run::RunContext& context = harness_.context;
         context.LivingOnly = run::asBoolean(options.living);
@@ -56,16 +56,18 @@ public:
                 qualifyMarriage(gathering, number);
         }
         EXPECT_TRUE(gathering.events.flush());
+        eventCount_ = gathering.eventCount;
         return harness_.records("TEMP.FIL");
     }
 
-    std::int32_t eventCount() const { return harness_.run.eventCount; }
+    std::int32_t eventCount() const { return eventCount_; }
     std::string nameText(paf::RecordNumber number) const {
         return paf::nameText(harness_.fake.disk, harness_.dataDirectory, number);
     }
 
 private:
     RunHarness harness_;
+    std::int32_t eventCount_ = 0;
 };
 
 struct BirthdayCase {
@@ -104,7 +106,7 @@ TEST(QualifyIndividual, PassesOnlyWithACompleteDateWithinTheLimitsAndNoSignOfDea
         if (*c.died) person.died(c.died);
         if (*c.buried) person.buried(c.buried);
         Qualifier qualifier;
-        const std::vector<EventRecord> events = qualifier.qualify(db, {1}, c.options);
+        const std::vector<run::EventRecord> events = qualifier.qualify(db, {1}, c.options);
         if (!c.key) {
             EXPECT_TRUE(events.empty());
             EXPECT_EQ(qualifier.eventCount(), 0);
@@ -123,7 +125,7 @@ TEST(QualifyIndividual, WritesTheNamesSexAndIdOfTheIndividualAsRecordsInTheOrder
     db.person("Sam", "Ray").born(1960, 2, 3);
     db.person("Kim", "Ray").sex('X').born(1961, 2, 3);
     Qualifier qualifier;
-    const std::vector<EventRecord> events = qualifier.qualify(db, {4, 2, 1, 3});
+    const std::vector<run::EventRecord> events = qualifier.qualify(db, {4, 2, 1, 3});
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(qualifier.eventCount(), 4);
     EXPECT_EQ(events[2].eventKey, 9291950);
@@ -140,7 +142,7 @@ TEST(QualifyIndividual, WritesTheNamesSexAndIdOfTheIndividualAsRecordsInTheOrder
 
     std::vector<paf::RecordNumber> order;
     std::vector<std::int32_t> notMale;
-    for (const EventRecord& e : events) {
+    for (const run::EventRecord& e : events) {
         order.push_back(e.number);
         notMale.push_back(e.sexOrMarriedSurname);
     }
@@ -198,7 +200,7 @@ TEST(QualifyMarriage, PassesOnItsDateAndWithLivingOnlyOnTheSpousesThatAreRecorde
         if (c.husband == Spouse::OutOfRange) db.patchNumber(PafFile::Marriages, 1, 1, 999);
         if (c.wife == Spouse::OutOfRange) db.patchNumber(PafFile::Marriages, 1, 3, -1);
         Qualifier qualifier(run::kMarriages);
-        const std::vector<EventRecord> events = qualifier.qualify(db, {1}, c.options);
+        const std::vector<run::EventRecord> events = qualifier.qualify(db, {1}, c.options);
         if (!c.key) {
             EXPECT_TRUE(events.empty());
             continue;
@@ -220,7 +222,7 @@ TEST(QualifyMarriage, WritesTheSpousesTheDivorceAndItsOwnRecordNumber) {
     db.marriage(std::nullopt, ann).on(1990, 7, 3);
     db.marriage(john, std::nullopt).on("JUL 1991");
     Qualifier qualifier(run::kMarriages);
-    const std::vector<EventRecord> events = qualifier.qualify(db, {2, 4, 1, 3});
+    const std::vector<run::EventRecord> events = qualifier.qualify(db, {2, 4, 1, 3});
     ASSERT_EQ(events.size(), 3u);
 
     EXPECT_EQ(events[0].eventKey, 6021980);
@@ -240,7 +242,7 @@ TEST(QualifyMarriage, WritesTheSpousesTheDivorceAndItsOwnRecordNumber) {
 }
 
 TEST(EventRecord, IsEightLittleEndianNumbersAndTheIdBytes) {
-    EventRecord record;
+    run::EventRecord record;
     record.eventKey = 9291950;
     record.number = 0x1234;
     record.given1 = -1;
@@ -250,16 +252,16 @@ TEST(EventRecord, IsEightLittleEndianNumbersAndTheIdBytes) {
     record.title = 5;
     record.sexOrMarriedSurname = 1;
     record.idNumber = {'A', '1', '2', ' ', ' ', ' ', ' ', ' ', ' ', '\xFF'};
-    const EventBytes bytes = encodeEvent(record);
+    const run::EventBytes bytes = run::encodeEvent(record);
     const std::string expected =
         std::string("\xAE\xC8\x8D\x00", 4) + std::string("\x34\x12\x00\x00", 4) + "\xFF\xFF\xFF\xFF" +
         std::string("\x02\x00\x00\x00", 4) + std::string("\x03\x00\x00\x00", 4) +
         std::string("\xFF\x7F\x00\x00", 4) + std::string("\x05\x00\x00\x00", 4) +
         std::string("\x01\x00\x00\x00", 4) + "A12      \xFF";
-    ASSERT_EQ(expected.size(), kEventRecordSize);
+    ASSERT_EQ(expected.size(), run::kEventRecordSize);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), expected);
 
-    const EventRecord back = decodeEvent(bytes);
+    const run::EventRecord back = run::decodeEvent(bytes);
     EXPECT_EQ(back.eventKey, record.eventKey);
     EXPECT_EQ(back.given1, -1);
     EXPECT_EQ(back.surname, 0x7FFF);

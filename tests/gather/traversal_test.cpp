@@ -68,8 +68,8 @@ public:
         traversal(*gathering, start);
         EXPECT_TRUE(gathering->events.flush());
         Numbers numbers;
-        for (const EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
-        EXPECT_EQ(numbers.size(), static_cast<std::size_t>(h.run.eventCount));
+        for (const run::EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
+        EXPECT_EQ(numbers.size(), static_cast<std::size_t>(gathering->eventCount));
         return numbers;
     }
 
@@ -311,12 +311,12 @@ TEST_P(FamilyScope, ChoosesTheStartThenWalksUnderTheHeader) {
     h.context.Scope = run.scope;
     h.context.EventKind = run.eventKind;
     h.fake.keyboard.press('A').type(run.rin).press({platform::key::Enter, 'Y'});
-    ASSERT_EQ(runExecution(h.run), run::StageEnd::Continue);
+    const run::GatheredEvents gathered = runExecution(h.run);
 
     Numbers numbers;
-    for (const EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
+    for (const run::EventRecord& e : h.records("TEMP.FIL")) numbers.push_back(e.number);
     EXPECT_EQ(numbers, run.found);
-    EXPECT_EQ(h.run.eventCount, static_cast<std::int32_t>(run.found.size()));
+    EXPECT_EQ(gathered.count, static_cast<std::int32_t>(run.found.size()));
     EXPECT_EQ(testing::textAt(h.fake.screen, 15, 10, 28), run.finding);
     EXPECT_NE(h.row(1).find(std::string(ui::kTitle.substr(0, 20))), std::string::npos) << "the header";
     EXPECT_EQ(h.row(23), "") << "the confirmation screen is cleared";
@@ -337,8 +337,9 @@ TEST(FamilyScopeRun, ReturnToMainMenuGathersNothing) {
     h.write(cousins());
     h.context.Scope = run::kDescendantsOnly;
     h.fake.keyboard.press('0');
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
-    EXPECT_EQ(h.run.eventCount, 0);
+    const auto stop = testing::told(h.run, [&] { runExecution(h.run); });
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->kind, run::StopKind::Cancelled);
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
     EXPECT_EQ(h.row(15), "") << "no walk";
 }
@@ -349,7 +350,7 @@ TEST(FamilyScopeRun, StartWithoutParentsFindsNoMarriages) {
     h.context.Scope = run::kAncestorsOnly;
     h.context.EventKind = run::kMarriages;
     h.fake.keyboard.press('A').type("1").press({platform::key::Enter, 'Y', 'x'});
-    EXPECT_EQ(runExecution(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { runExecution(h.run); }));
     EXPECT_EQ(testing::textAt(h.fake.screen, 18, 20, 42), "No events found.  Hit any key to continue.");
     EXPECT_EQ(h.row(15), std::string(9, ' ') + "Finding ancestors......") << "and no count";
     EXPECT_EQ(h.fake.keyboard.pending(), 0u);
@@ -396,7 +397,7 @@ TEST(DeepLine, EveryGenerationBothWays) {
 
 TEST(DeepLine, WalkStopsOnceTheWorkFileCannotBeWritten) {
     Walk walk(line(8000));
-    const testing::FileSizeLimit full(100 * kEventRecordSize);
+    const testing::FileSizeLimit full(100 * run::kEventRecordSize);
     descendantBirthdays(*walk.gathering, 1);
     EXPECT_TRUE(walk.gathering->events.failed());
     EXPECT_LT(walk.visits(), 4000) << "nothing more is taken once an event is lost";

@@ -166,10 +166,9 @@ std::string calendarOf(const std::function<void(run::RunContext&)>& choose, cons
     h.write(db);
     h.context.OnlyAfter = 0;
     choose(h.context);
-    EXPECT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
-    EXPECT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
+    const run::SortedEvents events = sort::sortEvents(h.run, gather::runExecution(h.run));
     h.outputFile = kCalendarFile;
-    EXPECT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), "family"}));
+    EXPECT_TRUE(writeCalendarIcs(h.run, events, {"1.2.3", std::string(kStamp), "family"}));
     return testing::readFile(h.folder() / "CAL.ICS");
 }
 
@@ -325,9 +324,9 @@ TEST(CalendarIcs, NoEventsGiveACalendarWithoutAny) {
     RunHarness h;
     h.write(family());
     h.context.EventKind = run::kMarriages;
-    h.run.eventTitle = "Living marriages";
+    const run::SortedEvents none{0, "Living marriages"};
     h.outputFile = kCalendarFile;
-    ASSERT_TRUE(writeCalendarIcs(h.run, {"1.2.3", std::string(kStamp), "family"}));
+    ASSERT_TRUE(writeCalendarIcs(h.run, none, {"1.2.3", std::string(kStamp), "family"}));
     const std::string text = testing::readFile(h.folder() / "CAL.ICS");
     EXPECT_NE(text.find("\r\nX-WR-CALNAME:Living marriages - family\r\n"), std::string::npos);
     EXPECT_TRUE(parse(text, "Anniversary").empty());
@@ -349,18 +348,17 @@ TEST(CalendarIcs, AProblemIsToldAndLeavesNoFile) {
         SCOPED_TRACE(c.outputFile);
         RunHarness h;
         h.write(family());
-        ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
-        ASSERT_EQ(sort::sortEvents(h.run), run::StageEnd::Continue);
-        if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * gather::kEventRecordSize);
+        const run::SortedEvents events = sort::sortEvents(h.run, gather::runExecution(h.run));
+        if (c.spoilEvents) std::filesystem::resize_file(h.folder() / "TEMP.DAT", 3 * run::kEventRecordSize);
         const std::string database = testing::readFile(h.folder() / "INDIV2.DAT");
         const auto folderBefore = std::distance(std::filesystem::directory_iterator(h.folder()), {});
         h.outputFile = c.outputFile;
         const IcsSettings settings{"1.2.3", std::string(kStamp), "family"};
         // The message waits for a key, which the script does not have.
-        EXPECT_THROW(writeCalendarIcs(h.run, settings), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(h.run, [&] { writeCalendarIcs(h.run, events, settings); }), testing::ScriptExhausted);
         EXPECT_EQ(testing::messageRow(h.fake.screen), c.message);
         h.fake.keyboard.press(platform::key::Esc);
-        EXPECT_FALSE(writeCalendarIcs(h.run, settings));
+        EXPECT_TRUE(testing::told(h.run, [&] { writeCalendarIcs(h.run, events, settings); }));
         EXPECT_EQ(testing::readFile(h.folder() / "INDIV2.DAT"), database);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(h.folder()), {}), folderBefore);
     }

@@ -42,13 +42,13 @@ struct Viewer : ReportFixture {
     }
     std::vector<std::string> linesFrom(int first, int last) const {
         std::vector<std::string> lines;
-        for (int i = first; i <= last; ++i) lines.push_back(lineAt(run, i));
+        for (int i = first; i <= last; ++i) lines.push_back(composed.lines.line(i));
         return lines;
     }
     // Shows the lines, types the keys and stops at the next key wait.
     void viewAfter(const std::vector<KeyCode>& keys) {
         for (const KeyCode key : keys) fake.keyboard.press(key);
-        EXPECT_THROW(showLines(run, "Heading", run.eventCount), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { showLines(run, "Heading", composed.lines); }), testing::ScriptExhausted);
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(Viewer, KeysMoveThePage) {
         EXPECT_EQ(screenRow(25), ui::KeyHint);
     }
     fake.keyboard.press({PgDn, Esc});
-    showLines(run, "Heading", run.eventCount);
+    showLines(run, "Heading", composed.lines);
     EXPECT_EQ(fake.keyboard.pending(), 0u);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Viewer, AOneLineReportStaysOnItsPageUntilEsc) {
     viewAfter({PgDn, End, Home, Down, Up, PgUp});
     EXPECT_EQ(shownRows(), std::vector<std::string>{"only line"});
     fake.keyboard.press(Esc);
-    showLines(run, "Heading", 1);
+    showLines(run, "Heading", composed.lines);
 }
 
 TEST_F(Viewer, LongLinesTakeTwoRowsAndEndThePageBeforeTheKeyHint) {
@@ -112,8 +112,8 @@ struct Printer : ReportFixture {
 
     Printer() {
         context.PrintOption = run::kToPrinter;
-        run.eventTitle = title;
-        run.columnHeader = header;
+        events.title = title;
+        composed.columnHeader = header;
     }
     std::string printed() {
         EXPECT_EQ(fake.printer.outputs.size(), 1u);
@@ -124,14 +124,14 @@ struct Printer : ReportFixture {
 TEST_F(Printer, FirstPageHeadingInNormalAndCompressedPrint) {
     storeLines({" 5 Jan 1952     2 Mary JONES", "29 Sep 1950     1 John SMITH"});
     context.Compressed = run::kFalse;
-    sendReport(run);
+    sendReport(run, events, composed);
     const std::string body = spaces(10) + header + "\r\n" + spaces(10) + " 5 Jan 1952     2 Mary JONES\r\n" +
                              spaces(10) + "29 Sep 1950     1 John SMITH\r\n\f\x12";
     EXPECT_EQ(printed(), "\r\n\r\n" + spaces(33) + title + "\r\n" + spaces(34) + date + "\r\n\r\n" + body);
 
     fake.printer.outputs.clear();
     context.Compressed = run::kTrue;
-    sendReport(run);
+    sendReport(run, events, composed);
     EXPECT_EQ(printed(), "\r\n\r\n\x0f" + spaces(59) + title + "\r\n" + spaces(61) + date + "\r\n\r\n" + body);
     EXPECT_EQ(textAt(fake.screen, 22, 36, 8), "Printing");
     EXPECT_EQ(fake.screen.attrAt(22, 36), platform::makeAttribute(14 + 16, 4));
@@ -141,7 +141,7 @@ TEST_F(Printer, PagesOf54LinesWithTheHeadingRepeated) {
     storeLines(numberedLines(108));
     context.Compressed = run::kTrue;
     context.LeftMargin = 0;
-    sendReport(run);
+    sendReport(run, events, composed);
     const std::string output = printed();
 
     std::vector<std::string> pages;
@@ -178,11 +178,10 @@ TEST_F(Printer, LongLinesBreakAtTheLineWidth) {
     };
     for (const Case& c : cases) {
         fake.printer.outputs.clear();
-        releaseStore(run);
         storeLines({std::string(c.length, 'x')});
         context.Compressed = c.compressed ? run::kTrue : run::kFalse;
         context.LeftMargin = static_cast<std::int16_t>(c.margin);
-        sendReport(run);
+        sendReport(run, events, composed);
         const std::string output = printed();
         const auto start = output.find(header + "\r\n") + header.size() + 2;
         EXPECT_EQ(output.substr(start), c.expected + "\f\x12") << c.length << " " << c.margin;
@@ -196,7 +195,7 @@ TEST_F(Printer, TheIndexFollowsOnItsOwnPagesInTheSameOutput) {
     context.CreateIndex = run::kTrue;
     context.Compressed = run::kFalse;
     context.LeftMargin = 4;
-    sendReport(run);
+    sendReport(run, events, composed);
 
     std::vector<std::string> indented;
     for (const auto& name : names) indented.push_back(spaces(4) + name);
@@ -226,10 +225,10 @@ TEST_F(Printer, APrinterThatFailsIsToldAndTheRunGoesOn) {
         fake.printer.refuseBegin = c.refuseBegin;
         fake.printer.acceptBytes = c.acceptBytes;
         fake.printer.failEnd = c.failEnd;
-        EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { sendReport(run, events, composed); }), testing::ScriptExhausted);
         EXPECT_EQ(shownMessage(), c.message);
         fake.keyboard.press(' ');
-        sendReport(run);
+        EXPECT_TRUE(testing::told(run, [&] { sendReport(run, events, composed); }));
         EXPECT_EQ(fake.keyboard.pending(), 0u);
     }
 }
@@ -256,21 +255,17 @@ TEST_F(Printer, AFileOfTheDatabaseOrOfTheRunIsNeverPrintedTo) {
         platform::SystemPrinter printer(k.file.string(), "", c);
         platform::Platform withPrinter{platform.screen, platform.keyboard, platform.display, platform.clock,
                                        platform.disk,   platform.speaker,  printer,          platform.memory};
-        run::Run printing{withPrinter, context, dataDirectory, store, request, outputFile, outputDeclined};
-        printing.eventCount = run.eventCount;
-        printing.handle = run.handle;
-        printing.eventTitle = title;
-        printing.columnHeader = header;
+        run::Run printing{withPrinter, context, dataDirectory, store, outputFile, outputDeclined, pendingClear};
         if (k.refused) {
-            EXPECT_THROW(sendReport(printing), testing::ScriptExhausted);
+            EXPECT_THROW(testing::told(printing, [&] { sendReport(printing, events, composed); }), testing::ScriptExhausted);
             // Broken over two rows where it is long.
             const std::string second = screenRow(2);
             EXPECT_EQ(shownMessage() + (second.empty() ? "" : " " + second),
                       "Not printed: " + k.file.string() + " is a PAF or work file.");
             fake.keyboard.press(' ');
-            sendReport(printing);
+            EXPECT_TRUE(testing::told(printing, [&] { sendReport(printing, events, composed); }));
         } else {
-            sendReport(printing);
+            sendReport(printing, events, composed);
             EXPECT_NE(testing::readFile(k.file).find("Line 03"), std::string::npos);
         }
         EXPECT_EQ(testing::readFile(dataFolder() / "INDIV2.DAT"), "individuals");
@@ -286,7 +281,7 @@ TEST_F(Printer, AnIndexStoreThatCannotBeCreatedStillEndsThePrintedOutput) {
     writeIndexFile(numberedLines(3, "NAME "));
     context.CreateIndex = run::kTrue;
     fake.memory.failRequest(1);
-    EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { sendReport(run, events, composed); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     ASSERT_EQ(fake.printer.outputs.size(), 1u);
     EXPECT_NE(fake.printer.outputs[0].find("Line 03\r\n\f"), std::string::npos);
@@ -295,8 +290,8 @@ TEST_F(Printer, AnIndexStoreThatCannotBeCreatedStillEndsThePrintedOutput) {
 struct ReportFile : ReportFixture {
     ReportFile() {
         context.PrintOption = run::kToAsciiFile;
-        run.eventTitle = "All birthdays";
-        run.columnHeader = columnLayout(run::kBirthdays, run::kShowRin).header;
+        events.title = "All birthdays";
+        composed.columnHeader = columnLayout(run::kBirthdays, run::kShowRin).header;
     }
     fs::path report() const { return outFolder() / "REPORT.TXT"; }
     std::vector<std::string> outFiles() const {
@@ -307,7 +302,7 @@ struct ReportFile : ReportFixture {
     }
     // Sends the report and stops at the key wait of a message.
     std::string messageOf() {
-        EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { sendReport(run, events, composed); }), testing::ScriptExhausted);
         return shownMessage();
     }
 };
@@ -316,9 +311,9 @@ TEST_F(ReportFile, PlainAsciiHasTitleDateHeaderLinesAndIndex) {
     storeLines({" 5 Jan 1952     2 Mary JONES", "29 Sep 1950     1 John SMITH"});
     writeIndexFile({"SMITH, John (1) - 29 Sep 1950", "JONES, Mary (2) -  5 Jan 1952"});
     context.CreateIndex = run::kTrue;
-    sendReport(run);
+    sendReport(run, events, composed);
     EXPECT_EQ(testing::readFile(report()),
-              crlfLines({spaces(34) + "All birthdays", spaces(35) + "05 Mar 2026", "", run.columnHeader,
+              crlfLines({spaces(34) + "All birthdays", spaces(35) + "05 Mar 2026", "", composed.columnHeader,
                          " 5 Jan 1952     2 Mary JONES", "29 Sep 1950     1 John SMITH",
                          "JONES, Mary (2) -  5 Jan 1952", "SMITH, John (1) - 29 Sep 1950"}));
     EXPECT_EQ(outFiles(), std::vector<std::string>{"REPORT.TXT"});
@@ -345,8 +340,8 @@ TEST_F(ReportFile, CommaQuoteAndCalendarFilesHoldOneLinePerEvent) {
     for (const Case& c : cases) {
         context.PrintOption = c.printOption;
         context.Identifier = c.identifier;
-        ASSERT_TRUE(buildReportLines(run));
-        sendReport(run);
+        composed = buildReportLines(run, events);
+        sendReport(run, events, composed);
         EXPECT_EQ(testing::readFile(report()), c.expected);
     }
 }
@@ -373,19 +368,19 @@ TEST_F(ReportFile, ADeclinedOverwriteIsAskedAgain) {
     outputDeclined = true;
     storeLines(numberedLines(2));
 
-    EXPECT_THROW(sendReport(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { sendReport(run, events, composed); }), testing::ScriptExhausted);
     const std::string question = outputFile + " already exists.  Overwrite it? (Y/N) ";
     EXPECT_EQ(fake.screen.rowText(18).substr(14) + fake.screen.rowText(19).substr(0, question.size() - 66), question);
 
     fake.keyboard.press('n');
-    sendReport(run);
+    sendReport(run, events, composed);
     EXPECT_EQ(testing::readFile(existing), "the user's own file");
     EXPECT_TRUE(outputDeclined);
     EXPECT_EQ(screenRow(18), "");
     EXPECT_EQ(screenRow(19), "");
 
     fake.keyboard.press('Y');
-    sendReport(run);
+    sendReport(run, events, composed);
     EXPECT_FALSE(outputDeclined);
     EXPECT_NE(testing::readFile(existing).find("Line 02\r\n"), std::string::npos);
 }
@@ -397,7 +392,6 @@ TEST_F(ReportFile, AFileThatCannotBeCreatedOrWrittenIsToldAndLeavesNothing) {
         EXPECT_EQ(messageOf(), "The file " + name + " could not be created.");
     }
 
-    releaseStore(run);
     storeLines(std::vector<std::string>(200, std::string(60, 'x')));
     testing::writeFile(report(), "an earlier report");
     outputFile = "C:\\OUT\\REPORT.TXT";
@@ -415,7 +409,6 @@ TEST_F(ReportFile, AnIndexThatCannotBeReadIsTold) {
     EXPECT_EQ(messageOf(), "Report not written: the index could not be read from C:\\DATA\\TV.IDX.");
     EXPECT_TRUE(fs::is_empty(outFolder()));
 
-    releaseStore(run);
     storeLines(numberedLines(2));
     context.PrintOption = run::kToScreen;
     fake.keyboard.press(Esc);

@@ -21,38 +21,41 @@ TEST_F(NameIndex, OnTheScreenTheIndexIsSortedWithoutRegardToCase) {
     context.EventKind = run::kMarriages;  // two index lines per marriage
     writeIndexFile({"ZETA, Ann and Bo", "unknown and X", "Alpha, Cy and Unknown", "UNKNOWN and A", "beta, D and E",
                     "MACK, F and G"});
-    EXPECT_THROW(printIndex(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run, events, composed.lines); }), testing::ScriptExhausted);
     EXPECT_EQ(textAt(fake.screen, 1, 1, 30), "Index (LAST NAME, Given names)");
     std::vector<std::string> shown;
     for (int row = 2; row <= 7; ++row) shown.push_back(screenRow(row));
     EXPECT_EQ(shown, (std::vector<std::string>{"Alpha, Cy and Unknown", "beta, D and E", "MACK, F and G",
                                                "UNKNOWN and A", "unknown and X", "ZETA, Ann and Bo"}));
     EXPECT_EQ(screenRow(8), "");
-    // The index store has taken the place of the line store.
-    EXPECT_EQ(store.slotsInUse(), 1);
-    EXPECT_EQ(lineAt(run, 1), "Alpha, Cy and Unknown");
+    // The report's lines made room for the index, and the index store went
+    // as the viewer was left.
+    EXPECT_EQ(store.slotsInUse(), 0);
+    EXPECT_EQ(composed.lines.count(), 0);
 }
 
 TEST_F(NameIndex, NothingHappensWithoutAnIndex) {
     storeLines({"a"});
     context.CreateIndex = run::kFalse;
-    const std::int16_t lineStore = run.handle;
-    EXPECT_TRUE(printIndex(run));
-    EXPECT_EQ(run.handle, lineStore);
+    EXPECT_TRUE(printIndex(run, events, composed.lines));
+    EXPECT_EQ(composed.lines.line(1), "a") << "the report's lines stay";
     EXPECT_EQ(fake.screen.cursorRow(), 23);
     EXPECT_EQ(fake.screen.cursorCol(), 1);
 }
 
 TEST_F(NameIndex, AMissingOrShortIndexFileIsNotSent) {
     storeLines({"a", "b"});
-    EXPECT_FALSE(printIndex(run));
+    EXPECT_FALSE(printIndex(run, events, composed.lines));
     writeIndexFile({"only one"});
-    EXPECT_FALSE(printIndex(run));
+    EXPECT_FALSE(printIndex(run, events, composed.lines));
     testing::writeFile(dataFolder() / "TV.IDX", "one\r\ntwo");  // the last line may lack its end
-    platform::File sink;
+    platform::File sink = platform::File::inMemory();
     platform::BufferedWriter file(sink);
-    EXPECT_TRUE(printIndex(run, file));
-    EXPECT_EQ(lineAt(run, 2), "two");
+    EXPECT_TRUE(printIndex(run, events, composed.lines, file));
+    ASSERT_TRUE(file.flush());
+    const auto written = sink.heldBytes();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(written->data()), written->size()), "one\r\ntwo\r\n");
 }
 
 TEST_F(NameIndex, AnIndexStoreThatCannotBeCreatedEndsTheProgram) {
@@ -60,14 +63,14 @@ TEST_F(NameIndex, AnIndexStoreThatCannotBeCreatedEndsTheProgram) {
     writeIndexFile({"A"});
     fake.memory.failRequest(1);
     // The message waits for a key before the program ends.
-    EXPECT_THROW(printIndex(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run, events, composed.lines); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     EXPECT_EQ(textAt(fake.screen, 2, 1, 12), "Error was-1 ");
     EXPECT_EQ(fake.screen.attrAt(2, 1), platform::makeAttribute(14, 4));
     EXPECT_EQ(store.slotsInUse(), 0);
     fake.memory.failRequest(1);
     fake.keyboard.press('x');
-    EXPECT_THROW(printIndex(run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(run, [&] { printIndex(run, events, composed.lines); }), platform::ProgramEnd);
 }
 
 }  // namespace

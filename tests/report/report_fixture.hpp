@@ -1,6 +1,7 @@
 #pragma once
 // A run as the report stage finds it: a PAF database in C:\DATA\, INDIV2.DAT
-// open, TEMP.DAT holding the sorted events, and the run's store and request.
+// open, TEMP.DAT holding the sorted events, the run's store, and what the
+// stages before hand on: the sorted events and the composed report.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/event_record.hpp"
 #include "paf/records.hpp"
 #include "report/line_store.hpp"
+#include "report/report_lines.hpp"
+#include "run/events.hpp"
+#include "run/event_record.hpp"
 #include "run/run.hpp"
 #include "support/fake_platform.hpp"
 #include "support/paf_fixture.hpp"
+#include "support/stage_stops.hpp"
 
 namespace talverine::report {
 
@@ -23,12 +27,14 @@ struct ReportFixture : ::testing::Test {
     platform::Platform platform = fake.services();
     run::RunContext context = startValues();
     store::RecordStore store{fake.memory};
-    store::StoreRequest request;
     std::string dataDirectory = "C:\\DATA\\";
     std::string outputFile = "C:\\OUT\\REPORT.TXT";
     bool outputDeclined = false;
-    run::Run run{platform, context, dataDirectory, store, request, outputFile, outputDeclined};
+    bool pendingClear = false;
+    run::Run run{platform, context, dataDirectory, store, outputFile, outputDeclined, pendingClear};
     testing::PafFixture db;
+    run::SortedEvents events{0, "All birthdays"};
+    ComposedReport composed;
 
     // The run options as the program starts, in the fixed clock's year.
     static run::RunContext startValues() {
@@ -63,9 +69,9 @@ struct ReportFixture : ::testing::Test {
 
     // The TEMP.DAT record of a birthday, as gathering and the sort pass
     // leave it; marriedTo gives a woman her husband's surname.
-    gather::EventRecord birthday(testing::PersonRef person, paf::RecordNumber marriedTo = 0) const {
+    run::EventRecord birthday(testing::PersonRef person, paf::RecordNumber marriedTo = 0) const {
         const paf::IndividualRecord record = individual(person.rin());
-        gather::EventRecord event;
+        run::EventRecord event;
         event.eventKey = paf::eventKey(paf::decodeDate(record.birthDate));
         event.number = person.rin();
         event.given1 = record.given1;
@@ -78,9 +84,9 @@ struct ReportFixture : ::testing::Test {
         return event;
     }
 
-    gather::EventRecord marriage(std::int32_t mrin, std::int32_t eventKey, std::int32_t husband, std::int32_t wife,
+    run::EventRecord marriage(std::int32_t mrin, std::int32_t eventKey, std::int32_t husband, std::int32_t wife,
                                  bool divorced = false) const {
-        gather::EventRecord event;
+        run::EventRecord event;
         event.eventKey = eventKey;
         event.number = mrin;
         event.given1 = husband;
@@ -91,26 +97,26 @@ struct ReportFixture : ::testing::Test {
     }
 
     // TEMP.DAT with these records in this order, open on EventFile.
-    void writeEvents(const std::vector<gather::EventRecord>& events) {
+    void writeEvents(const std::vector<run::EventRecord>& events) {
         context.EventFile = fake.disk.openWorkFile(dataDirectory + "TEMP.DAT", false).file;
         ASSERT_TRUE(context.EventFile);
         for (std::size_t i = 0; i < events.size(); ++i) {
-            const gather::EventBytes bytes = gather::encodeEvent(events[i]);
-            ASSERT_TRUE(context.EventFile->writeAt(i * gather::kEventRecordSize, bytes));
+            const run::EventBytes bytes = run::encodeEvent(events[i]);
+            ASSERT_TRUE(context.EventFile->writeAt(i * run::kEventRecordSize, bytes));
         }
-        run.eventCount = static_cast<std::int32_t>(events.size());
+        this->events.count = static_cast<std::int32_t>(events.size());
     }
 
     // A line store holding these lines, as report composition leaves it.
     void storeLines(const std::vector<std::string>& lines) {
-        createLineStore(run, static_cast<std::int32_t>(lines.size()));
-        for (std::size_t i = 0; i < lines.size(); ++i) putLine(run, static_cast<std::int32_t>(i + 1), lines[i]);
-        run.eventCount = static_cast<std::int32_t>(lines.size());
+        composed.lines = LineStore(run, static_cast<std::int32_t>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i) composed.lines.put(static_cast<std::int32_t>(i + 1), lines[i]);
+        events.count = static_cast<std::int32_t>(lines.size());
     }
 
     std::vector<std::string> storedLines() const {
         std::vector<std::string> lines;
-        for (std::int32_t k = 1; k <= run.eventCount; ++k) lines.push_back(lineAt(run, k));
+        for (std::int32_t k = 1; k <= composed.lines.count(); ++k) lines.push_back(composed.lines.line(k));
         return lines;
     }
 

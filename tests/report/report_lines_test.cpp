@@ -269,13 +269,9 @@ TEST_F(BuildReportLines, BirthdaysWithMarriedNamesAndIndex) {
     context.MarriedNames = run::kTrue;
     context.CreateIndex = run::kTrue;
     testing::writeFile(dataFolder() / "TV.IDX", "an older index, longer than the new one\r\n\r\n\r\n\r\n\r\n\r\n");
-    // The sort store that the sort pass leaves behind.
-    createLineStore(run, 3);
-
-    ASSERT_TRUE(buildReportLines(run));
+    composed = buildReportLines(run, events);
     EXPECT_EQ(store.slotsInUse(), 1);
-    EXPECT_EQ(run.columnHeader, "   Date       RIN Name");
-    EXPECT_EQ(run.nameWidth, 62);
+    EXPECT_EQ(composed.columnHeader, "   Date       RIN Name");
     EXPECT_EQ(storedLines(),
               (std::vector<std::string>{" 5 Jan 1952     2 Mary Ann (JONES) SMITH", "29 Sep 1950     1 John SMITH"}));
     EXPECT_EQ(testing::readFile(dataFolder() / "TV.IDX"),
@@ -295,7 +291,7 @@ TEST_F(BuildReportLines, AccentedSurnamesInPcAndUtf8Files) {
     context.CreateIndex = run::kTrue;
     context.PrintOption = run::kToAsciiFile;
     context.Identifier = run::kShowNothing;
-    run.eventTitle = "All birthdays";
+    events.title = "All birthdays";
     const std::string heading = spaces(34) + "All birthdays\n" + spaces(35) + "05 Mar 2026\n\n   Date     Name\n";
     struct Case {
         bool unicode;
@@ -317,8 +313,8 @@ TEST_F(BuildReportLines, AccentedSurnamesInPcAndUtf8Files) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unicode);
         run.unicodeText = c.unicode;
-        ASSERT_TRUE(buildReportLines(run));
-        sendReport(run);
+        composed = buildReportLines(run, events);
+        sendReport(run, events, composed);
         // PC text ends its lines in CR LF.
         std::string expected;
         for (const char ch : c.expected) expected += ch == '\n' && !c.unicode ? std::string("\r\n") : std::string(1, ch);
@@ -338,7 +334,7 @@ TEST_F(BuildReportLines, MarriagesLookUpTheSpousesAndCutLongLines) {
     // A husband outside INDIV2.DAT counts as not recorded.
     writeEvents({marriage(1, 6141975, john.rin(), mary.rin(), true), marriage(2, 12011980, 99, ann.rin())});
 
-    ASSERT_TRUE(buildReportLines(run));
+    composed = buildReportLines(run, events);
     const auto lines = storedLines();
     const std::string h = "Bartholomew Maximilian Constantine FEATHERSTONEHAU Esquire";
     const std::string w = "Wilhelmina Anastasia Philippa MONTGOMERYSMITH";
@@ -359,12 +355,12 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     context.CreateIndex = run::kTrue;
     // Sends the pass to its message, then lets it end there with a key.
     const auto messageOfPass = [&] {
-        EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);
+        EXPECT_THROW(testing::told(run, [&] { composed = buildReportLines(run, events); }), testing::ScriptExhausted);
         const std::string message = shownMessage();
         const std::vector<std::string> below = {screenRow(3), screenRow(5)};
         EXPECT_NE(std::find(below.begin(), below.end(), "Hit any key to continue."), below.end());
         fake.keyboard.press(' ');
-        EXPECT_FALSE(buildReportLines(run));
+        EXPECT_TRUE(testing::told(run, [&] { composed = buildReportLines(run, events); }));
         return message;
     };
 
@@ -373,13 +369,13 @@ TEST_F(BuildReportLines, FilesThatCannotBeWrittenOrReadAreTold) {
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder() / "TV.IDX"));
     std::filesystem::remove(dataFolder() / "TV.IDX");
 
-    run.eventCount = 2;  // one more than TEMP.DAT holds
+    events.count = 2;  // one more than TEMP.DAT holds
     EXPECT_EQ(messageOfPass(), "The sorted events could not be read from C:\\DATA\\TEMP.DAT.");
     EXPECT_FALSE(std::filesystem::exists(dataFolder() / "TV.IDX"));  // no half index stays
 
     // NAME2.DAT fails from its first read on: the names would come out
     // empty without a word.
-    run.eventCount = 1;
+    events.count = 1;
     auto faults = std::make_shared<platform::FaultPlan>();
     fake.disk.setFaultPlan(faults);
     faults->fail(platform::Fault::Read, 1, true);
@@ -398,9 +394,9 @@ TEST_F(BuildReportLines, ALineStoreThatCannotBeCreatedEndsTheProgram) {
     fake.memory.failRequest(1);
 
     fake.keyboard.press(' ');
-    EXPECT_THROW(buildReportLines(run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(run, [&] { composed = buildReportLines(run, events); }), platform::ProgramEnd);
     fake.memory.failRequest(1);
-    EXPECT_THROW(buildReportLines(run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(run, [&] { composed = buildReportLines(run, events); }), testing::ScriptExhausted);
     EXPECT_EQ(shownMessage(), "An error occurred while creating the array for names.");
     EXPECT_EQ(screenRow(2), "Error was-1");
     EXPECT_EQ(textAt(fake.screen, 2, 1, 12), "Error was-1 ");

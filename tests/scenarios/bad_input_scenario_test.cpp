@@ -343,10 +343,10 @@ TEST_F(ReportNames, ANameHoldingNulHasNoHostSpellingAndIsNotWritten) {
     harness.write(db);
     harness.context.PrintOption = run::kToAsciiFile;
     harness.outputFile = std::string("C:\\A") + '\0' + "B.TXT";
-    ASSERT_EQ(gather::runExecution(harness.run), run::StageEnd::Continue);
-    ASSERT_EQ(sort::sortEvents(harness.run), run::StageEnd::Continue);
-    ASSERT_TRUE(report::buildReportLines(harness.run));
-    EXPECT_THROW(report::sendReport(harness.run), ScriptExhausted);
+    const run::SortedEvents events = sort::sortEvents(harness.run, gather::runExecution(harness.run));
+    report::ComposedReport composed = report::buildReportLines(harness.run, events);
+    EXPECT_THROW(testing::told(harness.run, [&] { report::sendReport(harness.run, events, composed); }),
+                 ScriptExhausted);
     EXPECT_EQ(messageRow(harness.fake.screen), "The file " + harness.outputFile + " could not be created.");
     for (const auto& entry : fs::directory_iterator(harness.fake.driveC()))
         EXPECT_TRUE(entry.is_directory()) << entry.path() << " was written";

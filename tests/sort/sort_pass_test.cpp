@@ -16,17 +16,17 @@ namespace talverine::sort {
 namespace {
 
 namespace fs = std::filesystem;
-using gather::EventRecord;
-using gather::kEventRecordSize;
+using run::EventRecord;
+using run::kEventRecordSize;
 using testing::PafFile;
 using testing::PafFixture;
 using testing::PersonRef;
 using testing::RunHarness;
 
 // Gathers the events of the database, ready for the sort pass.
-void gather(RunHarness& h, const PafFixture& db) {
+run::GatheredEvents gather(RunHarness& h, const PafFixture& db) {
     h.write(db);
-    ASSERT_EQ(gather::runExecution(h.run), run::StageEnd::Continue);
+    return gather::runExecution(h.run);
 }
 
 std::vector<std::int32_t> keysIn(const std::vector<EventRecord>& events) {
@@ -56,9 +56,11 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     SnapshotDisplay display;
     RunHarness h({nullptr, &display});
     display.screen = &h.fake.screen;
-    gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    const run::GatheredEvents gathered = gather(h, db);
+    const run::SortedEvents sortedEvents = sortEvents(h.run, gathered);
 
+    EXPECT_EQ(sortedEvents.count, 6);
+    EXPECT_EQ(sortedEvents.title, "All birthdays");
     const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
     EXPECT_EQ(keysIn(sorted), (std::vector<std::int32_t>{1011900, 1011900, 1011950, 1021900, 11301899, 12151800}));
     std::vector<paf::RecordNumber> rins;
@@ -70,9 +72,8 @@ TEST(SortEvents, PutsTheEventsInOrderOfMonthDayAndYearInTempDat) {
     ASSERT_TRUE(h.context.EventFile);
     std::array<std::byte, kEventRecordSize> first{};
     ASSERT_TRUE(h.context.EventFile->readAt(0, first)) << "EventFile is TEMP.DAT";
-    EXPECT_EQ(gather::decodeEvent(first).eventKey, 1011900);
-    EXPECT_GT(h.run.handle, 0);
-    EXPECT_EQ(h.store.slotsInUse(), 1) << "the sort store stays for report composition";
+    EXPECT_EQ(run::decodeEvent(first).eventKey, 1011900);
+    EXPECT_EQ(h.store.slotsInUse(), 0) << "the sort store goes once it has given the order";
 
     ASSERT_EQ(display.shown.size(), 1u);
     const platform::Screen& sorting = display.shown.front();
@@ -94,11 +95,11 @@ TEST(SortEvents, CopiesASingleEventWithoutItsSexMark) {
     PafFixture db;
     db.person("Ann Mary", "Lee").title("Dame").female().born(1931, 7, 4).id("X-1");
     RunHarness h;
-    gather(h, db);
+    const run::GatheredEvents gathered = gather(h, db);
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
     ASSERT_EQ(work.size(), kEventRecordSize);
     ASSERT_EQ(work.substr(28, 4), std::string("\x01\0\0\0", 4));
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run, gathered);
 
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work.substr(0, 28) + std::string(4, '\0') + work.substr(32));
 }
@@ -110,8 +111,8 @@ TEST(SortEvents, OverwritesOnlyTheRecordsOfTheRunInAnEarlierTempDat) {
     db.person("C", "D").born(1900, 1, 1);
     const std::string earlier(4 * kEventRecordSize, 'z');
     testing::writeFile(h.folder() / "TEMP.DAT", earlier);
-    gather(h, db);
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    const run::GatheredEvents gathered = gather(h, db);
+    sortEvents(h.run, gathered);
     const std::string bytes = testing::readFile(h.folder() / "TEMP.DAT");
     ASSERT_EQ(bytes.size(), earlier.size());
     EXPECT_EQ(bytes.substr(2 * kEventRecordSize), earlier.substr(2 * kEventRecordSize));
@@ -162,7 +163,7 @@ TEST(MarriedSurname, IsTheSurnameOfTheHusbandInTheLatestDatedMarriage) {
         if (c.husbandOfLast)
             db.patchNumber(PafFile::Marriages, static_cast<paf::RecordNumber>(c.marriages.size()), 1, *c.husbandOfLast);
         RunHarness h;
-        gather(h, db);
+        const run::GatheredEvents gathered = gather(h, db);
         const paf::RecordNumber surname = marriedSurname(h.context, wife.rin());
         EXPECT_EQ(paf::nameText(h.fake.disk, h.dataDirectory, surname), c.surname);
         if (*c.surname == '\0') {
@@ -183,8 +184,8 @@ TEST(SortEvents, PutsTheMarriedSurnameOfEveryoneNotMaleWhenAsked) {
         db.marriage(tom, kim).on(1926, 1, 1);
         RunHarness h;
         h.context.MarriedNames = run::asBoolean(married);
-        gather(h, db);
-        ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+        const run::GatheredEvents gathered = gather(h, db);
+        sortEvents(h.run, gathered);
 
         const std::vector<EventRecord> sorted = h.records("TEMP.DAT");
         ASSERT_EQ(sorted.size(), 3u);
@@ -206,9 +207,9 @@ TEST(SortEvents, MarriagesCarryNoMarriedSurname) {
     RunHarness h;
     h.context.EventKind = run::kMarriages;
     h.context.MarriedNames = run::kTrue;
-    gather(h, db);
+    const run::GatheredEvents gathered = gather(h, db);
     const std::string work = testing::readFile(h.folder() / "TEMP.FIL");
-    ASSERT_EQ(sortEvents(h.run), run::StageEnd::Continue);
+    sortEvents(h.run, gathered);
     EXPECT_EQ(testing::readFile(h.folder() / "TEMP.DAT"), work);
 }
 
@@ -231,49 +232,47 @@ PafFixture threePeople() {
 TEST(SortEvents, RefusesToSortWithLessThanTwelveBytesPerEventFree) {
     platform::Memory small(3 * 12 - 1);
     RunHarness h({&small, nullptr});
-    gather(h, threePeople());
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    const run::GatheredEvents gathered = gather(h, threePeople());
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run, gathered); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 4),
               (std::vector<std::string>{"there is not enough memory available", "", "Hit any key to continue", ""}));
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
+    EXPECT_TRUE(testing::told(h.run, [&] { sortEvents(h.run, gathered); }));
     EXPECT_NE(h.row(1).find("TALVERINE"), std::string::npos) << "the header is drawn again";
     EXPECT_EQ(h.store.slotsInUse(), 0);
-    EXPECT_EQ(h.run.handle, 0);
     EXPECT_FALSE(h.exists("TEMP.DAT"));
 }
 
 TEST(SortEvents, EndsTheProgramWhenTheStoreCannotBeCreated) {
     RunHarness h;
-    gather(h, threePeople());
+    const run::GatheredEvents gathered = gather(h, threePeople());
     h.fake.memory.failRequest(1);
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run, gathered); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 4), (std::vector<std::string>{"An error occurred while creating the array for names.",
                                                            "Error was-1", "", "Hit any key to continue."}));
     EXPECT_EQ(testing::textAt(h.fake.screen, 2, 1, 12), "Error was-1 ");
 
     h.fake.memory.failRequest(1);
     h.fake.keyboard.press('x');
-    EXPECT_THROW(sortEvents(h.run), platform::ProgramEnd);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run, gathered); }), platform::ProgramEnd);
     EXPECT_EQ(h.store.slotsInUse(), 0);
     EXPECT_EQ(h.row(1), "") << "the screen is left clear";
 }
 
 TEST(SortEvents, ReportsATempDatThatIsNotAFile) {
     RunHarness h;
-    gather(h, threePeople());
+    const run::GatheredEvents gathered = gather(h, threePeople());
     fs::create_directory(h.folder() / "TEMP.DAT");
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run, gathered); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
               (std::vector<std::string>{"TEMP.DAT in the data directory is a folder, not a work file.",
                                         "C:\\PAF\\", "Move it out of the way, then run again.", "",
                                         "Hit any key to continue."}));
-    h.store.storeRelease(h.run.handle);
+    EXPECT_EQ(h.store.slotsInUse(), 0) << "the sort store goes with the stop";
 
     h.fake.keyboard.press('x');
-    EXPECT_EQ(sortEvents(h.run), run::StageEnd::BackToMenu);
-    EXPECT_GT(h.run.handle, 0) << "left for the caller to release";
+    EXPECT_TRUE(testing::told(h.run, [&] { sortEvents(h.run, gathered); }));
     EXPECT_TRUE(h.exists("TEMP.FIL"));
 }
 
@@ -281,10 +280,10 @@ TEST(SortEvents, ReportsATempDatThatCannotBeWritten) {
     PafFixture db;
     for (int i = 0; i < 300; ++i) db.person("A", "B").born(1900, i % 12 + 1, i % 28 + 1);
     RunHarness h;
-    gather(h, db);
-    ASSERT_EQ(h.run.eventCount, 300);
+    const run::GatheredEvents gathered = gather(h, db);
+    ASSERT_EQ(gathered.count, 300);
     const testing::FileSizeLimit full(100 * kEventRecordSize);
-    EXPECT_THROW(sortEvents(h.run), testing::ScriptExhausted);
+    EXPECT_THROW(testing::told(h.run, [&] { sortEvents(h.run, gathered); }), testing::ScriptExhausted);
     EXPECT_EQ(messageRows(h, 5),
               (std::vector<std::string>{"The work file TEMP.DAT could not be written in the data directory",
                                         "C:\\PAF\\", "The disk may be full.", "", "Hit any key to continue."}));

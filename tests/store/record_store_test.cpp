@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/memory.hpp"
+#include "store/held_store.hpp"
 #include "store/record_store.hpp"
 
 namespace talverine::store {
@@ -58,11 +59,7 @@ std::int32_t tagOf(const Bytes& element) {
 class StoreTest : public testing::Test {
 protected:
     std::int16_t create(std::uint16_t elementSize, std::int32_t count, const Bytes& templateRecord = {}) {
-        StoreRequest request;
-        request.elementSize = elementSize;
-        request.storageKind = 1;
-        request.count = count;
-        return store.storeCreate(templateRecord, request);
+        return store.storeCreate(templateRecord, elementSize, count);
     }
 
     // A store of elements 1..n holding `elements` (element 0 a template).
@@ -92,16 +89,21 @@ protected:
     RecordStore store{memory};
 };
 
-StoreRequest sortRequest(std::int16_t handle, std::int32_t first, std::int32_t last, std::int16_t keyType = kIntegerKey,
-                         std::int16_t keyStart = 0, std::uint16_t keyLength = 4) {
-    StoreRequest request;
-    request.handle = handle;
-    request.first() = first;
-    request.last = last;
-    request.keyType = keyType;
-    request.keyStart() = keyStart;
-    request.keyLength = keyLength;
-    return request;
+// One sort asked of the store: its range and key.
+struct SortCall {
+    std::int16_t handle;
+    std::int32_t first;
+    std::int32_t last;
+    SortKey key;
+};
+
+SortCall sortRequest(std::int16_t handle, std::int32_t first, std::int32_t last, std::int16_t keyType = kIntegerKey,
+                     std::int16_t keyStart = 0, std::uint16_t keyLength = 4) {
+    return {handle, first, last, SortKey{keyStart, keyLength, keyType}};
+}
+
+std::int16_t sortBy(RecordStore& store, const SortCall& call) {
+    return store.storeSort(call.handle, call.first, call.last, call.key);
 }
 
 // ---- slots and handles ----
@@ -119,6 +121,26 @@ TEST_F(StoreTest, TakesTheLowestFreeSlotAndRefusesAnEleventh) {
     EXPECT_EQ(create(12, 3), handleOfSlot(3));
     EXPECT_EQ(create(12, 3), handleOfSlot(7));
     for (int slot = 1; slot <= RecordStore::kSlots; ++slot) EXPECT_EQ(store.storeRelease(handleOfSlot(slot)), 0);
+    EXPECT_EQ(store.slotsInUse(), 0);
+    EXPECT_EQ(memory.blocksInUse(), 0);
+}
+
+TEST_F(StoreTest, AHeldStoreIsReleasedOnceWhenItsHolderGoes) {
+    {
+        HeldStore held(store, create(12, 3));
+        EXPECT_EQ(held.handle(), handleOfSlot(1));
+        HeldStore taken(std::move(held));
+        EXPECT_EQ(held.handle(), 0);
+        EXPECT_EQ(store.slotsInUse(), 1) << "moving hands the store on";
+        taken = HeldStore(store, create(12, 3));
+        EXPECT_EQ(taken.handle(), handleOfSlot(2));
+        EXPECT_EQ(store.slotsInUse(), 1) << "the store moved over is released";
+        taken.release();
+        EXPECT_EQ(taken.handle(), 0);
+        EXPECT_EQ(store.slotsInUse(), 0);
+        HeldStore last(store, create(12, 3));
+        EXPECT_EQ(last.handle(), handleOfSlot(1));
+    }
     EXPECT_EQ(store.slotsInUse(), 0);
     EXPECT_EQ(memory.blocksInUse(), 0);
 }
@@ -142,7 +164,7 @@ TEST_F(StoreTest, EveryOperationRefusesABadHandle) {
         SCOPED_TRACE(handle);
         EXPECT_EQ(store.storePut(handle, 1, record), -1);
         EXPECT_EQ(store.storeGet(handle, 1, record), -1);
-        EXPECT_EQ(store.storeSort(sortRequest(handle, 0, 2)), -1);
+        EXPECT_EQ(sortBy(store, sortRequest(handle, 0, 2)), -1);
         EXPECT_EQ(store.storeRelease(handle), -1);
     }
     EXPECT_EQ(record, entry(5, 5));
@@ -170,11 +192,7 @@ TEST_F(StoreTest, ARefusedCreateLeavesNoSlotInUse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StoreRequest request;
-        request.elementSize = c.elementSize;
-        request.storageKind = c.storageKind;
-        request.count = c.count;
-        EXPECT_EQ(store.storeCreate(Bytes(12), request), c.code);
+        EXPECT_EQ(store.storeCreate(Bytes(12), c.elementSize, c.count, c.storageKind), c.code);
         EXPECT_EQ(store.slotsInUse(), 0);
         EXPECT_EQ(memory.blocksInUse(), 0);
     }
@@ -186,15 +204,12 @@ TEST_F(StoreTest, ARefusedCreateLeavesNoSlotInUse) {
 
     platform::Memory small(1216);
     RecordStore tight(small);
-    StoreRequest request;
-    request.elementSize = 12;
-    request.storageKind = 5;  // any positive kind is main memory
-    request.count = 100;      // 75 units of 16 bytes and one more
-    EXPECT_EQ(tight.storeCreate({}, request), 511);
+    // Any positive kind is main memory; 100 elements take 75 units of 16
+    // bytes and one more.
+    EXPECT_EQ(tight.storeCreate({}, 12, 100, 5), 511);
     EXPECT_EQ(small.bytesInUse(), 1216u);
     EXPECT_EQ(tight.storeRelease(511), 0);
-    request.count = 101;
-    EXPECT_EQ(tight.storeCreate({}, request), -1);
+    EXPECT_EQ(tight.storeCreate({}, 12, 101, 5), -1);
     EXPECT_EQ(tight.slotsInUse(), 0);
 }
 
@@ -346,11 +361,11 @@ TEST_F(StoreTest, SortsByEachKindOfKey) {
     for (const KeyCase& c : keyCases()) {
         SCOPED_TRACE(c.what);
         const std::int16_t handle = filled(c.input);
-        StoreRequest request = sortRequest(handle, 1, static_cast<std::int32_t>(c.input.size()), c.keyType,
+        SortCall request = sortRequest(handle, 1, static_cast<std::int32_t>(c.input.size()), c.keyType,
                                            c.keyStart, c.keyLength);
-        request.exactCase = c.exactCase;
-        request.descending = c.descending;
-        ASSERT_EQ(store.storeSort(request), 0);
+        request.key.exactCase = c.exactCase != 0;
+        request.key.descending = c.descending != 0;
+        ASSERT_EQ(sortBy(store, request), 0);
         EXPECT_EQ(contents(handle, 1, static_cast<std::int32_t>(c.input.size()), c.input.front().size()), c.sorted);
         store.storeRelease(handle);
     }
@@ -360,9 +375,9 @@ TEST_F(StoreTest, FoldedTextKeysThatDifferOnlyInCaseAreEqual) {
     const std::vector<Bytes> input = {text("smith"), text("SMITH")};
     for (const std::int16_t exactCase : {0, 1}) {
         const std::int16_t handle = filled(input);
-        StoreRequest request = sortRequest(handle, 1, 2, kTextKey, 0, 0);
-        request.exactCase = exactCase;
-        ASSERT_EQ(store.storeSort(request), 0);
+        SortCall request = sortRequest(handle, 1, 2, kTextKey, 0, 0);
+        request.key.exactCase = exactCase != 0;
+        ASSERT_EQ(sortBy(store, request), 0);
         const std::vector<Bytes> expected = exactCase ? std::vector<Bytes>{input[1], input[0]} : input;
         EXPECT_EQ(contents(handle, 1, 2, 5), expected) << "exactCase " << exactCase;
         store.storeRelease(handle);
@@ -392,7 +407,7 @@ TEST_F(StoreTest, RefusesKeysTheElementCannotHold) {
     const std::int16_t handle = filled({entry(3, 1), entry(2, 2), entry(1, 3)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(store.storeSort(sortRequest(handle, 1, 3, c.keyType, c.keyStart, c.keyLength)), c.code);
+        EXPECT_EQ(sortBy(store, sortRequest(handle, 1, 3, c.keyType, c.keyStart, c.keyLength)), c.code);
     }
 }
 
@@ -407,22 +422,22 @@ TEST_F(StoreTest, ClipsTheRangeAndRefusesOneRunningBackwards) {
         return all;
     };
 
-    EXPECT_EQ(store.storeSort(sortRequest(handle, 2, 4)), 0);
+    EXPECT_EQ(sortBy(store, sortRequest(handle, 2, 4)), 0);
     EXPECT_EQ(tags(), (std::vector<std::int32_t>{0, 1, 4, 3, 2, 5}));
-    EXPECT_EQ(store.storeSort(sortRequest(handle, 3, 1)), -4);
-    EXPECT_EQ(store.storeSort(sortRequest(handle, 7, 7)), -4);  // clipped to 5
-    EXPECT_EQ(store.storeSort(sortRequest(handle, 3, 3)), 0);
+    EXPECT_EQ(sortBy(store, sortRequest(handle, 3, 1)), -4);
+    EXPECT_EQ(sortBy(store, sortRequest(handle, 7, 7)), -4);  // clipped to 5
+    EXPECT_EQ(sortBy(store, sortRequest(handle, 3, 3)), 0);
     EXPECT_EQ(tags(), (std::vector<std::int32_t>{0, 1, 4, 3, 2, 5}));
 
-    EXPECT_EQ(store.storeSort(sortRequest(handle, -5, -1)), 0);  // -1 as unsigned is beyond the end
+    EXPECT_EQ(sortBy(store, sortRequest(handle, -5, -1)), 0);  // -1 as unsigned is beyond the end
     EXPECT_EQ(tags(), (std::vector<std::int32_t>{0, 5, 4, 3, 2, 1}));
-    StoreRequest down = sortRequest(handle, std::numeric_limits<std::int32_t>::min(), 1000);
-    down.descending = 1;
-    EXPECT_EQ(store.storeSort(down), 0);
+    SortCall down = sortRequest(handle, std::numeric_limits<std::int32_t>::min(), 1000);
+    down.key.descending = true;
+    EXPECT_EQ(sortBy(store, down), 0);
     EXPECT_EQ(tags(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 0}));
 
     const std::int16_t empty = create(12, 0);
-    EXPECT_EQ(store.storeSort(sortRequest(empty, 0, 0)), -4);
+    EXPECT_EQ(sortBy(store, sortRequest(empty, 0, 0)), -4);
 }
 
 // ---- the order the engine leaves equal keys in ----
@@ -544,10 +559,10 @@ protected:
             store.storePut(handle, static_cast<std::int32_t>(i), entry(items[i].key, items[i].tag));
         }
         if (!stackAvailable) memory.failRequest(1);
-        StoreRequest request = sortRequest(handle, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last),
+        SortCall request = sortRequest(handle, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last),
                                            kIntegerKey, 0, keyLength);
-        request.descending = descending ? 1 : 0;
-        EXPECT_EQ(store.storeSort(request), 0);
+        request.key.descending = descending;
+        EXPECT_EQ(sortBy(store, request), 0);
         memory.failRequest(0);
         EXPECT_EQ(memory.blocksInUse(), 1);  // the work stack is returned
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -643,7 +658,7 @@ TEST_F(EngineOrderTest, LeavesEqualTextLinesWhereTheStepsPutThem) {
     EXPECT_FALSE(referenceSort(expected, 1, static_cast<long>(lines.size()), true));
 
     const std::int16_t handle = filled(lines);
-    ASSERT_EQ(store.storeSort(sortRequest(handle, 1, static_cast<std::int32_t>(lines.size()), kTextKey, 0, 100)), 0);
+    ASSERT_EQ(sortBy(store, sortRequest(handle, 1, static_cast<std::int32_t>(lines.size()), kTextKey, 0, 100)), 0);
     const std::vector<Bytes> sorted = contents(handle, 1, static_cast<std::int32_t>(lines.size()), 120);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         std::int32_t tag;
@@ -679,7 +694,7 @@ TEST_F(EngineOrderTest, PaddedLinesSortAsAStoreOfThemDoes) {
         const std::int16_t handle = filled(elements);
         const auto count = static_cast<std::int32_t>(texts.size());
         if (!stackAvailable) memory.failRequest(1);
-        ASSERT_EQ(store.storeSort(sortRequest(handle, 1, count, kTextKey, 0, 120)), 0);
+        ASSERT_EQ(sortBy(store, sortRequest(handle, 1, count, kTextKey, 0, 120)), 0);
         std::vector<std::string> expected;
         for (const Bytes& element : contents(handle, 1, count, 120)) expected.push_back(trimmed(asText(element)));
         store.storeRelease(handle);
@@ -733,9 +748,9 @@ TEST_F(StoreTest, RandomInputComesOutSortedAndWhole) {
             }
         }
         const std::int16_t handle = filled(input);
-        StoreRequest request = sortRequest(handle, 1, 5000, c.keyType, c.keyStart, c.keyLength);
-        request.descending = c.descending;
-        ASSERT_EQ(store.storeSort(request), 0);
+        SortCall request = sortRequest(handle, 1, 5000, c.keyType, c.keyStart, c.keyLength);
+        request.key.descending = c.descending != 0;
+        ASSERT_EQ(sortBy(store, request), 0);
         const std::vector<Bytes> output = contents(handle, 1, 5000, c.elementSize);
 
         const auto inOrder = [&](const Bytes& x, const Bytes& y) {

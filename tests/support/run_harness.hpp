@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "gather/event_record.hpp"
+#include "run/event_record.hpp"
 #include "run/run.hpp"
 #include "store/record_store.hpp"
 #include "support/fake_platform.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/paf_fixture.hpp"
+#include "support/stage_stops.hpp"
 
 namespace talverine::testing {
 
@@ -41,13 +42,13 @@ public:
     bool exists(std::string_view name) const { return std::filesystem::exists(folder() / name); }
 
     // The 42-byte records of a work file.
-    std::vector<gather::EventRecord> records(std::string_view name) const {
+    std::vector<run::EventRecord> records(std::string_view name) const {
         const std::string bytes = readFile(folder() / name);
-        std::vector<gather::EventRecord> result;
-        for (std::size_t at = 0; at + gather::kEventRecordSize <= bytes.size(); at += gather::kEventRecordSize) {
+        std::vector<run::EventRecord> result;
+        for (std::size_t at = 0; at + run::kEventRecordSize <= bytes.size(); at += run::kEventRecordSize) {
             const auto* first = reinterpret_cast<const std::byte*>(bytes.data() + at);
-            result.push_back(gather::decodeEvent(std::span<const std::byte, gather::kEventRecordSize>(
-                first, gather::kEventRecordSize)));
+            result.push_back(run::decodeEvent(std::span<const std::byte, run::kEventRecordSize>(
+                first, run::kEventRecordSize)));
         }
         return result;
     }
@@ -65,10 +66,10 @@ public:
     }();
     std::string dataDirectory = "C:\\PAF\\";
     store::RecordStore store;
-    store::StoreRequest request;
     std::string outputFile = "TOLM.DAT";
     bool outputDeclined = false;
-    run::Run run{services, context, dataDirectory, store, request, outputFile, outputDeclined};
+    bool pendingClear = false;
+    run::Run run{services, context, dataDirectory, store, outputFile, outputDeclined, pendingClear};
 };
 
 }  // namespace talverine::testing

@@ -146,13 +146,13 @@ TEST(StageLabels, BlinkFromTheSortOnwards) {
     FakePlatform fake;
     auto platform = fake.services();
     const run::RunContext context = run::startRunContext(fake.clock);
-    showStageLabel(platform, context, stage::CheckingIndividuals);
+    showStageLabel(platform, context.AlertColors, stage::CheckingIndividuals);
     EXPECT_EQ(textAt(fake.screen, 22, 30, 20), "Checking Individuals");
     EXPECT_EQ(fake.screen.attrAt(22, 30), platform::makeAttribute(14, 4));
-    showStageLabel(platform, context, stage::Sorting);
+    showStageLabel(platform, context.AlertColors, stage::Sorting);
     EXPECT_EQ(textAt(fake.screen, 22, 36, 7), "Sorting");
     EXPECT_EQ(fake.screen.attrAt(22, 36), platform::makeAttribute(30, 4));
-    showProgressScale(platform, context);
+    showProgressScale(platform, context.ProgressColors);
     EXPECT_EQ(textAt(fake.screen, 24, 1, 56), kProgressScale);
     EXPECT_EQ(fake.screen.attrAt(24, 4), platform::makeAttribute(2, 1));
     EXPECT_EQ(KeyHint.size(), 66u);
@@ -164,11 +164,11 @@ TEST(ShowProblem, BreaksLongLinesClearOfTheClockAndWaitsForAKey) {
     const run::RunContext context;
     const std::string longLine = "The work file TEMP.FIL cannot be created in the data directory " + std::string(20, 'X');
     fake.keyboard.press('x');
-    showProblem(platform, context, {longLine, "C:\\PAF\\DATA\\"});
+    showProblem(platform, context.NormalColors, {longLine, "C:\\PAF\\DATA\\"});
     // The message was cleared away after the key.
     EXPECT_EQ(fake.screen.rowText(1), std::string(80, ' '));
 
-    EXPECT_THROW(showProblem(platform, context, {longLine, "C:\\PAF\\DATA\\"}), testing::ScriptExhausted);
+    EXPECT_THROW(showProblem(platform, context.NormalColors, {longLine, "C:\\PAF\\DATA\\"}), testing::ScriptExhausted);
     EXPECT_EQ(testing::messageRow(fake.screen),
               "The work file TEMP.FIL cannot be created in the data directory");
     EXPECT_EQ(testing::trimmedRow(fake.screen, 2), std::string(20, 'X'));
@@ -185,18 +185,19 @@ TEST(FatalStoreEndings, TellTheCodeAndWaitBeforeTheProgramEnds) {
         FakePlatform fake;
         auto platform = fake.services();
         const run::RunContext context;
-        EXPECT_THROW(endAfterSortFailure(platform, context, code), testing::ScriptExhausted);
+        EXPECT_THROW(endAfterSortFailure(platform, context.NormalColors, code), testing::ScriptExhausted);
         EXPECT_EQ(testing::messageRow(fake.screen), text);
         EXPECT_EQ(testing::trimmedRow(fake.screen, 3), "Hit any key to continue.");
         fake.keyboard.press(' ');
-        EXPECT_THROW(endAfterSortFailure(platform, context, code), platform::ProgramEnd);
+        EXPECT_THROW(endAfterSortFailure(platform, context.NormalColors, code), platform::ProgramEnd);
         EXPECT_EQ(fake.screen.rowText(1), std::string(80, ' '));
     }
 
     FakePlatform fake;
     auto platform = fake.services();
     const run::RunContext context;
-    EXPECT_THROW(endAfterStoreFailure(platform, context, context.AlertColors, -4), testing::ScriptExhausted);
+    EXPECT_THROW(endAfterStoreFailure(platform, context.AlertColors, context.NormalColors, -4),
+                 testing::ScriptExhausted);
     EXPECT_EQ(testing::messageRow(fake.screen), "An error occurred while creating the array for names.");
     EXPECT_EQ(testing::trimmedRow(fake.screen, 2), "Error was-4");
     EXPECT_EQ(fake.screen.attrAt(2, 20), platform::makeAttribute(14, 4));

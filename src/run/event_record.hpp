@@ -9,12 +9,23 @@
 #include <cstring>
 #include <span>
 
-namespace talverine::gather {
+namespace talverine::run {
 
 inline constexpr std::size_t kEventRecordSize = 42;
 using EventBytes = std::array<std::byte, kEventRecordSize>;
-// Where in the record the sex (TEMP.FIL) or married surname (TEMP.DAT) is.
-inline constexpr std::size_t kSexOrMarriedSurnameAt = 28;
+
+// Where each field of EventRecord starts in the record's bytes.
+namespace event_offset {
+inline constexpr std::size_t EventKey = 0;
+inline constexpr std::size_t Number = 4;
+inline constexpr std::size_t Given1 = 8;
+inline constexpr std::size_t Given2 = 12;
+inline constexpr std::size_t Given3 = 16;
+inline constexpr std::size_t Surname = 20;
+inline constexpr std::size_t Title = 24;
+inline constexpr std::size_t SexOrMarriedSurname = 28;
+inline constexpr std::size_t IdNumber = 32;
+}  // namespace event_offset
 
 // Field by field in the order stored. A marriage keeps other things in the
 // same places: see the accessors below.
@@ -54,4 +65,4 @@ inline std::int32_t number32(std::span<const std::byte> in) {
 EventBytes encodeEvent(const EventRecord& record);
 EventRecord decodeEvent(std::span<const std::byte, kEventRecordSize> bytes);
 
-}  // namespace talverine::gather
+}  // namespace talverine::run
