@@ -25,7 +25,7 @@ int charactersIn(std::string_view utf8) {
 class CalendarFiller {
 public:
     CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names)
-        : run_(run), settings_(settings), lookup_(names, run.context, true),
+        : run_(run), settings_(settings), lookup_(names, run.context, true, run.tree),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
