@@ -313,6 +313,11 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.workDirectory = folder->dosName();
     run.shownDirectory = shownDirectory;
     run.treeCache = services.trees.folder();
+    // A converted GEDCOM file's names and identities, for the forms that are
+    // not the PC's; without its table they come from the records.
+    const std::optional<paf::PersonTable> tree =
+        database.gedcomFile.empty() ? std::nullopt : paf::readPersonTable(disk, dataDirectory);
+    if (tree) run.tree = &*tree;
     run.workFilesInMemory = true;
     run.startingIndividual = options.startingRin;
 

@@ -281,6 +281,7 @@ private:
         paf::TreePerson& tree = person.tree;
         for (const std::u32string_view word : words) tree.given += (tree.given.empty() ? "" : " ") + utf8Of(word);
         tree.surname = utf8Of(parts.surname);
+        tree.surnameCapitals = upperCasedUtf8(parts.surname);
         tree.suffix = utf8Of(parts.suffix);
         tree.nickname = utf8Of(parts.nickname);
         if (pieces.npfx) tree.title = utf8Of(trimmed(*pieces.npfx));

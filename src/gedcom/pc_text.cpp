@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -421,6 +422,15 @@ std::string PcText::convert(std::u32string_view text, std::size_t maxBytes) {
         stats.replaced.push_back(example(text, out));
     }
     return out;
+}
+
+std::string upperCasedUtf8(std::u32string_view text) {
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
+                                                                static_cast<std::int32_t>(text.size()));
+    unicode.toUpper(icu::Locale::getRoot());
+    std::string utf8;
+    unicode.toUTF8String(utf8);
+    return utf8;
 }
 
 }  // namespace talverine::gedcom

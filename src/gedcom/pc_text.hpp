@@ -55,4 +55,8 @@ private:
     std::unique_ptr<Transliterators> transliterators_;
 };
 
+// The text in UTF-8, upper-cased by Unicode's full case mapping without
+// regard to any language's exceptions: KRISTJÁNSDÓTTIR, ШАДРИН, GROSS.
+std::string upperCasedUtf8(std::u32string_view text);
+
 }  // namespace talverine::gedcom

@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kHeading = "talverine person table 1";
 // Far above what 32 767 people and as many families need.
 constexpr std::uint64_t kMostTableBytes = 64ull * 1024 * 1024;
-constexpr std::size_t kPersonFields = 12, kFamilyFields = 3;
+constexpr std::size_t kPersonFields = 13, kFamilyFields = 3;
 
 void putText(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -106,7 +106,8 @@ std::string tableText(const PersonTable& table) {
     out += "\npeople " + std::to_string(table.people.size()) + "\nfamilies " + std::to_string(table.families.size()) +
            "\n";
     for (const TreePerson& p : table.people) {
-        for (const std::string* text : {&p.uid, &p.xref, &p.given, &p.surname, &p.title, &p.suffix, &p.nickname}) {
+        for (const std::string* text :
+             {&p.uid, &p.xref, &p.given, &p.surname, &p.surnameCapitals, &p.title, &p.suffix, &p.nickname}) {
             putText(out, *text);
             out += '\t';
         }
@@ -144,17 +145,18 @@ std::optional<PersonTable> parseTable(std::string_view text) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
         const auto fields = fieldsOf(*line);
-        if (fields.size() != kPersonFields || (fields[7] != "0" && fields[7] != "1")) return std::nullopt;
-        std::string* texts[] = {&p.uid, &p.xref, &p.given, &p.surname, &p.title, &p.suffix, &p.nickname};
+        if (fields.size() != kPersonFields || (fields[8] != "0" && fields[8] != "1")) return std::nullopt;
+        std::string* texts[] = {&p.uid,   &p.xref,   &p.given,   &p.surname, &p.surnameCapitals,
+                                &p.title, &p.suffix, &p.nickname};
         for (std::size_t i = 0; i < std::size(texts); ++i) {
             auto value = getText(fields[i]);
             if (!value) return std::nullopt;
             *texts[i] = std::move(*value);
         }
-        p.died = fields[7] == "1";
+        p.died = fields[8] == "1";
         DateNote* notes[] = {&p.birth, &p.christening, &p.death, &p.burial};
         for (std::size_t i = 0; i < std::size(notes); ++i) {
-            const auto note = getNote(fields[8 + i]);
+            const auto note = getNote(fields[9 + i]);
             if (!note) return std::nullopt;
             *notes[i] = *note;
         }

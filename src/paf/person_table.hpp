@@ -32,6 +32,7 @@ struct TreePerson {
     std::string uid;   // _UID or UID; empty when the file gives none
     std::string xref;  // the cross-reference without its @ signs
     std::string given, surname, title, suffix, nickname;  // UTF-8, as written
+    std::string surnameCapitals;  // the surname upper-cased by Unicode's rules
     bool died = false;
     DateNote birth, christening, death, burial;
     bool operator==(const TreePerson&) const = default;

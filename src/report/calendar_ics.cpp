@@ -206,6 +206,34 @@ public:
         }
     }
 
+    // The person as the GEDCOM file writes the name, every letter kept.
+    void fillWritten(std::int32_t rin, const paf::TreePerson& written, paf::RecordNumber marriedSurname,
+                     bool marriedNames, PersonWords& person) {
+        person.rin = rin;
+        std::string_view given = written.given;
+        for (std::size_t i = 0; i < person.words.given.size(); ++i) {
+            const std::size_t blank = i + 1 < person.words.given.size() ? given.find(' ') : std::string_view::npos;
+            const std::string_view word = given.substr(0, blank);
+            given.remove_prefix(blank == std::string_view::npos ? given.size() : blank + 1);
+            person.words.given[i] = {word, charactersOf(word, true)};
+            const std::string_view first = initial(word, true);
+            person.words.initials[i] = {first, charactersOf(first, true)};
+        }
+        const std::string_view title = written.suffix.empty() ? written.title : written.suffix;
+        person.words.title = {title, charactersOf(title, true)};
+        person.words.surname = {written.surnameCapitals, charactersOf(written.surnameCapitals, true)};
+        // Texts of the file's own, with whatever a TEXT value must escape.
+        person.plain = false;
+        if (marriedNames && marriedSurname != 0) {
+            Entry& married = measured(marriedSurname);
+            if (!married.word.text.empty()) {
+                person.shownSurname.clear();
+                appendMarriedSurname(person.shownSurname, written.surnameCapitals, upperCased(married).text);
+                person.words.surname = {person.shownSurname, charactersOf(person.shownSurname, true)};
+            }
+        }
+    }
+
 private:
     struct Entry {
         bool known = false;
@@ -264,6 +292,8 @@ public:
         add(person.rin);
         for (const std::string_view text : person.stored) add(text);
     }
+    // A record of a GEDCOM tree by its own identity, whatever its RIN.
+    void add(const std::string& uid, const std::string& xref) { add(uid.empty() ? xref : uid); }
     // A spouse that is not recorded counts as RIN 0.
     void add(const std::optional<PersonWords>& spouse) {
         if (spouse)
@@ -447,6 +477,12 @@ private:
     Digest digestOf(const run::EventRecord& event) {
         Digest digest;
         digest.add(birthdays_ ? "birth" : "marriage");
+        // A GEDCOM tree's records keep their identities however the file
+        // is reordered, so the UID takes those alone.
+        if (const std::string* identity = treeIdentity(event)) {
+            digest.add(*identity);
+            return digest;
+        }
         digest.add(event.eventKey);
         if (birthdays_) {
             digest.add(person_);
@@ -456,6 +492,28 @@ private:
             digest.add(wife_);
         }
         return digest;
+    }
+
+    // The _UID, else the cross-reference, of the event's record in the
+    // person table; nothing without one.
+    const std::string* treeIdentity(const run::EventRecord& event) const {
+        if (run_.tree == nullptr) return nullptr;
+        if (birthdays_) {
+            const paf::TreePerson* person = run_.tree->person(event.number);
+            if (person == nullptr) return nullptr;
+            const std::string& identity = person->uid.empty() ? person->xref : person->uid;
+            return identity.empty() ? nullptr : &identity;
+        }
+        const paf::TreeFamily* family = run_.tree->family(event.number);
+        if (family == nullptr) return nullptr;
+        const std::string& identity = family->uid.empty() ? family->xref : family->uid;
+        return identity.empty() ? nullptr : &identity;
+    }
+
+    // The person's name as the GEDCOM file writes it, when the table has it.
+    const paf::TreePerson* writtenName(std::int32_t rin) const {
+        const paf::TreePerson* person = run_.tree ? run_.tree->person(rin) : nullptr;
+        return person && (!person->given.empty() || !person->surname.empty()) ? person : nullptr;
     }
 
     // The fitted name of a person, as the report lines give it.
@@ -474,7 +532,10 @@ private:
             return;
         }
         if (!person) person.emplace();
-        words_.fill(rin, *names, 0, false, *person);
+        if (const paf::TreePerson* written = writtenName(rin))
+            words_.fillWritten(rin, *written, 0, false, *person);
+        else
+            words_.fill(rin, *names, 0, false, *person);
     }
 
     // The summary of the event, in summary_, a buffer kept from event to
@@ -513,8 +574,11 @@ private:
     void writeEvent(ContentLines& lines, const run::EventRecord& event) {
         const int year = event.eventKey % 10000;
         if (birthdays_) {
-            words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
-                        event.sexOrMarriedSurname, options_.marriedNames, person_);
+            if (const paf::TreePerson* written = writtenName(event.number))
+                words_.fillWritten(event.number, *written, event.sexOrMarriedSurname, options_.marriedNames, person_);
+            else
+                words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
+                            event.sexOrMarriedSurname, options_.marriedNames, person_);
         } else {
             spouse(event.husband(), husband_);
             spouse(event.wife(), wife_);
@@ -534,8 +598,11 @@ private:
         at = put(at, eventBegin_);
         at = put(at, kUid);
         at = put(at, birthdays_ ? "birth-" : "marriage-");
-        at = putDigits(at, event.number, 1);
-        *at++ = '-';
+        // A GEDCOM tree's UIDs name no RIN: the file's order gives those.
+        if (treeIdentity(event) == nullptr) {
+            at = putDigits(at, event.number, 1);
+            *at++ = '-';
+        }
         at = digest.putHex(at);
         at = put(at, "@talverine");
         at = put(at, kCrLf);

@@ -23,9 +23,10 @@ void keepOnOneLine(std::string& text) {
 
 }  // namespace
 
-NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode)
-    : names_(names), context_(context), unicode_(unicode), texts_(static_cast<std::size_t>(names.numbersHeld())),
-      capitals_(texts_.size()) {
+NameLookup::NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode,
+                       const paf::PersonTable* tree)
+    : names_(names), context_(context), unicode_(unicode), tree_(unicode ? tree : nullptr),
+      texts_(static_cast<std::size_t>(names.numbersHeld())), capitals_(texts_.size()) {
     if (context.EventKind == run::kMarriages && context.IndivFile)
         spouses_.emplace(*context.IndivFile, context.IndivHeader.highestNumber);
 }
@@ -72,12 +73,32 @@ void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNu
                        paf::RecordNumber given3, paf::RecordNumber surname, paf::RecordNumber title,
                        PersonName& person) const {
     person.rin = rin;
+    if (const paf::TreePerson* written = tree_ ? tree_->person(rin) : nullptr) {
+        if (!written->given.empty() || !written->surname.empty()) {
+            treeNamed(*written, person);
+            return;
+        }
+    }
     person.given[0] = text(given1);
     person.given[1] = text(given2);
     person.given[2] = text(given3);
     person.surname = text(surname);
     person.surnameCapitals = capitals(surname);
     person.title = text(title);
+}
+
+// The name as the GEDCOM file writes it, every letter kept: the first and
+// second given names, then the rest together, as the PAF fields hold them.
+void NameLookup::treeNamed(const paf::TreePerson& written, PersonName& person) {
+    std::string_view given = written.given;
+    for (std::size_t i = 0; i < person.given.size(); ++i) {
+        const std::size_t blank = i + 1 < person.given.size() ? given.find(' ') : std::string_view::npos;
+        person.given[i] = given.substr(0, blank);
+        given.remove_prefix(blank == std::string_view::npos ? given.size() : blank + 1);
+    }
+    person.surname = written.surname;
+    person.surnameCapitals = written.surnameCapitals;
+    person.title = written.suffix.empty() ? std::string_view(written.title) : std::string_view(written.suffix);
 }
 
 // A spouse is recorded only by a RIN that INDIV2.DAT holds.

@@ -21,7 +21,10 @@ namespace talverine::report {
 // a damaged name made a blank.
 class NameLookup {
 public:
-    NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode);
+    // With a person table, the names in UTF-8 are the table's, as the
+    // GEDCOM file writes them.
+    NameLookup(const paf::NameFile& names, const run::RunContext& context, bool unicode,
+               const paf::PersonTable* tree = nullptr);
 
     void birthday(const run::EventRecord& event, PersonName& person) const;
     void marriage(const run::EventRecord& event, Couple& couple) const;
@@ -37,10 +40,12 @@ private:
     void named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNumber given2, paf::RecordNumber given3,
                paf::RecordNumber surname, paf::RecordNumber title, PersonName& person) const;
     void spouse(paf::RecordNumber rin, std::optional<PersonName>& person) const;
+    static void treeNamed(const paf::TreePerson& written, PersonName& person);
 
     const paf::NameFile& names_;
     const run::RunContext& context_;
     const bool unicode_;
+    const paf::PersonTable* tree_;
     // One text for each name number the file holds, made when first
     // asked for and kept in place for the views given of it; and the same
     // as a surname shows it, in capitals.

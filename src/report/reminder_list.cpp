@@ -26,7 +26,7 @@ std::string dayText(int year, int month, int day) {
 class ReminderWriter {
 public:
     ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names)
-        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText),
+        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText, run.tree),
           today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {

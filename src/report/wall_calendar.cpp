@@ -26,7 +26,7 @@ class CalendarFiller {
 public:
     CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
                    const paf::NameFile& names)
-        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
+        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true, run.tree),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;

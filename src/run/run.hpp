@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "paf/person_table.hpp"
 #include "platform/platform.hpp"
 #include "run/run_context.hpp"
 #include "store/record_store.hpp"
@@ -67,6 +68,9 @@ struct Run {
     bool workFilesInMemory = false;
     // The host folder of the tree cache, where no report may go.
     std::filesystem::path treeCache;
+    // The person table of a database converted from a GEDCOM file: the
+    // names and identities the forms that are not the PC's take from it.
+    const paf::PersonTable* tree = nullptr;
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }

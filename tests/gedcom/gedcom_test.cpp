@@ -759,6 +759,7 @@ TEST(GedcomIndividual, TheTreeKeepsWhatPafCannotHold) {
     EXPECT_EQ(gudrun.xref, "I1");
     EXPECT_EQ(gudrun.given, "Guðrún Ósk");
     EXPECT_EQ(gudrun.surname, "Kristjánsdóttir");
+    EXPECT_EQ(gudrun.surnameCapitals, "KRISTJÁNSDÓTTIR");
     EXPECT_FALSE(gudrun.died);
     EXPECT_EQ(gudrun.birth, (paf::DateNote{DateQualifier::About, DateCalendar::Julian}));
     const paf::TreePerson& george = db.people[1].tree;
@@ -785,6 +786,7 @@ TEST(GedcomIndividual, TheTreeKeepsWhatPafCannotHold) {
     ASSERT_TRUE(table);
     ASSERT_EQ(table->people.size(), 1u);
     EXPECT_EQ(table->people[0].given, "Ελένη");
+    EXPECT_EQ(table->people[0].surnameCapitals, "ΠΑΠΠΆ");
     EXPECT_EQ(table->people[0].uid, "e1");
     ASSERT_TRUE(convertFile(folder.path() / "in.ged", folder.path() / "plain").ok);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "plain" / "PEOPLE.TBL"));

@@ -14,6 +14,7 @@ PersonTable sampleTable() {
     guðrún.xref = "I1";
     guðrún.given = "Guðrún";
     guðrún.surname = "Kristjánsdóttir";
+    guðrún.surnameCapitals = "KRISTJÁNSDÓTTIR";
     guðrún.nickname = "Gunna";
     guðrún.birth = {DateQualifier::About, DateCalendar::Julian};
     TreePerson odd;
