@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -449,6 +450,51 @@ TEST(GedcomBatchRuns, RemindersTellTheDayTheAgeAndTheYearsMarried) {
     ASSERT_EQ(tree.run({"--within", "7", "--format", "ics"}, calendar).status, batch::exit_status::Done);
     EXPECT_NE(calendar.find("DESCRIPTION:Born in 1946. From the family tree tree.ged.\r\n"), std::string::npos)
         << calendar;
+}
+
+// The forms that are not the PC's name a GEDCOM tree's people as the file
+// writes them, and a calendar keeps their UIDs however the file is
+// reordered.
+TEST(GedcomBatchRuns, NamesAndUidsComeFromTheFile) {
+    GedcomTree tree;
+    const platform::DateTime today = tree.fake.clock.now();
+    const std::string guðrún = "0 @I1@ INDI\n1 NAME Guðrún Ósk /Kristjánsdóttir/\n1 _UID 5F3A\n1 BIRT\n2 DATE " +
+                               gedcomDate(today, 0, 80) + "\n";
+    const std::string red = "0 @I2@ INDI\n1 NAME George Kenneth (Red) /Vanderbilt-Oppenheimer/\n1 BIRT\n2 DATE " +
+                            gedcomDate(today, 1, 70) + "\n";
+    const std::string шадрин = "0 @I3@ INDI\n1 NAME Пётр /Шадрин/\n1 BIRT\n2 DATE " + gedcomDate(today, 2, 60) + "\n";
+    const auto write = [&](const std::string& records) {
+        std::ofstream(tree.file, std::ios::binary) << "0 HEAD\n1 CHAR UTF-8\n" + records + "0 TRLR\n";
+    };
+    write(guðrún + red + шадрин);
+    std::string reminder;
+    ASSERT_EQ(tree.run({"--within", "7", "--encoding", "utf-8"}, reminder).status, batch::exit_status::Done);
+    EXPECT_EQ(reminder,
+              "Birthdays in the next 7 days, from Thu 5 Mar 2026\n\n"
+              "Thu  5 Mar  today     Guðrún Ósk KRISTJÁNSDÓTTIR, turns 80\n"
+              "Fri  6 Mar  tomorrow  George Kenneth VANDERBILT-OPPENHEIMER, turns 70\n"
+              "Sat  7 Mar            Пётр ШАДРИН, turns 60\n");
+
+    const auto uids = [&] {
+        std::string calendar;
+        EXPECT_EQ(tree.run({"--format", "ics"}, calendar).status, batch::exit_status::Done);
+        std::map<std::string, std::string> byName;
+        for (std::size_t at = calendar.find("UID:"); at != std::string::npos; at = calendar.find("UID:", at + 1)) {
+            const std::size_t summary = calendar.find("SUMMARY:", at);
+            byName[calendar.substr(summary, calendar.find("\r\n", summary) - summary)] =
+                calendar.substr(at, calendar.find("\r\n", at) - at);
+        }
+        return byName;
+    };
+    const auto before = uids();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_TRUE(before.contains("SUMMARY:Birthday: Пётр ШАДРИН (1966)")) << before.begin()->first;
+    // Records added at the top and the rest in another order: other RINs,
+    // the same UIDs.
+    write("0 @I9@ INDI\n1 NAME Ann /New/\n1 BIRT\n2 DATE 1 JAN 1990\n" + шадрин + red + guðrún);
+    auto after = uids();
+    after.erase("SUMMARY:Birthday: Ann NEW (1990)");
+    EXPECT_EQ(after, before);
 }
 
 TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
