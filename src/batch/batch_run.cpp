@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/delivery.hpp"
+#include "batch/sure_dates.hpp"
 #include "run/output_name.hpp"
 #include "batch/headless.hpp"
 #include "batch/upcoming.hpp"
@@ -144,6 +145,7 @@ std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOpti
 struct MadeReport {
     bool written = true;  // false: the report file was not written
     std::int32_t events = 0;
+    std::int32_t boundsLeftOut = 0;  // events whose date is only a bound
 };
 
 // The stages of one run in order; a stage that stops throws run::RunStop.
@@ -151,11 +153,18 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::
                       const std::optional<report::WallCalendarSettings>& wall) {
     run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
     if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
-    if (events.count == 0) return {true, 0};
-    if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count};
-    if (options.withinDays && options.form == OutputForm::Plain)
-        return {report::writeReminder(run, events, *options.withinDays), events.count};
-    if (wall) return {report::writeWallCalendar(run, events, *wall), events.count};
+    const bool reminder = options.withinDays && options.form == OutputForm::Plain;
+    // The forms that celebrate a day want one the tree is sure of.
+    std::int32_t bounds = 0;
+    if ((options.form == OutputForm::Ics || reminder || wall) && run.tree && !options.approximate) {
+        SureEvents sure = keepSureDates(run, events);
+        events = sure.events;
+        bounds = sure.leftOut;
+    }
+    if (events.count == 0) return {true, 0, bounds};
+    if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count, bounds};
+    if (reminder) return {report::writeReminder(run, events, *options.withinDays), events.count, bounds};
+    if (wall) return {report::writeWallCalendar(run, events, *wall), events.count, bounds};
     if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
     report::ComposedReport composed = report::buildReportLines(run, events);
     report::sendReport(run, events, composed);
@@ -328,38 +337,46 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
 
     const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
     std::int32_t reported = 0;
+    std::int32_t boundsLeftOut = 0;
     try {
         run::RunCleanup cleanup(run);
         const MadeReport made = makeReport(run, options, ics, wall);
         if (!made.written) return failed(exit_status::DataProblem, "the run stopped");
         reported = made.events;
+        boundsLeftOut = made.boundsLeftOut;
     } catch (const run::RunStop& stop) {
         display.clear();
         if (auto stopped = stoppedRun(stop)) return *stopped;
     }
+    // What the forms that celebrate a day left out, said in one line.
+    BatchResult done;
+    if (boundsLeftOut > 0)
+        done.notice = std::to_string(boundsLeftOut) + (boundsLeftOut == 1 ? " event" : " events") +
+                      " whose date the tree gives only as before, after or between left out (--approximate lists " +
+                      (boundsLeftOut == 1 ? "it" : "them") + ")";
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
     if (reported == 0) {
         // To standard output or the printer, nothing is nothing.
-        if (!toFile) return {};
+        if (!toFile) return done;
         const auto problem = makeEmptyReport(run, options, ics, wall, finished);
         display.clear();
         if (problem) return failed(exit_status::DataProblem, *problem);
     }
-    if (toPrinter && !printerToFile) return {};
+    if (toPrinter && !printerToFile) return done;
 
     if (options.output.empty()) {
         if (const int error = copyToDescriptor(finished, services.standardOutput)) {
             if (error == EPIPE) throw EndingSignal{SIGPIPE};
             return failed(exit_status::DataProblem, std::string("cannot write the report: ") + std::strerror(error));
         }
-        return {};
+        return done;
     }
     auto protectedFiles = databaseFilesOnHost(disk, dataDirectory);
     if (!database.gedcomFile.empty()) protectedFiles.push_back(database.gedcomFile);
     if (std::string problem = deliverToFile(finished, options.output, protectedFiles); !problem.empty())
         return failed(exit_status::DataProblem, problem);
-    return {};
+    return done;
 }
 
 }  // namespace
@@ -388,7 +405,8 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
         const std::string shown =
             database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
         BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
-        result.notice = database.notice;
+        if (!database.notice.empty())
+            result.notice = database.notice + (result.notice.empty() ? "" : "; ") + result.notice;
         return result;
     } catch (const KeyAwaited&) {
         return failed(exit_status::DataProblem, "the run waited for a key, which a batch run cannot give");

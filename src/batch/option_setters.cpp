@@ -134,6 +134,11 @@ std::string descendantsOf(BatchOptions& options, std::string_view value) {
     return startingIndividual(options, value, run::kDescendantsOnly);
 }
 
+std::string approximate(BatchOptions& options, std::string_view) {
+    options.approximate = true;
+    return {};
+}
+
 std::string noSpouses(BatchOptions& options, std::string_view) {
     options.spouses = false;
     return {};

@@ -44,6 +44,7 @@ std::string year(BatchOptions& options, std::string_view value);
 std::string output(BatchOptions& options, std::string_view value);
 std::string encoding(BatchOptions& options, std::string_view value);
 std::string within(BatchOptions& options, std::string_view value);
+std::string approximate(BatchOptions& options, std::string_view value);
 }  // namespace setting
 
 // Answered by the program's start, wherever they stand before a "--".
@@ -53,7 +54,7 @@ inline constexpr std::array<OptionRow, 2> kStartOptions = {{
 }};
 
 // Each makes a batch run, in the order --help lists them.
-inline constexpr std::array<OptionRow, 16> kBatchOptions = {{
+inline constexpr std::array<OptionRow, 17> kBatchOptions = {{
     {"--events", "KIND",
      "all-birthdays (the default), living-birthdays,\n"
      "all-marriages or living-marriages",
@@ -95,6 +96,11 @@ inline constexpr std::array<OptionRow, 16> kBatchOptions = {{
      "the ages turned; the living only, unless --events\n"
      "is given",
      setting::within},
+    {"--approximate", "",
+     "reminders and calendars also list the events of a\n"
+     "GEDCOM tree whose date is only a bound (before,\n"
+     "after, between), marked \"about\"",
+     setting::approximate},
 }};
 
 }  // namespace talverine::batch

@@ -38,6 +38,9 @@ struct BatchOptions {
     // The text forms in UTF-8 instead of the PC character set of the files
     // the menus write; nothing: UTF-8 only to a terminal of a UTF-8 locale.
     std::optional<bool> utf8;
+    // Reminders and calendars list the events whose date the tree gives
+    // only as a bound (before, after, between), marked.
+    bool approximate = false;
     std::string dataDirectory;  // as given, UTF-8
 };
 

@@ -12,6 +12,7 @@
 #include "paf/date.hpp"
 #include "platform/buffered_writer.hpp"
 #include "platform/cp437.hpp"
+#include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
@@ -553,6 +554,10 @@ private:
         if (year != 0) {
             char digits[kNumberOctets];
             summary_ += " (";
+            if (const std::string_view word = qualifierWord(qualifierOf(run_, event)); !word.empty()) {
+                summary_ += word;
+                summary_ += ' ';
+            }
             summary_.append(digits, putDigits(digits, year, 1));
             summary_ += ')';
         }

@@ -6,6 +6,7 @@
 
 #include "paf/date.hpp"
 #include "platform/buffered_writer.hpp"
+#include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
@@ -62,16 +63,20 @@ private:
         text.append(std::string_view("tomorrow").size() - mark.size() + 2, ' ');
         const int year = event.eventKey % 10000;
         const int years = year == 0 ? 0 : next.year - year;
+        // A date the file is not sure of gives an age it is not sure of.
+        const std::string about = qualifierOf(run_, event) == paf::DateQualifier::Exact ? "" : "about ";
         if (birthdays_) {
             lookup_.birthday(event, person_);
             text += fitName(person_, options_.nameWidth, options_);
-            if (years > 0 && living_) text += ", turns " + std::to_string(years);
-            if (years > 0 && !living_) text += ", born in " + std::to_string(year) + " (" + std::to_string(years) + ")";
+            if (years > 0 && living_) text += ", turns " + about + std::to_string(years);
+            if (years > 0 && !living_)
+                text += ", born " + (about.empty() ? std::string("in ") : about) + std::to_string(year) + " (" + about +
+                        std::to_string(years) + ")";
         } else {
             lookup_.marriage(event, couple_);
             text += fitSpouseName(couple_.husband, options_.nameWidth, options_) + " and " +
                     fitSpouseName(couple_.wife, options_.nameWidth, options_);
-            if (years > 0) text += ", " + std::to_string(years) + (years == 1 ? " year" : " years");
+            if (years > 0) text += ", " + about + std::to_string(years) + (years == 1 ? " year" : " years");
             if (options_.showDivorced && couple_.divorced > 0) text += " (divorced)";
         }
         return text;

@@ -7,6 +7,7 @@
 #include "paf/date.hpp"
 #include "platform/cp437.hpp"
 #include "report/calendar_pages.hpp"
+#include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
@@ -67,6 +68,10 @@ private:
         const int shownDay = std::min(day, paf::daysInMonth(settings_.year, month));
         CalendarEvent entry;
         entry.years = yearsTurned(year, settings_.year, !birthdays_);
+        // A date the file is not sure of gives an age it is not sure of.
+        if (!entry.years.empty() && entry.years.front() == ' ' && entry.years[1] != '(' &&
+            qualifierOf(run_, event) != paf::DateQualifier::Exact)
+            entry.years.insert(1, "about ");
         if (birthdays_) {
             lookup_.birthday(event, person_);
             entry.names = shortenedForms([&](int width) {

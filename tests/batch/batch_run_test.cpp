@@ -497,6 +497,53 @@ TEST(GedcomBatchRuns, NamesAndUidsComeFromTheFile) {
     EXPECT_EQ(after, before);
 }
 
+// A date given only as a bound is no day to celebrate: left out and
+// counted, or with --approximate listed and marked; an "about" date is
+// listed, marked. The report forms list them all, as they always have.
+TEST(GedcomBatchRuns, DatesAsSureAsTheFileSays) {
+    GedcomTree tree;
+    const platform::DateTime today = tree.fake.clock.now();
+    std::string records;
+    const std::pair<std::string, std::string> people[] = {
+        {"Anna /Exact/", gedcomDate(today, 0, 80)},      {"Bea /About/", "ABT " + gedcomDate(today, 1, 70)},
+        {"Cid /Before/", "BEF " + gedcomDate(today, 2, 60)}, {"Dag /Between/", "BET " + gedcomDate(today, 3, 50) + " AND " + gedcomDate(today, 3, 49)},
+    };
+    for (std::size_t i = 0; i < std::size(people); ++i)
+        records += "0 @I" + std::to_string(i + 1) + "@ INDI\n1 NAME " + people[i].first + "\n1 BIRT\n2 DATE " +
+                   people[i].second + "\n";
+    std::ofstream(tree.file, std::ios::binary) << "0 HEAD\n1 CHAR UTF-8\n" + records + "0 TRLR\n";
+
+    std::string reminder;
+    const batch::BatchResult sure = tree.run({"--within", "7", "--encoding", "utf-8"}, reminder);
+    ASSERT_EQ(sure.status, batch::exit_status::Done) << sure.problem;
+    EXPECT_EQ(reminder,
+              "Birthdays in the next 7 days, from Thu 5 Mar 2026\n\n"
+              "Thu  5 Mar  today     Anna EXACT, turns 80\n"
+              "Fri  6 Mar  tomorrow  Bea ABOUT, turns about 70\n");
+    EXPECT_NE(sure.notice.find("2 events whose date the tree gives only as before, after or between left out "
+                               "(--approximate lists them)"),
+              std::string::npos)
+        << sure.notice;
+
+    const batch::BatchResult all = tree.run({"--within", "7", "--encoding", "utf-8", "--approximate"}, reminder);
+    ASSERT_EQ(all.status, batch::exit_status::Done) << all.problem;
+    EXPECT_NE(reminder.find("Sat  7 Mar            Cid BEFORE, turns about 60\n"), std::string::npos) << reminder;
+    EXPECT_NE(reminder.find("Sun  8 Mar            Dag BETWEEN, turns about 50\n"), std::string::npos) << reminder;
+    EXPECT_EQ(all.notice.find("left out"), std::string::npos) << all.notice;
+
+    std::string calendar;
+    ASSERT_EQ(tree.run({"--format", "ics", "--approximate"}, calendar).status, batch::exit_status::Done);
+    for (const char* summary : {"SUMMARY:Birthday: Anna EXACT (1946)\r\n", "SUMMARY:Birthday: Bea ABOUT (about 1956)\r\n",
+                                "SUMMARY:Birthday: Cid BEFORE (before 1966)\r\n",
+                                "SUMMARY:Birthday: Dag BETWEEN (about 1976)\r\n"})
+        EXPECT_NE(calendar.find(summary), std::string::npos) << summary << calendar;
+
+    std::string report;
+    ASSERT_EQ(tree.run({}, report).status, batch::exit_status::Done);
+    for (const char* name : {"Anna EXACT", "Bea ABOUT", "Cid BEFORE", "Dag BETWEEN"})
+        EXPECT_NE(report.find(name), std::string::npos) << name;
+}
+
 TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
     struct Case {
         std::string name;
