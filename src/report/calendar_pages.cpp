@@ -86,12 +86,20 @@ private:
     // is no wider than `width`; the shortest when none is, which the line
     // then cuts.
     void appendLongestThatFits(const CalendarEvent& event, const FontStyle& style, double width) {
-        for (const std::string& names : event.names) {
+        const std::vector<std::string>& forms = drawnNames(event, style);
+        for (const std::string& names : forms) {
             candidate_ = names;
             candidate_ += event.years;
-            if (&names == &event.names.back() || pdf_->textWidth(candidate_, style) <= width) break;
+            if (&names == &forms.back() || pdf_->textWidth(candidate_, style) <= width) break;
         }
         lines_ += candidate_;
+    }
+
+    // The names in their own letters where some font has them all, else
+    // in Latin letters: never empty boxes.
+    const std::vector<std::string>& drawnNames(const CalendarEvent& event, const FontStyle& style) {
+        if (event.latinNames.empty() || pdf_->canDraw(event.names.front(), style)) return event.names;
+        return event.latinNames;
     }
 
     void titlePage() {
@@ -224,7 +232,7 @@ private:
                         if (i > line) lines_ += '\n';
                         lines_ += std::to_string(listed[next].day);
                         lines_ += "  ";
-                        lines_ += listed[next].event->names.front();
+                        lines_ += drawnNames(*listed[next].event, font(kListSize)).front();
                         lines_ += listed[next].event->years;
                     }
                     pdf_->textLines(x, first + line * lineStep, lines_, font(kListSize), columnWidth - 2 * kPadding);

@@ -18,6 +18,9 @@ namespace talverine::report {
 struct CalendarEvent {
     std::vector<std::string> names;  // UTF-8, the longest first
     std::string years;               // " 80", " (born)", or nothing
+    // The same in Latin letters, for names in letters that no installed
+    // font has; empty when the names are drawn as they are.
+    std::vector<std::string> latinNames;
 };
 
 struct CalendarYear {

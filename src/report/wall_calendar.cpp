@@ -28,6 +28,7 @@ public:
     CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
                    const paf::NameFile& names)
         : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true, run.tree),
+          latinLookup_(names, run.context, true),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
         calendar_.year = settings.year;
         calendar_.firstWeekday = settings.firstWeekday;
@@ -73,26 +74,35 @@ private:
             qualifierOf(run_, event) != paf::DateQualifier::Exact)
             entry.years.insert(1, "about ");
         if (birthdays_) {
-            lookup_.birthday(event, person_);
-            entry.names = shortenedForms([&](int width) {
-                std::string name = fitName(person_, width, options_);
-                const int longest = charactersIn(name);
-                return std::make_pair(std::move(name), longest);
-            });
+            const auto forms = [&](const NameLookup& lookup) {
+                lookup.birthday(event, person_);
+                return shortenedForms([&](int width) {
+                    std::string name = fitName(person_, width, options_);
+                    const int longest = charactersIn(name);
+                    return std::make_pair(std::move(name), longest);
+                });
+            };
+            entry.names = forms(lookup_);
+            if (run_.tree) entry.latinNames = forms(latinLookup_);
         } else {
-            lookup_.marriage(event, couple_);
-            const std::string mark = options_.showDivorced && couple_.divorced > 0 ? "*" : "";
-            entry.names = shortenedForms([&](int width) {
-                const std::string husband = fitSpouseName(couple_.husband, width, options_);
-                const std::string wife = fitSpouseName(couple_.wife, width, options_);
-                const int longest = std::max(charactersIn(husband), charactersIn(wife));
-                std::string names = mark;
-                names += husband;
-                names += " and ";
-                names += wife;
-                return std::make_pair(std::move(names), longest);
-            });
+            const auto forms = [&](const NameLookup& lookup) {
+                lookup.marriage(event, couple_);
+                const std::string mark = options_.showDivorced && couple_.divorced > 0 ? "*" : "";
+                return shortenedForms([&](int width) {
+                    const std::string husband = fitSpouseName(couple_.husband, width, options_);
+                    const std::string wife = fitSpouseName(couple_.wife, width, options_);
+                    const int longest = std::max(charactersIn(husband), charactersIn(wife));
+                    std::string names = mark;
+                    names += husband;
+                    names += " and ";
+                    names += wife;
+                    return std::make_pair(std::move(names), longest);
+                });
+            };
+            entry.names = forms(lookup_);
+            if (run_.tree) entry.latinNames = forms(latinLookup_);
         }
+        if (entry.latinNames == entry.names) entry.latinNames.clear();
         calendar_.days[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(shownDay - 1)].push_back(
             std::move(entry));
     }
@@ -119,6 +129,9 @@ private:
     const run::SortedEvents& events_;
     const WallCalendarSettings& settings_;
     const NameLookup lookup_;
+    // The names as the PAF records hold them: a GEDCOM tree's names in
+    // Latin letters.
+    const NameLookup latinLookup_;
     const bool birthdays_;
     const LineOptions options_;
     PersonName person_;

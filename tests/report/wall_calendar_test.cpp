@@ -113,6 +113,27 @@ TEST_F(WallCalendarTest, HasEveryMonthAndEachEventOnItsDayWithItsAge) {
     EXPECT_TRUE(inCellOf(*leap, 3, 29, "L\u00E9a"));
 }
 
+// A GEDCOM tree's names are drawn in their own letters where a font has
+// them, else in Latin letters, never as boxes; an unsure date is marked.
+TEST_F(WallCalendarTest, NamesAreDrawnInTheirOwnLettersWhereAFontHasThem) {
+    FakePlatform& fake = fakes_.emplace_back();
+    writeFile(fake.driveC() / "tree.ged",
+              "0 HEAD\n1 CHAR UTF-8\n"
+              "0 @I1@ INDI\n1 NAME Guðrún /Kristjánsdóttir/\n1 BIRT\n2 DATE 14 MAR 1947\n"
+              "0 @I2@ INDI\n1 NAME Пётр /Шадрин/\n1 BIRT\n2 DATE ABT 15 MAR 1950\n"
+              // A letter of the private use planes, which no font has.
+              "0 @I3@ INDI\n1 NAME Anna\xF3\xB0\x80\x80 /Ode/\n1 BIRT\n2 DATE 16 MAR 1960\n"
+              "0 TRLR\n");
+    const fs::path pdf = fake.driveC() / "calendar.pdf";
+    const batch::BatchResult result =
+        runBatch(fake, {"--format", "pdf", "--year", "2027", "--output", pdf.string()}, -1, "C:\\tree.ged");
+    ASSERT_EQ(result.status, batch::exit_status::Done) << result.problem;
+    const std::string march = pdfPageText(pdf, 4);
+    EXPECT_NE(march.find("KRISTJÁNSDÓTTIR 80"), std::string::npos) << march;
+    EXPECT_NE(march.find("Пётр ШАДРИН about 77"), std::string::npos) << march;
+    EXPECT_NE(march.find("Anna ODE 67"), std::string::npos) << march;
+}
+
 TEST_F(WallCalendarTest, IsMadeWithoutEventsWhenNoneQualifies) {
     // The file is made all the same, as for the other forms: its months
     // without events.
