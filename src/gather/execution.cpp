@@ -146,7 +146,7 @@ void walkFamily(Gathering& gathering) {
     const bool ancestors = context.Scope == run::kAncestorsOnly;
     ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    ui::drawHeader(platform, run.dataDirectory, context);
+    ui::drawHeader(platform, run.shownDirectory, context);
     platform.screen.writeAt(15, 10, ancestors ? "Finding ancestors......" : "Finding descendants......");
     platform.display.presentSoon();
     if (context.EventKind == run::kBirthdays)
@@ -183,8 +183,11 @@ run::GatheredEvents runExecution(run::Run& run) {
     Gathering gathering(run, *context.EventFile, header.highestNumber);
     ui::setColors(platform.screen, context.NormalColors);
     platform.screen.clear();
-    ui::drawHeader(platform, run.dataDirectory, context);
-    if (run.workDirectory != run.dataDirectory)
+    ui::drawHeader(platform, run.shownDirectory, context);
+    // A GEDCOM file's converted tree is read-only by design: nothing to
+    // tell.
+    const bool convertedTree = run.shownDirectory != run.dataDirectory;
+    if (run.workDirectory != run.dataDirectory && !convertedTree)
         platform.screen.writeAt(3, 1, "The data directory cannot be written to: work files go to " + run.workDirectory);
 
     findCandidates(gathering, header);

@@ -94,7 +94,9 @@ void showConversionNotes(Session& session, const treecache::OpenedTree& tree) {
     if (!tree.losses.empty()) {
         screen.writeAt(row++, 1, "Some of the GEDCOM file could not be kept in the PAF database:");
         for (const treecache::Loss& loss : tree.losses)
-            screen.writeAt(row++, 1, "   " + std::to_string(loss.count) + " " + loss.what);
+            screen.writeAt(row++, 1, "   " + loss.text);
+        ++row;
+        screen.writeAt(row++, 1, treecache::readText(tree.individuals, tree.families));
         ++row;
     }
     screen.writeAt(row, 1, "Hit any key to continue.");

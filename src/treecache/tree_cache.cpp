@@ -250,7 +250,6 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
          "names and places cut to 16 characters"},
         {s.idNumbersCut, "ID number cut to 10 characters", "ID numbers cut to 10 characters"},
         {s.placeLevelsDropped, "place level left out", "place levels left out"},
-        {s.eventsLeftOut, "further event of a kind left out", "further events of a kind left out"},
         {s.charactersDropped, "character left out", "characters left out"},
         {s.datesNotUnderstood, "date not understood", "dates not understood"},
         {s.datesBeforeChrist, "date before Christ left out", "dates before Christ left out"},
@@ -261,8 +260,11 @@ std::vector<Loss> lossesOf(const gedcom::FileConversionResult& result) {
         {s.linesSkipped, "line that is not GEDCOM skipped", "lines that are not GEDCOM skipped"},
     };
     std::vector<Loss> losses;
+    if (s.eventsLeftOut > 0)
+        losses.push_back({s.eventsLeftOut, "kept the first of " + std::to_string(s.eventsLeftOut) +
+                                               " repeated births, christenings, deaths, burials or marriages"});
     for (const auto& c : counts)
-        if (c.count > 0) losses.push_back({c.count, std::string(c.count == 1 ? c.one : c.many)});
+        if (c.count > 0) losses.push_back({c.count, std::to_string(c.count) + " " + (c.count == 1 ? c.one : c.many)});
     return losses;
 }
 
@@ -277,6 +279,7 @@ struct Conversion {
     std::string problem;
     std::optional<Found> found;
     std::vector<Loss> losses;
+    std::size_t individuals = 0, families = 0;
 };
 
 Conversion failedConversion(std::string problem) {
@@ -348,6 +351,8 @@ Conversion convert(platform::Platform& platform, const run::RunContext& context,
     Conversion conversion;
     conversion.found = Found{name, std::move(hold)};
     conversion.losses = lossesOf(converted);
+    conversion.individuals = converted.written.individuals;
+    conversion.families = converted.written.marriages;
     return conversion;
 }
 
@@ -359,9 +364,14 @@ fs::path cacheFolder(std::string_view xdgCacheHome, std::string_view home) {
     return {};
 }
 
+std::string readText(std::size_t individuals, std::size_t families) {
+    return "Read " + std::to_string(individuals) + (individuals == 1 ? " person" : " people") + " and " +
+           std::to_string(families) + (families == 1 ? " marriage." : " marriages.");
+}
+
 std::string lossText(const std::vector<Loss>& losses) {
     std::string text;
-    for (const Loss& loss : losses) text += (text.empty() ? "" : ", ") + std::to_string(loss.count) + " " + loss.what;
+    for (const Loss& loss : losses) text += (text.empty() ? "" : ", ") + loss.text;
     return text;
 }
 
@@ -392,6 +402,8 @@ OpenedTree TreeCache::open(platform::Platform& platform, const run::RunContext& 
             found = std::move(conversion.found);
             tree.converted = true;
             tree.losses = std::move(conversion.losses);
+            tree.individuals = conversion.individuals;
+            tree.families = conversion.families;
             if (damaged)
                 tree.notice = "The converted tree of " + file.string() +
                               " in the cache was damaged; it was converted again.";

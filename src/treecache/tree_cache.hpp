@@ -32,7 +32,7 @@ std::filesystem::path cacheFolder(std::string_view xdgCacheHome, std::string_vie
 // Something of the GEDCOM file that the PAF database could not keep.
 struct Loss {
     std::size_t count = 0;
-    std::string what;  // "dates not understood"
+    std::string text;  // "3 dates not understood", "kept the first of 2 repeated births, ..."
 };
 
 struct OpenedTree {
@@ -42,11 +42,16 @@ struct OpenedTree {
     bool converted = false;         // made now, not found in the cache
     std::vector<Loss> losses;       // of a conversion made now
     std::string notice;             // a sentence, when the cache entry was found damaged
+    std::size_t individuals = 0;    // read from the file, by a conversion made now
+    std::size_t families = 0;
     EntryHold hold;                 // keeps the database in place while it is read
 };
 
 // "3 dates not understood, 1 place shortened"
 std::string lossText(const std::vector<Loss>& losses);
+
+// "Read 4 people and 1 marriage."
+std::string readText(std::size_t individuals, std::size_t families);
 
 class TreeCache {
 public:

@@ -401,8 +401,8 @@ TEST(GedcomBatchRuns, TellWhatTheConversionLostOnceAndReadAChangedFileAgain) {
     GedcomTree tree;
     std::string output;
     const batch::BatchResult first = tree.run({}, output);
-    EXPECT_EQ(first.notice, "not kept from " + tree.file.string() +
-                                ": 1 date not understood (talverine-gedcom tells more)");
+    EXPECT_EQ(first.notice, "read 4 people and 1 marriage from " + tree.file.string() +
+                                "; not kept: 1 date not understood (talverine-gedcom tells more)");
     EXPECT_EQ(tree.run({}, output).notice, "");
     EXPECT_EQ(output.find("Edith"), std::string::npos);
 

@@ -31,7 +31,8 @@ TEST_F(GedcomSession, TheTreeOpensFromTheCommandLineAndARunListsIt) {
     EXPECT_EQ(trimmedRow(fake.screen, 1).substr(0, 62),
               "Some of the GEDCOM file could not be kept in the PAF database:");
     EXPECT_EQ(trimmedRow(fake.screen, 2), "   1 date not understood");
-    EXPECT_EQ(trimmedRow(fake.screen, 4), "Hit any key to continue.");
+    EXPECT_EQ(trimmedRow(fake.screen, 4), "Read 4 people and 1 marriage.");
+    EXPECT_EQ(trimmedRow(fake.screen, 6), "Hit any key to continue.");
 
     fake.keyboard.press(' ');
     EXPECT_EQ(runSession(fake, "c:\\family\\tree.ged"), SessionEnd::WaitingForKey);
