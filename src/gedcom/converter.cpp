@@ -17,6 +17,7 @@
 #include "gedcom/lines.hpp"
 #include "gedcom/names.hpp"
 #include "gedcom/pc_text.hpp"
+#include "gedcom/record_numbers.hpp"
 #include "pafwrite/name_table.hpp"
 #include "platform/cp437.hpp"
 
@@ -124,6 +125,7 @@ public:
         stats_.textsTransliterated += text_.stats.textsTransliterated;
         stats_.examples.transliterated = text_.stats.transliterated;
         stats_.examples.replaced = text_.stats.replaced;
+        keepRecordNumbers(database_, people_, families_);
         return std::move(database_);
     }
 
