@@ -1,0 +1,363 @@
+#include "gedcom/export.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <span>
+#include <system_error>
+
+#include "gedcom/paf_snapshot.hpp"
+#include "pafwrite/file_set.hpp"
+#include "platform/ascii.hpp"
+#include "platform/cp437.hpp"
+
+namespace talverine::gedcom {
+
+namespace {
+
+namespace fs = std::filesystem;
+using paf::RecordNumber;
+
+constexpr std::string_view kProgramVersion = TALVERINE_VERSION;
+
+// Titles that follow a name; any other title goes before it.
+bool followsTheName(std::string_view title) {
+    static constexpr std::string_view kSuffixes[] = {
+        "JR", "SR", "JUNIOR", "SENIOR", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X",
+        "2ND", "3RD", "4TH", "ESQ", "ESQUIRE", "PHD", "MD", "DDS", "RET",
+    };
+    std::string word = platform::upperCased(title);
+    std::erase(word, '.');
+    std::erase(word, ',');
+    return std::find(std::begin(kSuffixes), std::end(kSuffixes), word) != std::end(kSuffixes);
+}
+
+// Every value in 5.5.1 doubles its @; 7.0 doubles only a leading one.
+void appendValue(std::string& out, std::string_view value, GedcomVersion version) {
+    if (version == GedcomVersion::V70) {
+        if (value.starts_with('@')) out += '@';
+        out += value;
+        return;
+    }
+    for (const char c : value) {
+        if (c == '@') out += '@';
+        out += c;
+    }
+}
+
+class Writer {
+public:
+    Writer(const PafSnapshot& snapshot, const FamilyLinks& links, GedcomVersion version, std::string& out)
+        : s_(snapshot), links_(links), version_(version), out_(out) {}
+
+    void header(std::string_view sourceName) {
+        out_ += "0 HEAD\n1 GEDC\n";
+        line('2', "VERS", versionNumber());
+        if (version_ == GedcomVersion::V551) out_ += "2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
+        out_ += "1 SOUR TALVERINE\n";
+        line('2', "VERS", kProgramVersion);
+        out_ += "2 NAME talverine\n";
+        if (!sourceName.empty()) textLine('2', "DATA", sourceName);
+    }
+
+    void individual(RecordNumber rin) {
+        const paf::IndividualRecord& person = s_.people[static_cast<std::size_t>(rin)];
+        pointer('0', "", 'I', rin);
+        out_ += " INDI\n";
+        name(person);
+        line('1', "SEX", person.sex == 'M' ? "M" : person.sex == 'F' ? "F" : "U");
+        event("BIRT", person.birthDate, person.birthPlace);
+        event("CHR", person.christeningDate, person.christeningPlace);
+        event("DEAT", person.deathDate, person.deathPlace);
+        event("BURI", person.burialDate, person.burialPlace);
+        if (const RecordNumber parents = links_.parents[static_cast<std::size_t>(rin)]; parents != 0)
+            pointerLine("FAMC", 'F', parents);
+        for (const RecordNumber family : links_.marriages[static_cast<std::size_t>(rin)]) pointerLine("FAMS", 'F', family);
+        const std::string id = idNumber(person.idNumber);
+        if (!id.empty()) textLine('1', "REFN", id);
+    }
+
+    void family(RecordNumber mrin) {
+        const paf::MarriageRecord& marriage = s_.marriages[static_cast<std::size_t>(mrin)];
+        const auto at = static_cast<std::size_t>(mrin);
+        pointer('0', "", 'F', mrin);
+        out_ += " FAM\n";
+        if (links_.husband[at] != 0) pointerLine("HUSB", 'I', links_.husband[at]);
+        if (links_.wife[at] != 0) pointerLine("WIFE", 'I', links_.wife[at]);
+        for (const RecordNumber child : links_.children[at]) pointerLine("CHIL", 'I', child);
+        event("MARR", marriage.marriageDate, marriage.marriagePlace);
+        if (marriage.status == 'Y') out_ += "1 DIV Y\n";
+    }
+
+    void trailer() { out_ += "0 TRLR\n"; }
+
+    std::size_t nameNumbersMissing() const { return nameNumbersMissing_; }
+
+private:
+    // The text of a name number, counting those NAME2.DAT holds no record of.
+    const std::string& text(RecordNumber nameNumber) {
+        if (!s_.holdsName(nameNumber)) ++nameNumbersMissing_;
+        return s_.text(nameNumber);
+    }
+
+    std::string_view versionNumber() const { return version_ == GedcomVersion::V70 ? "7.0" : "5.5.1"; }
+
+    void line(char level, std::string_view tag, std::string_view value) {
+        out_ += level;
+        out_ += ' ';
+        out_ += tag;
+        if (!value.empty()) {
+            out_ += ' ';
+            out_ += value;
+        }
+        out_ += '\n';
+    }
+
+    // A line whose value is a text of the database.
+    void textLine(char level, std::string_view tag, std::string_view value) {
+        out_ += level;
+        out_ += ' ';
+        out_ += tag;
+        out_ += ' ';
+        appendValue(out_, value, version_);
+        out_ += '\n';
+    }
+
+    void pointer(char level, std::string_view tag, char kind, RecordNumber number) {
+        out_ += level;
+        out_ += ' ';
+        if (!tag.empty()) {
+            out_ += tag;
+            out_ += ' ';
+        }
+        out_ += '@';
+        out_ += kind;
+        char digits[12];
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+        out_ += '@';
+    }
+
+    void pointerLine(std::string_view tag, char kind, RecordNumber number) {
+        pointer('1', tag, kind, number);
+        out_ += '\n';
+    }
+
+    void name(const paf::IndividualRecord& person) {
+        std::string given;
+        for (const RecordNumber part : {person.given1, person.given2, person.given3}) {
+            const std::string& word = text(part);
+            if (word.empty()) continue;
+            if (!given.empty()) given += ' ';
+            given += word;
+        }
+        const std::string& surname = text(person.surname);
+        const std::string& title = text(person.title);
+        if (given.empty() && surname.empty() && title.empty()) return;
+        const bool suffix = !title.empty() && followsTheName(title);
+
+        std::string full;
+        if (!title.empty() && !suffix) full = title + ' ';
+        if (!given.empty()) full += given + ' ';
+        full += '/' + surname + '/';
+        if (suffix) full += ' ' + title;
+        textLine('1', "NAME", full);
+        if (!title.empty() && !suffix) textLine('2', "NPFX", title);
+        if (!given.empty()) textLine('2', "GIVN", given);
+        if (!surname.empty()) textLine('2', "SURN", surname);
+        if (suffix) textLine('2', "NSFX", title);
+    }
+
+    void event(std::string_view tag, const paf::PafDate& date, const paf::PlaceNumbers& place) {
+        const GedcomDate when = gedcomDate(date, version_);
+        const std::string where = placeText(place);
+        if (when.empty() && where.empty()) return;
+        line('1', tag, {});
+        if (!when.empty()) {
+            line('2', "DATE", when.value);
+            if (!when.phrase.empty()) line('3', "PHRASE", when.phrase);
+        }
+        if (!where.empty()) textLine('2', "PLAC", where);
+    }
+
+    // The levels up to the last one named; the empty ones before it keep
+    // their places.
+    std::string placeText(const paf::PlaceNumbers& place) {
+        std::array<const std::string*, 4> levels{};
+        std::size_t named = 0;
+        for (std::size_t i = 0; i < place.size(); ++i) {
+            levels[i] = &text(place[i]);
+            if (!levels[i]->empty()) named = i + 1;
+        }
+        std::string joined;
+        for (std::size_t i = 0; i < named; ++i) {
+            if (i > 0) joined += ", ";
+            joined += *levels[i];
+        }
+        return joined;
+    }
+
+    static std::string idNumber(const std::array<char, 10>& stored) {
+        std::string_view id(stored.data(), stored.size());
+        const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+        while (!id.empty() && blank(id.back())) id.remove_suffix(1);
+        while (!id.empty() && blank(id.front())) id.remove_prefix(1);
+        return platform::toUtf8(id);
+    }
+
+    const PafSnapshot& s_;
+    const FamilyLinks& links_;
+    GedcomVersion version_;
+    std::string& out_;
+    std::size_t nameNumbersMissing_ = 0;
+};
+
+// The database's own name, as the folder that holds it is called; empty
+// when that is not UTF-8.
+std::string sourceName(const fs::path& folder) {
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(folder, error);
+    if (error) real = folder;
+    const std::string name = real.filename().string();
+    for (std::string_view rest = name; !rest.empty();) {
+        const platform::Utf8Step step = platform::decodeUtf8(rest);
+        if (step.kind != platform::Utf8Step::Kind::Character || step.ch < 0x20) return {};
+        rest.remove_prefix(step.length);
+    }
+    return name;
+}
+
+// The file of the database the output would write over, if any.
+std::optional<fs::path> databaseFileAt(const fs::path& folder, const fs::path& output) {
+    std::error_code error;
+    if (!fs::exists(output, error)) return std::nullopt;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = platform::upperCased(entry.path().filename().string());
+        if (name != "INDIV2.DAT" && name != "MARR2.DAT" && name != "NAME2.DAT") continue;
+        if (fs::equivalent(entry.path(), output, error)) return entry.path();
+    }
+    return std::nullopt;
+}
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string_view versionName(GedcomVersion version) {
+    return version == GedcomVersion::V70 ? "GEDCOM 7.0" : "GEDCOM 5.5.1";
+}
+
+ExportResult exportGedcom(const fs::path& dataFolder, const ExportOptions& options, std::string& gedcom) {
+    ExportResult result;
+    SnapshotResult read = readSnapshot(dataFolder);
+    if (!read.snapshot) {
+        result.error = read.error;
+        return result;
+    }
+    const PafSnapshot& snapshot = *read.snapshot;
+    ExportStats& stats = result.stats;
+    const FamilyLinks links = workOutLinks(snapshot, stats.links);
+
+    // About 150 bytes a person and 60 a family.
+    gedcom.reserve(gedcom.size() + static_cast<std::size_t>(snapshot.highestRin) * 150 +
+                   static_cast<std::size_t>(snapshot.highestMrin) * 60 + 512);
+    Writer writer(snapshot, links, options.version, gedcom);
+    writer.header(sourceName(dataFolder));
+    for (RecordNumber rin = 1; rin <= snapshot.highestRin; ++rin) {
+        if (!snapshot.isPerson(rin)) continue;
+        writer.individual(rin);
+        ++stats.individuals;
+    }
+    for (RecordNumber mrin = 1; mrin <= snapshot.highestMrin; ++mrin) {
+        if (!snapshot.isMarriage(mrin)) continue;
+        writer.family(mrin);
+        ++stats.families;
+    }
+    writer.trailer();
+
+    stats.deletedIndividuals = static_cast<std::size_t>(snapshot.highestRin) - stats.individuals;
+    stats.deletedFamilies = static_cast<std::size_t>(snapshot.highestMrin) - stats.families;
+    stats.individualsMissing = snapshot.individualsMissing;
+    stats.marriagesMissing = snapshot.marriagesMissing;
+    stats.deletedChainsLooping = snapshot.deletedChainsLooping;
+    stats.nameNumbersMissing = writer.nameNumbersMissing();
+    result.ok = true;
+    return result;
+}
+
+ExportResult exportFile(const fs::path& dataFolder, const fs::path& output, const ExportOptions& options) {
+    ExportResult result;
+    std::error_code error;
+    if (fs::is_directory(output, error)) {
+        result.error = output.string() + " is a folder; give the name of the GEDCOM file to write";
+        return result;
+    }
+    if (const auto file = databaseFileAt(dataFolder, output)) {
+        result.error = output.string() + " is " + file->string() + " of the database, which is only ever read";
+        return result;
+    }
+    std::string gedcom;
+    result = exportGedcom(dataFolder, options, gedcom);
+    if (!result.ok) return result;
+    if (std::string problem = pafwrite::replaceFile(output, gedcom); !problem.empty()) {
+        result.ok = false;
+        result.error = problem;
+    }
+    return result;
+}
+
+std::string exportSummaryText(const ExportResult& result) {
+    const ExportStats& s = result.stats;
+    const LinkProblems& l = s.links;
+    std::string out = "Individuals: " + std::to_string(s.individuals) + "\nFamilies: " + std::to_string(s.families) + "\n";
+    if (s.deletedIndividuals + s.deletedFamilies > 0)
+        out += "Deleted records left out: " + counted(s.deletedIndividuals, "individual", "individuals") + ", " +
+               counted(s.deletedFamilies, "marriage", "marriages") + "\n";
+    struct Line {
+        std::string_view what;
+        std::size_t count;
+        const std::vector<std::string>* examples = nullptr;
+    };
+    const auto item = [](std::string_view what, const LinkProblems::Count& c) { return Line{what, c.count, &c.examples}; };
+    const Line lost[] = {
+        {"Individuals the header of INDIV2.DAT counts past the end of the file", s.individualsMissing},
+        {"Marriages the header of MARR2.DAT counts past the end of the file", s.marriagesMissing},
+        item("Links to missing or deleted records", l.linksToMissing),
+        item("Chains that lead back into themselves, followed up to the loop", l.chainsLooping),
+        {"Chains of deleted records that lead back into themselves", s.deletedChainsLooping},
+        item("Children listed by two marriages, kept in the one their record names, else the first",
+             l.childrenInTwoFamilies),
+        item("Chains of marriages that reach a marriage of others, followed up to it", l.chainsAstray),
+        item("Links that cannot hold (a wife who is the husband, a parent as its own child)", l.linksThatCannotHold),
+        item("Parents named by a child's record that are not the family listing it, which is kept",
+             l.parentsDisagreeing),
+        {"Name and place numbers past the end of NAME2.DAT, left empty", s.nameNumbersMissing},
+    };
+    const Line added[] = {
+        item("Marriages missing from a spouse's chain of marriages", l.marriagesOutsideChains),
+        item("Children missing from their parents' chain of children", l.childrenOutsideChains),
+    };
+    const auto section = [&out](std::string_view heading, std::span<const Line> lines) {
+        bool any = false;
+        for (const Line& line : lines) {
+            if (line.count == 0) continue;
+            if (!any) out += std::string(heading) + "\n";
+            any = true;
+            out += "  " + std::string(line.what) + ": " + std::to_string(line.count);
+            if (line.examples && !line.examples->empty()) {
+                out += " (";
+                for (std::size_t i = 0; i < line.examples->size(); ++i) out += (i ? ", " : "") + (*line.examples)[i];
+                out += std::string(line.count > line.examples->size() ? ", ..." : "") + ")";
+            }
+            out += "\n";
+        }
+        return any;
+    };
+    const bool anyLost = section("Left out:", lost);
+    const bool anyAdded = section("Listed after the others:", added);
+    if (!anyLost && !anyAdded) out += "Nothing was left out.\n";
+    return out;
+}
+
+}  // namespace talverine::gedcom
