@@ -39,12 +39,17 @@ void appendValue(std::string& out, std::string_view value, GedcomVersion version
         out += value;
         return;
     }
-    for (const char c : value) {
-        if (c == '@') out += '@';
-        out += c;
+    for (std::size_t at = value.find('@'); at != std::string_view::npos; at = value.find('@')) {
+        out.append(value.substr(0, at + 1));
+        out += '@';
+        value.remove_prefix(at + 1);
     }
+    out += value;
 }
 
+// Lines are written as their level and tag together ("2 DATE"), then the
+// value: one append for each, as a file of 32767 people has half a million
+// lines.
 class Writer {
 public:
     Writer(const PafSnapshot& snapshot, const FamilyLinks& links, GedcomVersion version, std::string& out)
@@ -52,40 +57,39 @@ public:
 
     void header(std::string_view sourceName) {
         out_ += "0 HEAD\n1 GEDC\n";
-        line('2', "VERS", versionNumber());
+        line("2 VERS", version_ == GedcomVersion::V70 ? "7.0" : "5.5.1");
         if (version_ == GedcomVersion::V551) out_ += "2 FORM LINEAGE-LINKED\n1 CHAR UTF-8\n";
         out_ += "1 SOUR TALVERINE\n";
-        line('2', "VERS", kProgramVersion);
+        line("2 VERS", kProgramVersion);
         out_ += "2 NAME talverine\n";
-        if (!sourceName.empty()) textLine('2', "DATA", sourceName);
+        if (!sourceName.empty()) textLine("2 DATA", sourceName);
     }
 
     void individual(RecordNumber rin) {
         const paf::IndividualRecord& person = s_.people[static_cast<std::size_t>(rin)];
-        pointer('0', "", 'I', rin);
-        out_ += " INDI\n";
+        pointerLine("0 @I", rin, "@ INDI\n");
         name(person);
-        line('1', "SEX", person.sex == 'M' ? "M" : person.sex == 'F' ? "F" : "U");
-        event("BIRT", person.birthDate, person.birthPlace);
-        event("CHR", person.christeningDate, person.christeningPlace);
-        event("DEAT", person.deathDate, person.deathPlace);
-        event("BURI", person.burialDate, person.burialPlace);
+        out_ += person.sex == 'M' ? "1 SEX M\n" : person.sex == 'F' ? "1 SEX F\n" : "1 SEX U\n";
+        event("1 BIRT\n", person.birthDate, person.birthPlace);
+        event("1 CHR\n", person.christeningDate, person.christeningPlace);
+        event("1 DEAT\n", person.deathDate, person.deathPlace);
+        event("1 BURI\n", person.burialDate, person.burialPlace);
         if (const RecordNumber parents = links_.parents[static_cast<std::size_t>(rin)]; parents != 0)
-            pointerLine("FAMC", 'F', parents);
-        for (const RecordNumber family : links_.marriages[static_cast<std::size_t>(rin)]) pointerLine("FAMS", 'F', family);
+            pointerLine("1 FAMC @F", parents, "@\n");
+        for (const RecordNumber family : links_.marriages[static_cast<std::size_t>(rin)])
+            pointerLine("1 FAMS @F", family, "@\n");
         const std::string id = idNumber(person.idNumber);
-        if (!id.empty()) textLine('1', "REFN", id);
+        if (!id.empty()) textLine("1 REFN", id);
     }
 
     void family(RecordNumber mrin) {
         const paf::MarriageRecord& marriage = s_.marriages[static_cast<std::size_t>(mrin)];
         const auto at = static_cast<std::size_t>(mrin);
-        pointer('0', "", 'F', mrin);
-        out_ += " FAM\n";
-        if (links_.husband[at] != 0) pointerLine("HUSB", 'I', links_.husband[at]);
-        if (links_.wife[at] != 0) pointerLine("WIFE", 'I', links_.wife[at]);
-        for (const RecordNumber child : links_.children[at]) pointerLine("CHIL", 'I', child);
-        event("MARR", marriage.marriageDate, marriage.marriagePlace);
+        pointerLine("0 @F", mrin, "@ FAM\n");
+        if (links_.husband[at] != 0) pointerLine("1 HUSB @I", links_.husband[at], "@\n");
+        if (links_.wife[at] != 0) pointerLine("1 WIFE @I", links_.wife[at], "@\n");
+        for (const RecordNumber child : links_.children[at]) pointerLine("1 CHIL @I", child, "@\n");
+        event("1 MARR\n", marriage.marriageDate, marriage.marriagePlace);
         if (marriage.status == 'Y') out_ += "1 DIV Y\n";
     }
 
@@ -100,12 +104,8 @@ private:
         return s_.text(nameNumber);
     }
 
-    std::string_view versionNumber() const { return version_ == GedcomVersion::V70 ? "7.0" : "5.5.1"; }
-
-    void line(char level, std::string_view tag, std::string_view value) {
-        out_ += level;
-        out_ += ' ';
-        out_ += tag;
+    void line(std::string_view levelAndTag, std::string_view value) {
+        out_ += levelAndTag;
         if (!value.empty()) {
             out_ += ' ';
             out_ += value;
@@ -114,86 +114,68 @@ private:
     }
 
     // A line whose value is a text of the database.
-    void textLine(char level, std::string_view tag, std::string_view value) {
-        out_ += level;
-        out_ += ' ';
-        out_ += tag;
+    void textLine(std::string_view levelAndTag, std::string_view value) {
+        out_ += levelAndTag;
         out_ += ' ';
         appendValue(out_, value, version_);
         out_ += '\n';
     }
 
-    void pointer(char level, std::string_view tag, char kind, RecordNumber number) {
-        out_ += level;
-        out_ += ' ';
-        if (!tag.empty()) {
-            out_ += tag;
-            out_ += ' ';
-        }
-        out_ += '@';
-        out_ += kind;
+    void pointerLine(std::string_view before, RecordNumber number, std::string_view after) {
+        out_ += before;
         char digits[12];
         out_.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-        out_ += '@';
-    }
-
-    void pointerLine(std::string_view tag, char kind, RecordNumber number) {
-        pointer('1', tag, kind, number);
-        out_ += '\n';
+        out_ += after;
     }
 
     void name(const paf::IndividualRecord& person) {
-        std::string given;
+        const std::string& surname = text(person.surname);
+        const std::string& title = text(person.title);
+        given_.clear();
         for (const RecordNumber part : {person.given1, person.given2, person.given3}) {
             const std::string& word = text(part);
             if (word.empty()) continue;
-            if (!given.empty()) given += ' ';
-            given += word;
+            if (!given_.empty()) given_ += ' ';
+            given_ += word;
         }
-        const std::string& surname = text(person.surname);
-        const std::string& title = text(person.title);
-        if (given.empty() && surname.empty() && title.empty()) return;
+        if (given_.empty() && surname.empty() && title.empty()) return;
         const bool suffix = !title.empty() && followsTheName(title);
 
-        std::string full;
-        if (!title.empty() && !suffix) full = title + ' ';
-        if (!given.empty()) full += given + ' ';
-        full += '/' + surname + '/';
-        if (suffix) full += ' ' + title;
-        textLine('1', "NAME", full);
-        if (!title.empty() && !suffix) textLine('2', "NPFX", title);
-        if (!given.empty()) textLine('2', "GIVN", given);
-        if (!surname.empty()) textLine('2', "SURN", surname);
-        if (suffix) textLine('2', "NSFX", title);
+        value_.clear();
+        if (!title.empty() && !suffix) value_.append(title).append(" ");
+        if (!given_.empty()) value_.append(given_).append(" ");
+        value_.append("/").append(surname).append("/");
+        if (suffix) value_.append(" ").append(title);
+        textLine("1 NAME", value_);
+        if (!title.empty() && !suffix) textLine("2 NPFX", title);
+        if (!given_.empty()) textLine("2 GIVN", given_);
+        if (!surname.empty()) textLine("2 SURN", surname);
+        if (suffix) textLine("2 NSFX", title);
     }
 
-    void event(std::string_view tag, const paf::PafDate& date, const paf::PlaceNumbers& place) {
+    void event(std::string_view levelAndTag, const paf::PafDate& date, const paf::PlaceNumbers& place) {
         const GedcomDate when = gedcomDate(date, version_);
-        const std::string where = placeText(place);
-        if (when.empty() && where.empty()) return;
-        line('1', tag, {});
-        if (!when.empty()) {
-            line('2', "DATE", when.value);
-            if (!when.phrase.empty()) line('3', "PHRASE", when.phrase);
-        }
-        if (!where.empty()) textLine('2', "PLAC", where);
-    }
-
-    // The levels up to the last one named; the empty ones before it keep
-    // their places.
-    std::string placeText(const paf::PlaceNumbers& place) {
+        // The levels up to the last one named; the empty ones before it
+        // keep their places.
         std::array<const std::string*, 4> levels{};
         std::size_t named = 0;
         for (std::size_t i = 0; i < place.size(); ++i) {
             levels[i] = &text(place[i]);
             if (!levels[i]->empty()) named = i + 1;
         }
-        std::string joined;
-        for (std::size_t i = 0; i < named; ++i) {
-            if (i > 0) joined += ", ";
-            joined += *levels[i];
+        if (when.empty() && named == 0) return;
+        out_ += levelAndTag;
+        if (!when.empty()) {
+            line("2 DATE", when.value);
+            if (!when.phrase.empty()) line("3 PHRASE", when.phrase);
         }
-        return joined;
+        if (named == 0) return;
+        value_.clear();
+        for (std::size_t i = 0; i < named; ++i) {
+            if (i > 0) value_ += ", ";
+            value_ += *levels[i];
+        }
+        textLine("2 PLAC", value_);
     }
 
     static std::string idNumber(const std::array<char, 10>& stored) {
@@ -209,6 +191,8 @@ private:
     GedcomVersion version_;
     std::string& out_;
     std::size_t nameNumbersMissing_ = 0;
+    // Values put together before they are written, kept for their room.
+    std::string given_, value_;
 };
 
 // The database's own name, as the folder that holds it is called; empty
@@ -259,9 +243,9 @@ ExportResult exportGedcom(const fs::path& dataFolder, const ExportOptions& optio
     ExportStats& stats = result.stats;
     const FamilyLinks links = workOutLinks(snapshot, stats.links);
 
-    // About 150 bytes a person and 60 a family.
-    gedcom.reserve(gedcom.size() + static_cast<std::size_t>(snapshot.highestRin) * 150 +
-                   static_cast<std::size_t>(snapshot.highestMrin) * 60 + 512);
+    // About 300 bytes a person and 100 a family.
+    gedcom.reserve(gedcom.size() + static_cast<std::size_t>(snapshot.highestRin) * 300 +
+                   static_cast<std::size_t>(snapshot.highestMrin) * 100 + 512);
     Writer writer(snapshot, links, options.version, gedcom);
     writer.header(sourceName(dataFolder));
     for (RecordNumber rin = 1; rin <= snapshot.highestRin; ++rin) {
