@@ -10,13 +10,14 @@
 // with their dates (gedcom/stored_dates.hpp) and places, FAMC, FAMS in the
 // order of the marriage chain, and REFN, the ID number. A family has
 // HUSB, WIFE, CHIL in the order of the siblings, MARR and DIV. A place is
-// its four levels, the smallest first, each kept in its place: empty
-// levels between them stay as empty jurisdictions. Links follow
+// its levels up to the last one named, the smallest first, each kept in its
+// place: empty levels before it stay as empty jurisdictions. Links follow
 // gedcom/family_links.hpp.
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "gedcom/family_links.hpp"
 #include "gedcom/stored_dates.hpp"
