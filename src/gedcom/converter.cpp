@@ -18,6 +18,8 @@
 #include "gedcom/lines.hpp"
 #include "gedcom/names.hpp"
 #include "gedcom/pc_text.hpp"
+#include "gedcom/record_numbers.hpp"
+#include "gedcom/stored_dates.hpp"
 #include "pafwrite/name_table.hpp"
 #include "platform/cp437.hpp"
 
@@ -127,6 +129,7 @@ public:
         stats_.textsTransliterated += text_.stats.textsTransliterated;
         stats_.examples.transliterated = text_.stats.transliterated;
         stats_.examples.replaced = text_.stats.replaced;
+        keepRecordNumbers(database_, people_, families_);
         return std::move(database_);
     }
 
@@ -143,14 +146,20 @@ private:
     }
 
     // The date of an event as it reads. A GEDCOM 7 PHRASE beside a date
-    // only says it in words; a PHRASE alone is a date in words.
+    // only says it in words; a PHRASE alone is a date in words. A phrase
+    // that spells a PAF date GEDCOM cannot say (gedcom/stored_dates.hpp)
+    // is that date.
     DateReading dateOf(const Node& event) const {
         const Node* date = event.child("DATE");
         if (!date) return {};
         const std::string ascii = asciiOf(decoded(date->value));
         const bool blank = ascii.find_first_not_of(" \t\r\n") == std::string::npos;
-        if (blank && date->child("PHRASE")) return {DateOutcome::NotUnderstood, {}};
-        return readDate(ascii, dateOptions_);
+        const Node* phrase = date->child("PHRASE");
+        const DateReading reading =
+            blank && phrase ? DateReading{DateOutcome::NotUnderstood, {}} : readDate(ascii, dateOptions_);
+        const std::string words = phrase ? asciiOf(decoded(phrase->value)) : std::string(phraseIn(ascii));
+        if (const auto stored = storedDateOf(words, reading.date)) return {DateOutcome::Read, *stored};
+        return reading;
     }
 
     // Of the events of one kind, the first whose date reads is kept, else

@@ -18,6 +18,9 @@
 // together; of several DIV the first. A death without a readable date
 // keeps the year its text or the burial names, as a "SEE NOTE" date, so
 // that the person does not count as living. REFN is the ID number.
+//
+// Records numbered @I1@, @I2@ ... and @F1@ ... keep their numbers as RINs
+// and MRINs (see gedcom/record_numbers.hpp).
 
 #include <cstddef>
 #include <filesystem>

@@ -58,18 +58,19 @@ fs::path finalPath(const fs::path& folder, const std::string& name) {
 }
 
 // Writes one temporary beside its final name; returns an error sentence.
-std::string writeTemporary(const fs::path& folder, const PendingFile& file, Temporaries& temporaries) {
-    const fs::path shown = folder / file.name;
+std::string writeTemporary(const fs::path& folder, std::string_view name, std::string_view bytes,
+                           Temporaries& temporaries) {
+    const fs::path shown = folder / name;
     for (int attempt = 0;; ++attempt) {
-        const fs::path path =
-            folder / ("." + file.name + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp");
+        const fs::path path = folder / ("." + std::string(name) + "." + std::to_string(::getpid()) + "-" +
+                                        std::to_string(attempt) + ".tmp");
         platform::FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.get() < 0) {
             if (errno == EEXIST && attempt < 100) continue;
             return failure("cannot write", shown, errno);
         }
         temporaries.add(path);
-        if (!platform::writeFully(fd.get(), 0, std::as_bytes(std::span(file.bytes.data(), file.bytes.size()))))
+        if (!platform::writeFully(fd.get(), 0, std::as_bytes(std::span(bytes.data(), bytes.size()))))
             return failure("cannot write", shown, errno);
         // Closing can report a late write error, so it is checked.
         if (::fsync(fd.get()) != 0 || !fd.close()) return failure("cannot write", shown, errno);
@@ -117,7 +118,8 @@ std::string replaceFiles(const fs::path& folder, std::span<const PendingFile> fi
 
     Temporaries temporaries;
     for (const PendingFile& file : files) {
-        if (std::string problem = writeTemporary(folder, file, temporaries); !problem.empty()) return problem;
+        if (std::string problem = writeTemporary(folder, file.name, file.bytes, temporaries); !problem.empty())
+            return problem;
     }
     created.keep();
     std::vector<fs::path> targets;
@@ -135,6 +137,17 @@ std::string replaceFiles(const fs::path& folder, std::span<const PendingFile> fi
     }
     temporaries.release();
     syncFolder(folder);
+    return {};
+}
+
+std::string replaceFile(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = path.parent_path();
+    Temporaries temporary;
+    if (std::string problem = writeTemporary(folder, path.filename().string(), bytes, temporary); !problem.empty())
+        return problem;
+    if (::rename(temporary[0].c_str(), path.c_str()) != 0) return failure("cannot write", path, errno);
+    temporary.release();
+    syncFolder(folder.empty() ? fs::path(".") : folder);
     return {};
 }
 

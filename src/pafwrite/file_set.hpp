@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace talverine::pafwrite {
 
@@ -18,5 +19,9 @@ struct PendingFile {
 // failure, after removing every temporary; empty on success. A file whose
 // name exists in the folder in another letter case replaces that entry.
 std::string replaceFiles(const std::filesystem::path& folder, std::span<const PendingFile> files);
+
+// Replaces one file, or makes it, all or nothing in the same way; the
+// folder must exist, and the name is taken exactly as given.
+std::string replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace talverine::pafwrite

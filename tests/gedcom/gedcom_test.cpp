@@ -803,6 +803,36 @@ TEST(GedcomFile, RecordsWithTheSameIdAreCountedAndLinkedToTheFirst) {
     EXPECT_EQ(stats.examples.duplicateIds, (std::vector<std::string>{"@I1@", "@I1@", "@F1@"}));
 }
 
+TEST(GedcomFile, RecordsNumberedAsPafNumbersThemKeepTheirNumbers) {
+    ConversionStats stats;
+    const Database db = convertOk(gedcom("0 @I4@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F2@\n"
+                                         "0 @I1@ INDI\n1 NAME Bo /Lee/\n1 FAMC @F2@\n"
+                                         "0 @I2@ INDI\n1 NAME Cy /Lee/\n1 FAMC @F2@\n"
+                                         "0 @F2@ FAM\n1 WIFE @I4@\n1 CHIL @I2@\n1 CHIL @I1@\n"),
+                                  &stats);
+    ASSERT_EQ(db.people.size(), 4u);
+    ASSERT_EQ(db.families.size(), 2u);
+    EXPECT_EQ(stats.individuals, 3u);
+    EXPECT_EQ(db.people[3].given1, "Ann");
+    EXPECT_EQ(db.people[0].given1, "Bo");
+    EXPECT_TRUE(db.people[2].deleted);
+    EXPECT_FALSE(db.people[1].deleted);
+    EXPECT_TRUE(db.families[0].deleted);
+    EXPECT_EQ(db.families[1].wife, 3u);
+    EXPECT_EQ(db.families[1].children, (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(db.people[3].spouseIn, (std::vector<std::size_t>{1}));
+
+    // Numbered any other way, the records keep the order of the file.
+    for (const char* records : {"0 @I2@ INDI\n0 @I0@ INDI\n", "0 @I2@ INDI\n0 @I03@ INDI\n", "0 @I2@ INDI\n0 @P3@ INDI\n",
+                                "0 @I2@ INDI\n0 @I2@ INDI\n", "0 @I2@ INDI\n0 @I32768@ INDI\n",
+                                "0 @I2@ INDI\n0 INDI\n", "0 @I2@ INDI\n0 @I3@ INDI\n0 @X1@ FAM\n"}) {
+        const Database kept = convertOk(gedcom(records));
+        SCOPED_TRACE(records);
+        EXPECT_EQ(kept.people.size(), 2u);
+        for (const pafwrite::Person& person : kept.people) EXPECT_FALSE(person.deleted);
+    }
+}
+
 TEST(GedcomIndividual, EventsSexAndIdNumber) {
     ConversionStats stats;
     const pafwrite::Person p = onePerson(
@@ -1139,6 +1169,9 @@ TEST(GedcomCorpus, RealFilesConvertAndReadBack) {
         const auto cut = [](std::string text) { return pafwrite::nameKey(text.substr(0, 16)); };
         for (std::size_t i = 0; i < converted.database.people.size(); ++i) {
             const pafwrite::Person& want = converted.database.people[i];
+            // A file numbered @I1@ ... keeps its numbers, and the gaps
+            // between them are deleted records.
+            if (want.deleted) continue;
             const paf::IndividualRecord got = paf::readIndividual(*indiv, static_cast<paf::RecordNumber>(i + 1));
             const std::string where = std::string(c.file) + " RIN " + std::to_string(i + 1);
             EXPECT_EQ(name(got.surname), cut(want.surname)) << where;
@@ -1150,6 +1183,7 @@ TEST(GedcomCorpus, RealFilesConvertAndReadBack) {
         }
         for (std::size_t f = 0; f < converted.database.families.size(); ++f) {
             const pafwrite::Family& want = converted.database.families[f];
+            if (want.deleted) continue;
             const paf::MarriageRecord got = paf::readMarriage(*marr, static_cast<paf::RecordNumber>(f + 1));
             EXPECT_EQ(got.husband, want.husband == kNoPerson ? 0 : static_cast<paf::RecordNumber>(want.husband + 1));
             EXPECT_EQ(got.wife, want.wife == kNoPerson ? 0 : static_cast<paf::RecordNumber>(want.wife + 1));

@@ -83,8 +83,9 @@ TEST_F(GedcomSession, EachRunReadsTheFileAsItIsThen) {
     platform::Platform services{fake.screen, keyboard, fake.display, fake.clock, fake.disk,
                                 fake.speaker, fake.printer, fake.memory};
     EXPECT_THROW(shell::runProgram(services, "c:\\family\\tree.ged", treeCacheOf(fake)), ScriptExhausted);
-    // Converted again, its losses passed, the run lists Edith first.
-    EXPECT_EQ(trimmedRow(fake.screen, 2), " 1 Jan 1990     5 Edith BAKER");
+    // Converted again, its losses passed, the run lists Edith first, under
+    // the number her cross-reference @I9@ gives her.
+    EXPECT_EQ(trimmedRow(fake.screen, 2), " 1 Jan 1990     9 Edith BAKER");
 }
 
 TEST_F(GedcomSession, AReportIsNotWrittenOverTheGedcomFile) {

@@ -45,6 +45,17 @@ talverine-gedcom|2|2|$scratch/one.ged
 talverine-gedcom|1|-|$scratch/missing.ged $scratch/out
 talverine-gedcom|1|-|$scratch/junk.ged $scratch/out
 talverine-gedcom|0|-|$scratch/one.ged $scratch/out
+talverine-gedcom|0|0|--from-paf $sample $scratch/sample.ged
+talverine-gedcom|0|4|--from-paf --gedcom-version 7 $sample -
+talverine-gedcom|0|0|--gedcom-version=7.0 --from-paf $sample $scratch/sample7.ged
+talverine-gedcom|2|2|--from-paf --gedcom-version 6 $sample $scratch/x.ged
+talverine-gedcom|2|2|--from-paf --gedcom-version
+talverine-gedcom|2|2|--gedcom-version 7 $scratch/one.ged $scratch/out
+talverine-gedcom|2|2|--from-paf --day-first $sample $scratch/x.ged
+talverine-gedcom|2|2|--from-paf $sample
+talverine-gedcom|1|1|--from-paf $scratch/nowhere $scratch/x.ged
+talverine-gedcom|1|1|--from-paf $sample $scratch/no/such/x.ged
+talverine-gedcom|1|1|--from-paf $sample $sample/INDIV2.DAT
 talverine-synth|0|0|--count x --help
 talverine-synth|0|0|out --version
 talverine-synth|2|2|--count x $scratch/s
@@ -77,6 +88,12 @@ while IFS='|' read -r name status lines arguments; do
         grep -q "^Exit status: 0 done" "$scratch/out.txt" || fail "$name --help does not give the exit statuses"
     fi
 done <<<"$cases"
+
+# The GEDCOM of --from-paf - goes to standard output whole, its report to
+# standard error.
+"$gedcom" --from-paf "$sample" - 2>/dev/null >"$scratch/out.ged"
+[ "$(head -1 "$scratch/out.ged")" = "0 HEAD" ] && [ "$(tail -1 "$scratch/out.ged")" = "0 TRLR" ] ||
+    fail "talverine-gedcom --from-paf $sample - does not write the GEDCOM to standard output"
 
 [ "$failures" -eq 0 ] && echo "all exit statuses as agreed"
 exit $((failures > 0))

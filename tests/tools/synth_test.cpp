@@ -373,26 +373,25 @@ TEST(SynthGedcom, TheConverterReadsItBack) {
     EXPECT_EQ(converted.stats.charactersDropped, 0u);
     EXPECT_EQ(converted.stats.charactersTransliterated, 0u);
 
-    std::vector<const pafwrite::Person*> live;
-    for (const pafwrite::Person& p : db.people) {
-        if (!p.deleted) live.push_back(&p);
-    }
-    std::size_t liveFamilies = 0;
-    for (const pafwrite::Family& f : db.families) liveFamilies += !f.deleted;
-    ASSERT_EQ(converted.database.people.size(), live.size());
-    EXPECT_EQ(converted.database.families.size(), liveFamilies);
-    for (std::size_t i = 0; i < live.size(); ++i) {
+    // The records keep their numbers, deleted ones included.
+    ASSERT_EQ(converted.database.people.size(), db.people.size());
+    ASSERT_EQ(converted.database.families.size(), db.families.size());
+    for (std::size_t j = 0; j < db.families.size(); ++j) EXPECT_EQ(converted.database.families[j].deleted, db.families[j].deleted);
+    for (std::size_t i = 0; i < db.people.size(); ++i) {
         const pafwrite::Person& back = converted.database.people[i];
-        SCOPED_TRACE(live[i]->given1 + " " + live[i]->surname);
-        EXPECT_EQ(back.given1, live[i]->given1);
-        EXPECT_EQ(back.given2, live[i]->given2);
-        EXPECT_EQ(back.surname, live[i]->surname);
-        EXPECT_EQ(back.title, live[i]->title);
-        EXPECT_EQ(back.idNumber, live[i]->idNumber);
-        EXPECT_EQ(back.birth.place, live[i]->birth.place);
-        EXPECT_EQ(back.spouseIn.size(), live[i]->spouseIn.size());
+        const pafwrite::Person& sent = db.people[i];
+        EXPECT_EQ(back.deleted, sent.deleted);
+        if (sent.deleted) continue;
+        SCOPED_TRACE(sent.given1 + " " + sent.surname);
+        EXPECT_EQ(back.given1, sent.given1);
+        EXPECT_EQ(back.given2, sent.given2);
+        EXPECT_EQ(back.surname, sent.surname);
+        EXPECT_EQ(back.title, sent.title);
+        EXPECT_EQ(back.idNumber, sent.idNumber);
+        EXPECT_EQ(back.birth.place, sent.birth.place);
+        EXPECT_EQ(back.spouseIn, sent.spouseIn);
         // Every date GEDCOM can say comes back as it was.
-        const paf::PafDate& birth = live[i]->birth.date;
+        const paf::PafDate& birth = sent.birth.date;
         if (gedcomDate(birth).find('(') == std::string::npos) {
             EXPECT_EQ(back.birth.date, birth);
         }
