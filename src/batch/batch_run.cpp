@@ -13,6 +13,7 @@
 #include "batch/delivery.hpp"
 #include "run/output_name.hpp"
 #include "batch/headless.hpp"
+#include "batch/kin_scope.hpp"
 #include "batch/upcoming.hpp"
 #include "gather/execution.hpp"
 #include "host/first_weekday.hpp"
@@ -143,13 +144,14 @@ std::optional<report::WallCalendarSettings> wallCalendarSettings(const BatchOpti
 // The stages of one run in order; a stage that stops tells why on the
 // screen, which in a batch run arrives here as a StageMessage.
 bool makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                const std::optional<report::WallCalendarSettings>& wall) {
+                const std::optional<report::WallCalendarSettings>& wall, const kin::Kin* kin) {
     if (gather::runExecution(run) != run::StageEnd::Continue) return false;
     if (sort::sortEvents(run) != run::StageEnd::Continue) return false;
+    if (kin && !keepKin(run, *kin)) return false;
     if (options.withinDays && !keepUpcoming(run, *options.withinDays)) return false;
     if (run.eventCount == 0) return true;
     if (options.form == OutputForm::Ics) return report::writeCalendarIcs(run, ics);
-    if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays);
+    if (options.withinDays && options.form == OutputForm::Plain) return report::writeReminder(run, *options.withinDays, kin);
     if (wall) return report::writeWallCalendar(run, *wall);
     if (!isPrinterForm(options.form)) return report::writeReportFileAsMade(run);
     if (!report::buildReportLines(run)) return false;
@@ -261,7 +263,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
 
 BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& services, const Database& database,
                           const std::string& shownDirectory, run::RunContext& context,
-                          const std::optional<report::WallCalendarSettings>& wall) {
+                          std::optional<report::WallCalendarSettings> wall, std::string& kinNotice) {
     const platform::Disk& disk = services.disk;
     const std::string& dataDirectory = database.directory;
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
@@ -270,6 +272,15 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         if (const auto problem = startingIndividualProblem(disk, dataDirectory, options.startingRin))
             return failed(exit_status::DataProblem, *problem);
     }
+    KinOfPerson kinOf;
+    if (!options.kinOf.empty()) {
+        kinOf = findKinOf(disk, dataDirectory, options.kinOf,
+                          {options.degree.value_or(kin::kDefaultDegree), options.inLaws});
+        if (!kinOf.kin) return failed(exit_status::DataProblem, kinOf.problem);
+        kinNotice = kinOf.notice;
+    }
+    const kin::Kin* kin = kinOf.kin ? &*kinOf.kin : nullptr;
+    if (wall) wall->kin = kin;
 
     auto folder = disk.makePrivateFolder();
     if (const std::string base = platform::HostDisk::defaultTemporaryBase().string(); !folder)
@@ -305,11 +316,12 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
-    const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    ics.kin = kin;
     bool nothingFound = false;
     try {
         run::RunCleanup cleanup(run);
-        if (!makeReport(run, options, ics, wall)) return failed(exit_status::DataProblem, "the run stopped");
+        if (!makeReport(run, options, ics, wall, kin)) return failed(exit_status::DataProblem, "the run stopped");
     } catch (const StageMessage& message) {
         display.clear();
         if (message.text.find(kNoEvents) == std::string::npos) return failed(exit_status::DataProblem, message.text);
@@ -364,8 +376,10 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
     // A GEDCOM file is named as a file, without the closing backslash.
     const std::string shown =
         database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
-    BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
+    std::string kinNotice;
+    BatchResult result = runOnDatabase(options, services, database, shown, context, wall, kinNotice);
     result.notice = database.notice;
+    if (!kinNotice.empty()) result.notice += (result.notice.empty() ? "" : "; ") + kinNotice;
     return result;
 }
 

@@ -46,7 +46,7 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-bool keepUpcoming(run::Run& run, int days) {
+bool keepChosenEvents(run::Run& run, const EventChoice& choose) {
     const auto n = static_cast<std::size_t>(run.eventCount);
     std::vector<std::byte> records(n * gather::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
@@ -55,11 +55,7 @@ bool keepUpcoming(run::Run& run, int days) {
                            "The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + ".");
         return false;
     }
-    std::vector<std::int32_t> keys(n);
-    for (std::size_t k = 0; k < n; ++k)
-        keys[k] = gather::number32(std::span(records).subspan(k * gather::kEventRecordSize));
-
-    const std::vector<std::size_t> order = upcomingOrder(keys, run.platform.clock.now(), days);
+    const std::vector<std::size_t> order = choose(records);
     std::vector<std::byte> kept;
     kept.reserve(order.size() * gather::kEventRecordSize);
     for (const std::size_t at : order) {
@@ -73,6 +69,15 @@ bool keepUpcoming(run::Run& run, int days) {
     }
     run.eventCount = static_cast<std::int32_t>(order.size());
     return true;
+}
+
+bool keepUpcoming(run::Run& run, int days) {
+    return keepChosenEvents(run, [&](std::span<const std::byte> records) {
+        std::vector<std::int32_t> keys(records.size() / gather::kEventRecordSize);
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            keys[k] = gather::number32(records.subspan(k * gather::kEventRecordSize));
+        return upcomingOrder(keys, run.platform.clock.now(), days);
+    });
 }
 
 }  // namespace talverine::batch

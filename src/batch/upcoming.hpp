@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +26,13 @@ std::optional<int> daysToAnniversary(std::int32_t eventKey, const platform::Date
 // from today on. Events of one day keep their order.
 std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, const platform::DateTime& today,
                                        int days);
+
+// Keeps in TEMP.DAT only the records whose positions `choose` gives, in
+// that order, of all the sorted records it is given, and sets
+// run.eventCount. False when TEMP.DAT could not be read or written (the
+// user was told).
+using EventChoice = std::function<std::vector<std::size_t>(std::span<const std::byte> records)>;
+bool keepChosenEvents(run::Run& run, const EventChoice& choose);
 
 // Keeps in TEMP.DAT only the upcoming events of the run, in that order, and
 // sets run.eventCount. False when TEMP.DAT could not be read or written

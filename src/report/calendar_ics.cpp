@@ -13,6 +13,7 @@
 #include "platform/buffered_writer.hpp"
 #include "platform/cp437.hpp"
 #include "report/event_source.hpp"
+#include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
 #include "ui/furniture.hpp"
@@ -487,6 +488,7 @@ private:
             summary_ += " and ";
             appendSpouse(wife_);
         }
+        summary_ += kinWordsAfterNames(settings_.kin, event, birthdays_);
         if (year != 0) {
             char digits[kNumberOctets];
             summary_ += " (";

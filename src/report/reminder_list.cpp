@@ -7,6 +7,7 @@
 #include "paf/date.hpp"
 #include "platform/buffered_writer.hpp"
 #include "report/event_source.hpp"
+#include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
 #include "report/output_file.hpp"
@@ -25,8 +26,8 @@ std::string dayText(int year, int month, int day) {
 
 class ReminderWriter {
 public:
-    ReminderWriter(run::Run& run, int days, const paf::NameFile& names)
-        : run_(run), days_(days), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
+    ReminderWriter(run::Run& run, int days, const paf::NameFile& names, const kin::Kin* kin)
+        : run_(run), days_(days), kin_(kin), lookup_(names, run.context, run.unicodeText), today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
@@ -64,12 +65,14 @@ private:
         if (birthdays_) {
             lookup_.birthday(event, person_);
             text += fitName(person_, options_.nameWidth, options_);
+            text += kinWordsAfterNames(kin_, event, true);
             if (years > 0 && living_) text += ", turns " + std::to_string(years);
             if (years > 0 && !living_) text += ", born in " + std::to_string(year) + " (" + std::to_string(years) + ")";
         } else {
             lookup_.marriage(event, couple_);
             text += fitSpouseName(couple_.husband, options_.nameWidth, options_) + " and " +
                     fitSpouseName(couple_.wife, options_.nameWidth, options_);
+            text += kinWordsAfterNames(kin_, event, false);
             if (years > 0) text += ", " + std::to_string(years) + (years == 1 ? " year" : " years");
             if (options_.showDivorced && couple_.divorced > 0) text += " (divorced)";
         }
@@ -78,6 +81,7 @@ private:
 
     run::Run& run_;
     const int days_;
+    const kin::Kin* const kin_;
     const NameLookup lookup_;
     const platform::DateTime today_;
     const bool birthdays_;
@@ -110,11 +114,11 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
     }
 }
 
-bool writeReminder(run::Run& run, int days) {
+bool writeReminder(run::Run& run, int days, const kin::Kin* kin) {
     if (!sortedEventsOpen(run)) return false;
     const auto names = openNames(run);
     if (!names) return false;
-    ReminderWriter reminder(run, days, *names);
+    ReminderWriter reminder(run, days, *names, kin);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = reminder.write(out)) return unreadable;
         return namesUnreadMessage(run, *names);
