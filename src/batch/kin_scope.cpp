@@ -50,8 +50,9 @@ paf::RecordNumber rinNamed(const platform::Disk& disk, const std::string& dataDi
         for (std::size_t i = 0; i < table->people.size(); ++i)
             if (sameLetters(table->people[i].xref, xref)) return static_cast<paf::RecordNumber>(i + 1);
     }
-    const auto indiv = disk.openRead(dataDirectory + "INDIV2.DAT");
+    auto indiv = disk.openRead(dataDirectory + "INDIV2.DAT");
     if (!indiv) return 0;
+    indiv->preload((static_cast<std::uint64_t>(links.highestPerson()) + 1) * paf::kIndividualSize);
     for (paf::RecordNumber rin = 1; rin <= links.highestPerson(); ++rin) {
         const paf::IndividualRecord record = paf::readIndividual(*indiv, rin);
         if (record.sex == 'D') continue;

@@ -292,9 +292,9 @@ Kin findKin(const FamilyLinks& links, RecordNumber person, const KinOptions& opt
 
     std::vector<std::pair<RecordNumber, Sex>> spouses;
     for (const BloodRelative& relative : relatives) {
-        const auto links_of = links.person(relative.rin);
-        if (!links_of) continue;
-        walk.forEachMarriage(relative.rin, *links_of, [&](RecordNumber, const MarriageLinks&, RecordNumber spouse) {
+        const auto relativeLinks = links.person(relative.rin);
+        if (!relativeLinks) continue;
+        walk.forEachMarriage(relative.rin, *relativeLinks, [&](RecordNumber, const MarriageLinks&, RecordNumber spouse) {
             const auto spouseLinks = links.person(spouse);
             if (!spouseLinks) return;
             const Sex sex = sexOf(spouseLinks->sex);
