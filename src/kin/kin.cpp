@@ -111,6 +111,11 @@ void BloodWalk::forEachChild(RecordNumber mrin, const MarriageLinks& marriage, E
                             std::to_string(rin));
             return;
         }
+        if (rin == marriage.husband || rin == marriage.wife) {
+            kin_.noteDamage("RIN " + std::to_string(rin) + " is a child of his or her own marriage MRIN " +
+                            std::to_string(mrin));
+            return;
+        }
         each(rin, *child);
         rin = child->nextSibling;
     }
