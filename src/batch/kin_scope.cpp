@@ -8,15 +8,15 @@
 #include "gather/event_record.hpp"
 #include "paf/person_table.hpp"
 #include "paf/records.hpp"
+#include "platform/ascii.hpp"
 
 namespace talverine::batch {
 
 namespace {
 
 bool sameLetters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return platform::upperCased(x) == platform::upperCased(y);
            });
 }
 
