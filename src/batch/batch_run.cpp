@@ -14,6 +14,7 @@
 #include "batch/sure_dates.hpp"
 #include "run/output_name.hpp"
 #include "batch/headless.hpp"
+#include "batch/kin_scope.hpp"
 #include "batch/upcoming.hpp"
 #include "gather/execution.hpp"
 #include "host/first_weekday.hpp"
@@ -150,8 +151,9 @@ struct MadeReport {
 
 // The stages of one run in order; a stage that stops throws run::RunStop.
 MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                      const std::optional<report::WallCalendarSettings>& wall) {
+                      const std::optional<report::WallCalendarSettings>& wall, const kin::Kin* kin) {
     run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
+    if (kin) events = keepKin(run, events, *kin);
     if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
     const bool reminder = options.withinDays && options.form == OutputForm::Plain;
     // The forms that celebrate a day want one the tree is sure of.
@@ -163,7 +165,7 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::
     }
     if (events.count == 0) return {true, 0, bounds};
     if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count, bounds};
-    if (reminder) return {report::writeReminder(run, events, *options.withinDays), events.count, bounds};
+    if (reminder) return {report::writeReminder(run, events, *options.withinDays, kin), events.count, bounds};
     if (wall) return {report::writeWallCalendar(run, events, *wall), events.count, bounds};
     if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
     report::ComposedReport composed = report::buildReportLines(run, events);
@@ -288,7 +290,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
 
 BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& services, const Database& database,
                           const std::string& shownDirectory, run::RunContext& context,
-                          const std::optional<report::WallCalendarSettings>& wall) {
+                          std::optional<report::WallCalendarSettings> wall, std::string& kinNotice) {
     const platform::Disk& disk = services.disk;
     const std::string& dataDirectory = database.directory;
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
@@ -297,6 +299,15 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         if (const auto problem = startingIndividualProblem(disk, dataDirectory, options.startingRin))
             return failed(exit_status::DataProblem, *problem);
     }
+    KinOfPerson kinOf;
+    if (!options.kinOf.empty()) {
+        kinOf = findKinOf(disk, dataDirectory, options.kinOf,
+                          {options.degree.value_or(kin::kDefaultDegree), options.inLaws});
+        if (!kinOf.kin) return failed(exit_status::DataProblem, kinOf.problem);
+        kinNotice = kinOf.notice;
+    }
+    const kin::Kin* kin = kinOf.kin ? &*kinOf.kin : nullptr;
+    if (wall) wall->kin = kin;
 
     auto folder = disk.makePrivateFolder();
     if (const std::string base = platform::HostDisk::defaultTemporaryBase().string(); !folder)
@@ -337,12 +348,13 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
                       options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
 
-    const report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
+    ics.kin = kin;
     std::int32_t reported = 0;
     std::int32_t boundsLeftOut = 0;
     try {
         run::RunCleanup cleanup(run);
-        const MadeReport made = makeReport(run, options, ics, wall);
+        const MadeReport made = makeReport(run, options, ics, wall, kin);
         if (!made.written) return failed(exit_status::DataProblem, "the run stopped");
         reported = made.events;
         boundsLeftOut = made.boundsLeftOut;
@@ -406,7 +418,9 @@ BatchResult runBatch(const BatchOptions& options, const BatchServices& services)
         // A GEDCOM file is named as a file, without the closing backslash.
         const std::string shown =
             database.gedcomFile.empty() ? dataDirectory : dataDirectory.substr(0, dataDirectory.size() - 1);
-        BatchResult result = runOnDatabase(options, services, database, shown, context, wall);
+        std::string kinNotice;
+        BatchResult result = runOnDatabase(options, services, database, shown, context, wall, kinNotice);
+        if (!kinNotice.empty()) result.notice = kinNotice + (result.notice.empty() ? "" : "; ") + result.notice;
         if (!database.notice.empty())
             result.notice = database.notice + (result.notice.empty() ? "" : "; ") + result.notice;
         return result;

@@ -7,6 +7,7 @@
 
 #include "batch/option_table.hpp"
 #include "batch/options.hpp"
+#include "kin/kin.hpp"
 
 namespace talverine::batch::setting {
 
@@ -141,6 +142,22 @@ std::string approximate(BatchOptions& options, std::string_view) {
 
 std::string noSpouses(BatchOptions& options, std::string_view) {
     options.spouses = false;
+    return {};
+}
+
+std::string kinOf(BatchOptions& options, std::string_view value) {
+    if (value.empty()) return "needs a RIN, an ID number or a cross-reference";
+    options.kinOf = value;
+    return {};
+}
+
+std::string degree(BatchOptions& options, std::string_view value) {
+    return wholeNumber(value, 1, kin::kHighestDegree, "a degree from 1 to " + std::to_string(kin::kHighestDegree),
+                       options.degree);
+}
+
+std::string noInLaws(BatchOptions& options, std::string_view) {
+    options.inLaws = false;
     return {};
 }
 

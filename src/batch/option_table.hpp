@@ -38,6 +38,9 @@ std::string identifier(BatchOptions& options, std::string_view value);
 std::string ancestorsOf(BatchOptions& options, std::string_view value);
 std::string descendantsOf(BatchOptions& options, std::string_view value);
 std::string noSpouses(BatchOptions& options, std::string_view value);
+std::string kinOf(BatchOptions& options, std::string_view value);
+std::string degree(BatchOptions& options, std::string_view value);
+std::string noInLaws(BatchOptions& options, std::string_view value);
 std::string margin(BatchOptions& options, std::string_view value);
 std::string format(BatchOptions& options, std::string_view value);
 std::string year(BatchOptions& options, std::string_view value);
@@ -54,7 +57,7 @@ inline constexpr std::array<OptionRow, 2> kStartOptions = {{
 }};
 
 // Each makes a batch run, in the order --help lists them.
-inline constexpr std::array<OptionRow, 17> kBatchOptions = {{
+inline constexpr std::array<OptionRow, 20> kBatchOptions = {{
     {"--events", "KIND",
      "all-birthdays (the default), living-birthdays,\n"
      "all-marriages or living-marriages",
@@ -69,6 +72,19 @@ inline constexpr std::array<OptionRow, 17> kBatchOptions = {{
     {"--descendants-of", "RIN", "only that person and his or her descendants", setting::descendantsOf,
      "starting individual"},
     {"--no-spouses", "", "leave the spouses out of a descendants run", setting::noSpouses},
+    {"--kin-of", "PERSON",
+     "only that person's kin: the relatives within --degree,\n"
+     "their spouses and the relatives of the person's\n"
+     "spouses, each entry of a reminder or calendar saying\n"
+     "how related; PERSON is a RIN, an ID number or a GEDCOM\n"
+     "cross-reference",
+     setting::kinOf},
+    {"--degree", "N",
+     "how far --kin-of reaches, 1 to 12: a parent is 1, a\n"
+     "sibling 2, a first cousin 4 (the default), a second\n"
+     "cousin 6",
+     setting::degree},
+    {"--no-in-laws", "", "leave spouses and in-laws out of --kin-of", setting::noInLaws},
     {"--margin", "N", "left margin of printed output, 0 to 99 (default 10)", setting::margin},
     {"--format", "FORM",
      "plain (the default), comma-quote, calendar, printer,\n"

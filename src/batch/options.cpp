@@ -105,6 +105,10 @@ private:
             problem_ = "--year is for the wall calendar of --format pdf";
         else if (!options_.spouses && options_.scope != run::kDescendantsOnly)
             problem_ = "--no-spouses goes with --descendants-of";
+        else if (options_.degree && options_.kinOf.empty())
+            problem_ = "--degree goes with --kin-of";
+        else if (!options_.inLaws && options_.kinOf.empty())
+            problem_ = "--no-in-laws goes with --kin-of";
         else if (options_.before && options_.after && *options_.before < *options_.after)
             problem_ = "--before " + std::to_string(*options_.before) + " is earlier than --after " +
                        std::to_string(*options_.after) + ", so no event could be listed";

@@ -27,6 +27,9 @@ struct BatchOptions {
     std::int16_t scope = run::kWholeDatabase;
     std::int32_t startingRin = 0;
     bool spouses = true;
+    std::string kinOf;            // --kin-of as given; empty without it
+    std::optional<int> degree;    // of --kin-of
+    bool inLaws = true;           // of --kin-of
     std::optional<std::int16_t> margin;
     OutputForm form = OutputForm::Plain;
     std::string output;  // a host path; empty: standard output

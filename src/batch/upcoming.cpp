@@ -46,7 +46,7 @@ std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, 
     return order;
 }
 
-run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, int days) {
+run::SortedEvents keepChosenEvents(run::Run& run, const run::SortedEvents& events, const EventChoice& choose) {
     const auto n = static_cast<std::size_t>(events.count);
     std::vector<std::byte> records(n * run::kEventRecordSize);
     if (!run.context.EventFile || run.context.EventFile->size() < records.size() ||
@@ -54,11 +54,7 @@ run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, i
         throw run::dataProblem(
             {"The sorted events could not be read from " + run.workFile(run::kSortedEventFile) + "."});
     }
-    std::vector<std::int32_t> keys(n);
-    for (std::size_t k = 0; k < n; ++k)
-        keys[k] = run::number32(std::span(records).subspan(k * run::kEventRecordSize));
-
-    const std::vector<std::size_t> order = upcomingOrder(keys, run.platform.clock.now(), days);
+    const std::vector<std::size_t> order = choose(records);
     std::vector<std::byte> kept;
     kept.reserve(order.size() * run::kEventRecordSize);
     for (const std::size_t at : order) {
@@ -70,6 +66,14 @@ run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, i
             {"The sorted events could not be written to " + run.workFile(run::kSortedEventFile) + "."});
     }
     return {static_cast<std::int32_t>(order.size()), events.title};
+}
+
+run::SortedEvents keepUpcoming(run::Run& run, const run::SortedEvents& events, int days) {
+    return keepChosenEvents(run, events, [&](std::span<const std::byte> records) {
+        std::vector<std::int32_t> keys(records.size() / run::kEventRecordSize);
+        for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = run::number32(records.subspan(k * run::kEventRecordSize));
+        return upcomingOrder(keys, run.platform.clock.now(), days);
+    });
 }
 
 }  // namespace talverine::batch

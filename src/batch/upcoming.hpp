@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,6 +27,12 @@ std::optional<int> daysToAnniversary(std::int32_t eventKey, const platform::Date
 // from today on. Events of one day keep their order.
 std::vector<std::size_t> upcomingOrder(std::span<const std::int32_t> eventKeys, const platform::DateTime& today,
                                        int days);
+
+// Keeps in TEMP.DAT only the records whose positions `choose` gives, in
+// that order, of the sorted events, and gives them. Throws run::RunStop when
+// TEMP.DAT could not be read or written.
+using EventChoice = std::function<std::vector<std::size_t>(std::span<const std::byte> records)>;
+run::SortedEvents keepChosenEvents(run::Run& run, const run::SortedEvents& events, const EventChoice& choose);
 
 // Keeps in TEMP.DAT only the upcoming events of the sorted events, in that
 // order, and gives them. Throws run::RunStop when TEMP.DAT could not be

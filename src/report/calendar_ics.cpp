@@ -14,6 +14,7 @@
 #include "platform/cp437.hpp"
 #include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
+#include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
 #include "ui/furniture.hpp"
@@ -551,6 +552,7 @@ private:
             summary_ += " and ";
             appendSpouse(wife_);
         }
+        summary_ += kinWordsAfterNames(settings_.kin, event, birthdays_);
         if (year != 0) {
             char digits[kNumberOctets];
             summary_ += " (";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/events.hpp"
+#include "kin/kin.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -14,6 +15,7 @@ struct IcsSettings {
     std::string productVersion;  // the program's version, in PRODID
     std::string stamp;           // DTSTAMP of every event: UTC, "YYYYMMDDTHHMMSSZ"
     std::string databaseName;    // UTF-8, in the calendar's name ("Birthdays - family") and the descriptions
+    const kin::Kin* kin = nullptr;  // when given, each summary says how its people are related
 };
 
 // Writes the events of TEMP.DAT (records 1 to events.count of EventFile,

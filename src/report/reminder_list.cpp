@@ -8,6 +8,7 @@
 #include "platform/buffered_writer.hpp"
 #include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
+#include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
 #include "report/output_file.hpp"
@@ -26,8 +27,9 @@ std::string dayText(int year, int month, int day) {
 
 class ReminderWriter {
 public:
-    ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names)
-        : run_(run), events_(events), days_(days), lookup_(names, run.context, run.unicodeText, run.tree),
+    ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names,
+                   const kin::Kin* kin)
+        : run_(run), events_(events), days_(days), kin_(kin), lookup_(names, run.context, run.unicodeText, run.tree),
           today_(run.platform.clock.now()),
           birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
@@ -68,6 +70,7 @@ private:
         if (birthdays_) {
             lookup_.birthday(event, person_);
             text += fitName(person_, options_.nameWidth, options_);
+            text += kinWordsAfterNames(kin_, event, true);
             if (years > 0 && living_) text += ", turns " + about + std::to_string(years);
             if (years > 0 && !living_)
                 text += ", born " + (about.empty() ? std::string("in ") : about) + std::to_string(year) + " (" + about +
@@ -76,6 +79,7 @@ private:
             lookup_.marriage(event, couple_);
             text += fitSpouseName(couple_.husband, options_.nameWidth, options_) + " and " +
                     fitSpouseName(couple_.wife, options_.nameWidth, options_);
+            text += kinWordsAfterNames(kin_, event, false);
             if (years > 0) text += ", " + about + std::to_string(years) + (years == 1 ? " year" : " years");
             if (options_.showDivorced && couple_.divorced > 0) text += " (divorced)";
         }
@@ -85,6 +89,7 @@ private:
     run::Run& run_;
     const run::SortedEvents& events_;
     const int days_;
+    const kin::Kin* const kin_;
     const NameLookup lookup_;
     const platform::DateTime today_;
     const bool birthdays_;
@@ -117,10 +122,10 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
     }
 }
 
-bool writeReminder(run::Run& run, const run::SortedEvents& events, int days) {
+bool writeReminder(run::Run& run, const run::SortedEvents& events, int days, const kin::Kin* kin) {
     requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    ReminderWriter reminder(run, events, days, names);
+    ReminderWriter reminder(run, events, days, names, kin);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) {
         if (auto unreadable = reminder.write(out)) return unreadable;
         return namesUnreadMessage(run, names);

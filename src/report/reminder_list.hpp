@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kin/kin.hpp"
 #include "platform/clock.hpp"
 #include "run/events.hpp"
 #include "run/run.hpp"
@@ -28,8 +29,9 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
 
 // Writes the events of TEMP.DAT (records 1 to events.count of EventFile,
 // already in the order of their next anniversaries within `days` days) as
-// a reminder to the file OutputFile, as safely as the other report files.
-// False when the user was told of a problem.
-bool writeReminder(run::Run& run, const run::SortedEvents& events, int days);
+// a reminder to the file OutputFile, as safely as the other report files;
+// with `kin`, each entry says how its people are related. False when the
+// user was told of a problem.
+bool writeReminder(run::Run& run, const run::SortedEvents& events, int days, const kin::Kin* kin = nullptr);
 
 }  // namespace talverine::report

@@ -9,6 +9,7 @@
 #include "report/calendar_pages.hpp"
 #include "report/date_sureness.hpp"
 #include "report/event_source.hpp"
+#include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
 #include "ui/furniture.hpp"
@@ -102,9 +103,22 @@ private:
             entry.names = forms(lookup_);
             if (run_.tree) entry.latinNames = forms(latinLookup_);
         }
+        withKinWords(entry.names, kinWordsAfterNames(settings_.kin, event, birthdays_));
+        if (!entry.latinNames.empty()) withKinWords(entry.latinNames, kinWordsAfterNames(settings_.kin, event, birthdays_));
         if (entry.latinNames == entry.names) entry.latinNames.clear();
         calendar_.days[static_cast<std::size_t>(month - 1)][static_cast<std::size_t>(shownDay - 1)].push_back(
             std::move(entry));
+    }
+
+    // The forms of the names with the words of kinship first: the list
+    // under the grid takes the first form, a cell the first that fits.
+    static void withKinWords(std::vector<std::string>& forms, const std::string& words) {
+        if (words.empty()) return;
+        std::vector<std::string> related;
+        related.reserve(forms.size() * 2);
+        for (const std::string& form : forms) related.push_back(form + words);
+        related.insert(related.end(), forms.begin(), forms.end());
+        forms = std::move(related);
     }
 
     // The forms of the names from the longest down. `fit` gives

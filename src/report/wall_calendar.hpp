@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kin/kin.hpp"
 #include "platform/paper.hpp"
 #include "platform/print_module.hpp"
 #include "run/events.hpp"
@@ -18,6 +19,9 @@ struct WallCalendarSettings {
     platform::Paper paper;      // turned to landscape for the months
     std::string databaseName;   // UTF-8, as the user named it
     const platform::PrintModule& drawing;  // draws the PDF
+    // When given, each event says how its people are related: in its cell
+    // where there is room, always in the list under the grid.
+    const kin::Kin* kin = nullptr;
 };
 
 // What follows the names of an event on the calendar of `year`: the age or

@@ -40,6 +40,15 @@ void writeCrowd(const fs::path& folder) {
     db.write(folder);
 }
 
+// Sixty children of one mother born on one day; the sex of none known.
+void writeCrowdedFamily(const fs::path& folder) {
+    PafFixture db;
+    auto mother = db.person("Mother", "Crowd").female().born(1880, 5, 4);
+    auto family = db.marriage(std::nullopt, mother);
+    for (int i = 1; i <= 60; ++i) family.child(db.person("Guest" + std::to_string(i), "Crowd").born(1900 + i, 5, 5));
+    db.write(folder);
+}
+
 const std::string kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
@@ -191,6 +200,24 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     for (int i = 1; i <= 60; ++i)
         EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + std::to_string(127 - i)), std::string::npos) << i;
     EXPECT_EQ(pageCount(*pdf), 13);
+}
+
+// With --kin-of each event says how its person is related: in the cell
+// where there is room, and always in the list under the grid.
+TEST_F(WallCalendarTest, TheKinOfOnePersonSayHowTheyAreRelated) {
+    const auto family = calendar(writeFamily, {"--year", "2027", "--kin-of", "5"});
+    ASSERT_TRUE(family);
+    EXPECT_NE(pdfPageText(*family, 4).find("Tom SMITH (you) 77"), std::string::npos) << pdfPageText(*family, 4);
+    EXPECT_NE(pdfPageText(*family, 9).find("Ruth BROWN (wife) 76"), std::string::npos) << pdfPageText(*family, 9);
+    EXPECT_EQ(pdfPageText(*family, 4).find("Anna"), std::string::npos);
+
+    const auto crowd = calendar(writeCrowdedFamily, {"--year", "2027", "--kin-of", "1"});
+    ASSERT_TRUE(crowd);
+    const std::string may = pdfPageText(*crowd, 6);
+    const auto list = may.find("More events of May 2027");
+    ASSERT_NE(list, std::string::npos) << may;
+    EXPECT_NE(may.find("Guest60 CROWD (child) 67", list), std::string::npos) << may;
+    EXPECT_NE(may.find("Mother CROWD (you) 147"), std::string::npos) << may;
 }
 
 TEST_F(WallCalendarTest, AMonthPageDrawsItsGrid) {
