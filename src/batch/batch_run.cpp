@@ -295,8 +295,15 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     const std::string& dataDirectory = database.directory;
     if (const auto problem = headerProblem(disk, dataDirectory, options.dataDirectory))
         return failed(exit_status::DataProblem, *problem);
-    if (options.startingRin > 0) {
-        if (const auto problem = startingIndividualProblem(disk, dataDirectory, options.startingRin))
+    paf::RecordNumber startingRin = options.startingRin;
+    if (!options.startingPerson.empty()) {
+        startingRin = personNamed(disk, dataDirectory, options.startingPerson);
+        if (startingRin == 0)
+            return failed(exit_status::DataProblem, "no one in the database has the ID number or cross-reference \"" +
+                                                        options.startingPerson + "\"");
+    }
+    if (startingRin > 0) {
+        if (const auto problem = startingIndividualProblem(disk, dataDirectory, startingRin))
             return failed(exit_status::DataProblem, *problem);
     }
     KinOfPerson kinOf;
@@ -341,7 +348,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
         database.gedcomFile.empty() ? std::nullopt : paf::readPersonTable(disk, dataDirectory);
     if (tree) run.tree = &*tree;
     run.workFilesInMemory = true;
-    run.startingIndividual = options.startingRin;
+    run.startingIndividual = startingRin;
 
     // UTF-8 for the text forms when asked, or to a terminal that reads it;
     // files and pipes get the bytes the menus write.

@@ -63,6 +63,11 @@ paf::RecordNumber rinNamed(const platform::Disk& disk, const std::string& dataDi
 
 }  // namespace
 
+paf::RecordNumber personNamed(const platform::Disk& disk, const std::string& dataDirectory, std::string_view name) {
+    const auto links = kin::FamilyLinks::open(disk, dataDirectory);
+    return links ? rinNamed(disk, dataDirectory, *links, name) : 0;
+}
+
 KinOfPerson findKinOf(const platform::Disk& disk, const std::string& dataDirectory, std::string_view person,
                       const kin::KinOptions& options) {
     const auto links = kin::FamilyLinks::open(disk, dataDirectory);

@@ -29,6 +29,10 @@ KinOfPerson findKinOf(const platform::Disk& disk, const std::string& dataDirecto
 // Keeps in TEMP.DAT only the events of the kin, in their order, and gives
 // them: a birthday of one of them, a wedding where either spouse is one.
 // Throws run::RunStop when TEMP.DAT could not be read or written.
+// The RIN of the person an ID number or cross-reference names, as
+// findKinOf finds it; 0 for no one.
+paf::RecordNumber personNamed(const platform::Disk& disk, const std::string& dataDirectory, std::string_view name);
+
 run::SortedEvents keepKin(run::Run& run, const run::SortedEvents& events, const kin::Kin& kin);
 
 }  // namespace talverine::batch

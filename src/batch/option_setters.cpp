@@ -84,7 +84,15 @@ std::string wholeNumber(std::string_view text, long lowest, long highest, std::s
     return problem;
 }
 
+// A RIN, or for a GEDCOM tree the ID or cross-reference its own program
+// shows, found once the database is open.
 std::string startingIndividual(BatchOptions& options, std::string_view text, std::int16_t scope) {
+    const bool number = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!number && !text.empty()) {
+        options.startingPerson = std::string(text);
+        options.scope = scope;
+        return {};
+    }
     std::string problem = wholeNumber(text, 1, 32767, "a RIN from 1 to 32767", options.startingRin);
     if (problem.empty()) options.scope = scope;
     return problem;

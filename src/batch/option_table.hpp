@@ -68,7 +68,10 @@ inline constexpr std::array<OptionRow, 20> kBatchOptions = {{
     {"--divorce-marks", "", "mark the couples that divorced", setting::divorceMarks},
     {"--index", "", "add the name index (plain and printer forms)", setting::index},
     {"--identifier", "WHAT", "rin (the default), id (birthdays only) or none", setting::identifier},
-    {"--ancestors-of", "RIN", "only that person and his or her ancestors", setting::ancestorsOf, "starting individual"},
+    {"--ancestors-of", "RIN",
+     "only that person and his or her ancestors; for a\n"
+     "GEDCOM file also the ID or cross-reference",
+     setting::ancestorsOf, "starting individual"},
     {"--descendants-of", "RIN", "only that person and his or her descendants", setting::descendantsOf,
      "starting individual"},
     {"--no-spouses", "", "leave the spouses out of a descendants run", setting::noSpouses},

@@ -26,6 +26,7 @@ struct BatchOptions {
     std::int16_t identifier = run::kShowRin;
     std::int16_t scope = run::kWholeDatabase;
     std::int32_t startingRin = 0;
+    std::string startingPerson;  // an ID number or cross-reference, when not a RIN
     bool spouses = true;
     std::string kinOf;            // --kin-of as given; empty without it
     std::optional<int> degree;    // of --kin-of

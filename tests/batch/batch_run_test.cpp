@@ -544,6 +544,23 @@ TEST(GedcomBatchRuns, DatesAsSureAsTheFileSays) {
         EXPECT_NE(report.find(name), std::string::npos) << name;
 }
 
+// A GEDCOM tree's person can be named as its own program shows it.
+TEST(GedcomBatchRuns, AStartingPersonIsFoundByCrossReference) {
+    GedcomTree tree;
+    for (const std::string_view person : {"@I4@", "i4", "4"}) {
+        std::string output;
+        const batch::BatchResult result = tree.run({"--ancestors-of", person}, output);
+        ASSERT_EQ(result.status, batch::exit_status::Done) << person << ": " << result.problem;
+        EXPECT_NE(output.find("Arthur BAKER"), std::string::npos) << person;
+        EXPECT_NE(output.find("Betty COLE"), std::string::npos) << person;
+        EXPECT_EQ(output.find("Carl BAKER"), std::string::npos) << person;
+    }
+    std::string output;
+    const batch::BatchResult missing = tree.run({"--descendants-of", "@I77@"}, output);
+    EXPECT_EQ(missing.status, batch::exit_status::DataProblem);
+    EXPECT_EQ(missing.problem, "no one in the database has the ID number or cross-reference \"@I77@\"");
+}
+
 TEST(GedcomBatchRuns, BadPathsAreToldInPlainWords) {
     struct Case {
         std::string name;
