@@ -158,7 +158,7 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::
     const bool reminder = options.withinDays && options.form == OutputForm::Plain;
     // The forms that celebrate a day want one the tree is sure of.
     std::int32_t bounds = 0;
-    if ((options.form == OutputForm::Ics || reminder || wall) && run.tree && !options.approximate) {
+    if ((options.form == OutputForm::Ics || reminder || wall) && !options.approximate) {
         SureEvents sure = keepSureDates(run, events);
         events = sure.events;
         bounds = sure.leftOut;
@@ -373,7 +373,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     BatchResult done;
     if (boundsLeftOut > 0)
         done.notice = std::to_string(boundsLeftOut) + (boundsLeftOut == 1 ? " event" : " events") +
-                      " whose date the tree gives only as before, after or between left out (--approximate lists " +
+                      " whose date is only a bound (before, after, between) left out (--approximate lists " +
                       (boundsLeftOut == 1 ? "it" : "them") + ")";
     display.clear();
     const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);

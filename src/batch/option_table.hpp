@@ -116,9 +116,9 @@ inline constexpr std::array<OptionRow, 20> kBatchOptions = {{
      "is given",
      setting::within},
     {"--approximate", "",
-     "reminders and calendars also list the events of a\n"
-     "GEDCOM tree whose date is only a bound (before,\n"
-     "after, between), marked \"about\"",
+     "reminders and calendars also list the events whose\n"
+     "date is only a bound (before, after, between),\n"
+     "marked \"about\"",
      setting::approximate},
 }};
 

@@ -1,10 +1,20 @@
 #include "report/date_sureness.hpp"
 
+#include "paf/records.hpp"
+
 namespace talverine::report {
 
 paf::DateQualifier qualifierOf(const run::Run& run, const run::EventRecord& event) {
-    if (run.tree == nullptr) return paf::DateQualifier::Exact;
-    if (run.context.EventKind == run::kBirthdays) {
+    const bool birthdays = run.context.EventKind == run::kBirthdays;
+    // A PAF database says it by the modifier of its packed date.
+    if (run.tree == nullptr) {
+        if (birthdays && run.context.IndivFile)
+            return paf::qualifierOf(paf::readIndividualEvent(*run.context.IndivFile, event.number).birthDate);
+        if (!birthdays && run.context.MarrFile)
+            return paf::qualifierOf(paf::readMarriage(*run.context.MarrFile, event.number).marriageDate);
+        return paf::DateQualifier::Exact;
+    }
+    if (birthdays) {
         const paf::TreePerson* person = run.tree->person(event.number);
         return person ? person->birth.qualifier : paf::DateQualifier::Exact;
     }

@@ -240,6 +240,33 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
     EXPECT_EQ(empty.text(), "");
 }
 
+// A PAF database says how sure a date is by its modifier: a reminder
+// leaves out a birth before or after a day, and marks one about it.
+TEST(BatchRuns, ARemindersDatesAreAsSureAsTheirModifiers) {
+    FakePlatform fake;  // today is 5 March 2026
+    PafFixture db;
+    db.person("Ann", "Plain").born(1950, 3, 5);
+    db.person("Bo", "About").born(1950, 3, 6, paf::DateModifier::About);
+    db.person("Cy", "Before").born(1950, 3, 7, paf::DateModifier::Before);
+    db.person("Di", "After").born(1950, 3, 8, paf::DateModifier::After);
+    db.write(fake.driveC() / "PAF" / "DATA");
+    CapturedOutput out;
+    const batch::BatchResult result = runBatch(fake, {"--within", "7", "--encoding", "utf-8"}, out.fd.get());
+    ASSERT_EQ(result.status, batch::exit_status::Done) << result.problem;
+    EXPECT_EQ(out.text(),
+              "Birthdays in the next 7 days, from Thu 5 Mar 2026\n\n"
+              "Thu  5 Mar  today     Ann PLAIN, turns 76\n"
+              "Fri  6 Mar  tomorrow  Bo ABOUT, turns about 76\n");
+    EXPECT_NE(result.notice.find("2 events whose date is only a bound (before, after, between) left out"),
+              std::string::npos)
+        << result.notice;
+    // The report itself lists them all, as it always has.
+    CapturedOutput report;
+    ASSERT_EQ(runBatch(fake, {}, report.fd.get()).status, batch::exit_status::Done);
+    for (const char* name : {"Ann PLAIN", "Bo ABOUT", "Cy BEFORE", "Di AFTER"})
+        EXPECT_NE(report.text().find(name), std::string::npos) << name;
+}
+
 TEST(BatchRuns, AnOutputFileIsReplacedEvenWhenNothingQualifies) {
     // 1 October 2026: no anniversary within a week.
     FakePlatform later;
@@ -520,7 +547,7 @@ TEST(GedcomBatchRuns, DatesAsSureAsTheFileSays) {
               "Birthdays in the next 7 days, from Thu 5 Mar 2026\n\n"
               "Thu  5 Mar  today     Anna EXACT, turns 80\n"
               "Fri  6 Mar  tomorrow  Bea ABOUT, turns about 70\n");
-    EXPECT_NE(sure.notice.find("2 events whose date the tree gives only as before, after or between left out "
+    EXPECT_NE(sure.notice.find("2 events whose date is only a bound (before, after, between) left out "
                                "(--approximate lists them)"),
               std::string::npos)
         << sure.notice;
