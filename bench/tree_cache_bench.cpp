@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +43,10 @@ struct Tree {
             if (given == nullptr || !fs::copy_file(given, file, error)) return;
         }
         ok = gedcom::convertFile(file, fake.driveC() / "paf").ok;
+        // A warm run finds a file saved a while ago: the cache trusts the
+        // status of a file only once the file system's clock has moved on
+        // from its last change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     }
     testing::FakePlatform fake;
     fs::path cache = fake.driveC() / "cache";

@@ -344,8 +344,10 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.treeCache = services.trees.folder();
     // A converted GEDCOM file's names and identities, for the forms that are
     // not the PC's; without its table they come from the records.
+    const bool namesPeople = options.form == OutputForm::Ics || options.form == OutputForm::Pdf ||
+                             (options.withinDays && options.form == OutputForm::Plain);
     const std::optional<paf::PersonTable> tree =
-        database.gedcomFile.empty() ? std::nullopt : paf::readPersonTable(disk, dataDirectory);
+        database.gedcomFile.empty() || !namesPeople ? std::nullopt : paf::readPersonTable(disk, dataDirectory);
     if (tree) run.tree = &*tree;
     run.workFilesInMemory = true;
     run.startingIndividual = startingRin;

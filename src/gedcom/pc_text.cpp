@@ -425,6 +425,13 @@ std::string PcText::convert(std::u32string_view text, std::size_t maxBytes) {
 }
 
 std::string upperCasedUtf8(std::u32string_view text) {
+    // Most names are ASCII, which needs no library.
+    if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; })) {
+        std::string ascii;
+        ascii.reserve(text.size());
+        for (const char32_t c : text) ascii += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        return ascii;
+    }
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                                                 static_cast<std::int32_t>(text.size()));
     unicode.toUpper(icu::Locale::getRoot());

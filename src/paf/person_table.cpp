@@ -25,22 +25,28 @@ void putNote(std::string& out, const DateNote& note) {
     out += static_cast<char>('0' + static_cast<int>(note.calendar));
 }
 
-std::optional<std::string> getText(std::string_view field) {
-    std::string text;
+// Into `text`; false when an escape is not one the table writes.
+bool getText(std::string_view field, std::string& text) {
+    // Most texts hold nothing escaped.
+    if (field.find('\\') == std::string_view::npos) {
+        text.assign(field);
+        return true;
+    }
+    text.clear();
     text.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] != '\\') {
             text += field[i];
             continue;
         }
-        if (++i == field.size()) return std::nullopt;
+        if (++i == field.size()) return false;
         const char c = field[i];
         if (c == 't') text += '\t';
         else if (c == 'n') text += '\n';
         else if (c == '\\') text += '\\';
-        else return std::nullopt;
+        else return false;
     }
-    return text;
+    return true;
 }
 
 std::optional<DateNote> getNote(std::string_view field) {
@@ -52,13 +58,13 @@ std::optional<DateNote> getNote(std::string_view field) {
     return DateNote{static_cast<DateQualifier>(qualifier), static_cast<DateCalendar>(calendar)};
 }
 
-// The fields of one line, split at tabs.
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-    std::vector<std::string_view> fields;
+// The fields of one line, split at tabs, into `fields`.
+void fieldsOf(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     for (;;) {
         const std::size_t tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) return fields;
+        if (tab == std::string_view::npos) return;
         line.remove_prefix(tab + 1);
     }
 }
@@ -141,18 +147,16 @@ std::optional<PersonTable> parseTable(std::string_view text) {
     PersonTable table;
     table.people.resize(*people);
     table.families.resize(*families);
+    std::vector<std::string_view> fields;
     for (TreePerson& p : table.people) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
-        const auto fields = fieldsOf(*line);
+        fieldsOf(*line, fields);
         if (fields.size() != kPersonFields || (fields[8] != "0" && fields[8] != "1")) return std::nullopt;
         std::string* texts[] = {&p.uid,   &p.xref,   &p.given,   &p.surname, &p.surnameCapitals,
                                 &p.title, &p.suffix, &p.nickname};
-        for (std::size_t i = 0; i < std::size(texts); ++i) {
-            auto value = getText(fields[i]);
-            if (!value) return std::nullopt;
-            *texts[i] = std::move(*value);
-        }
+        for (std::size_t i = 0; i < std::size(texts); ++i)
+            if (!getText(fields[i], *texts[i])) return std::nullopt;
         p.died = fields[8] == "1";
         DateNote* notes[] = {&p.birth, &p.christening, &p.death, &p.burial};
         for (std::size_t i = 0; i < std::size(notes); ++i) {
@@ -164,12 +168,11 @@ std::optional<PersonTable> parseTable(std::string_view text) {
     for (TreeFamily& f : table.families) {
         const auto line = lines.next();
         if (!line) return std::nullopt;
-        const auto fields = fieldsOf(*line);
+        fieldsOf(*line, fields);
         if (fields.size() != kFamilyFields) return std::nullopt;
-        auto uid = getText(fields[0]), xref = getText(fields[1]);
         const auto note = getNote(fields[2]);
-        if (!uid || !xref || !note) return std::nullopt;
-        f = {std::move(*uid), std::move(*xref), *note};
+        if (!getText(fields[0], f.uid) || !getText(fields[1], f.xref) || !note) return std::nullopt;
+        f.marriage = *note;
     }
     if (lines.next()) return std::nullopt;
     return table;
