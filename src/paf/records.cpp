@@ -291,6 +291,31 @@ IndividualNames IndividualNameTable::names(RecordNumber rin) const {
     return decodeNames(names_[static_cast<std::size_t>(rin)]);
 }
 
+namespace {
+
+// Where the dates stand: after the five name numbers and the sex of an
+// individual, after the three numbers of spouses and first child of a
+// marriage.
+constexpr std::size_t kBirthDateOffset = 5 * 2 + 1;
+constexpr std::size_t kMarriageDateOffset = 3 * 2;
+
+PafDate dateAt(const platform::ReadOnlyFile& file, RecordNumber number, std::size_t recordSize, std::size_t offset) {
+    PafDate date;
+    if (number >= 0)
+        file.readAt(static_cast<std::uint64_t>(number) * recordSize + offset, std::as_writable_bytes(std::span(date.bytes)));
+    return date;
+}
+
+}  // namespace
+
+PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    return dateAt(indivFile, rin, kIndividualSize, kBirthDateOffset);
+}
+
+PafDate readMarriageDate(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {
+    return dateAt(marrFile, mrin, kMarriageSize, kMarriageDateOffset);
+}
+
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {
     std::array<std::byte, kMarriageSize> bytes{};
     if (mrin >= 0) marrFile.readAt(static_cast<std::uint64_t>(mrin) * kMarriageSize, bytes);

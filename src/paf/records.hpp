@@ -134,6 +134,9 @@ std::string_view headerDamage(HeaderStatus status);
 IndividualRecord readIndividual(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 // The same read, decoding only what a birthday's gathering takes.
 IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+// The birth date alone, for a pass over many records that wants nothing
+// else of them.
+PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 
 // The name numbers at the start of an individual's record, all that a
 // report shows of a spouse.
@@ -158,6 +161,8 @@ private:
     std::vector<std::array<std::byte, kNamesSize>> names_;
 };
 MarriageRecord readMarriage(const platform::ReadOnlyFile& marrFile, RecordNumber mrin);
+// The marriage date alone.
+PafDate readMarriageDate(const platform::ReadOnlyFile& marrFile, RecordNumber mrin);
 
 // The text of a name number, trailing blanks removed; empty for 0 (the file
 // is not read then). NAME2.DAT of the data directory is opened and closed

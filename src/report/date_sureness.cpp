@@ -9,9 +9,9 @@ paf::DateQualifier qualifierOf(const run::Run& run, const run::EventRecord& even
     // A PAF database says it by the modifier of its packed date.
     if (run.tree == nullptr) {
         if (birthdays && run.context.IndivFile)
-            return paf::qualifierOf(paf::readIndividualEvent(*run.context.IndivFile, event.number).birthDate);
+            return paf::qualifierOf(paf::readBirthDate(*run.context.IndivFile, event.number));
         if (!birthdays && run.context.MarrFile)
-            return paf::qualifierOf(paf::readMarriage(*run.context.MarrFile, event.number).marriageDate);
+            return paf::qualifierOf(paf::readMarriageDate(*run.context.MarrFile, event.number));
         return paf::DateQualifier::Exact;
     }
     if (birthdays) {

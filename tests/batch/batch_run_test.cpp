@@ -665,7 +665,15 @@ TEST(BatchRuns, AStageThatStopsIsToldInTheWordsOfItsScreen) {
              auto faults = std::make_shared<platform::FaultPlan>();
              faults->fail(platform::Fault::Read, 6, true);
              f.disk.setFaultPlan(faults);
-         }, {"--events", "all-marriages", "--within", "300"}, batch::exit_status::DataProblem, "The individuals could not be read from C:\\PAF\\DATA\\INDIV2.DAT."},
+         }, {"--events", "all-marriages", "--within", "300"}, batch::exit_status::DataProblem,
+         // The reminder reads how sure each wedding's date is first.
+         "The marriages could not be read from C:\\PAF\\DATA\\MARR2.DAT."},
+        {"reads failing from the 6th, in the report", [](FakePlatform& f) {
+             auto faults = std::make_shared<platform::FaultPlan>();
+             faults->fail(platform::Fault::Read, 6, true);
+             f.disk.setFaultPlan(faults);
+         }, {"--events", "all-marriages", "--within", "300", "--approximate"}, batch::exit_status::DataProblem,
+         "The individuals could not be read from C:\\PAF\\DATA\\INDIV2.DAT."},
         {"nothing found", [](FakePlatform&) {}, {"--after", "2020"}, batch::exit_status::Done, ""},
         {"nothing found in the family", [](FakePlatform&) {}, {"--ancestors-of", "8", "--after", "2020"},
          batch::exit_status::Done, ""},

@@ -242,12 +242,20 @@ TEST_F(PafFilesTest, RecordsAreReadAtTheirNumberAndAShortFileReadsAsZeros) {
     EXPECT_EQ(cut.parentsMarriage, 0);
     EXPECT_EQ(cut.idNumber, (std::array<char, 10>{}));
     EXPECT_EQ(readIndividual(file, 3).surname, 0);
+    // The birth date alone is the one the whole record holds.
+    std::string dated(2 * kIndividualSize, 'H');
+    dated.replace(kIndividualSize + 11, 4, "\x12\x34\x56\x78");
+    put("DATED.DAT", dated);
+    const platform::ReadOnlyFile datedFile = open("DATED.DAT");
+    EXPECT_EQ(readBirthDate(datedFile, 1), readIndividual(datedFile, 1).birthDate);
+    EXPECT_EQ(readBirthDate(datedFile, 1), (PafDate{{0x12, 0x34, 0x56, 0x78}}));
 
     put("MARR2.DAT", std::string(2 * kMarriageSize, 'H') + le16(5) + le16(6) + std::string(23, '\0') + "Y");
     const MarriageRecord marriage = readMarriage(open("MARR2.DAT"), 2);
     EXPECT_EQ(marriage.husband, 5);
     EXPECT_EQ(marriage.wife, 6);
     EXPECT_EQ(marriage.status, 'Y');
+    EXPECT_EQ(readMarriageDate(open("MARR2.DAT"), 2), marriage.marriageDate);
 }
 
 std::string nameRecord(int left, std::string_view text, int right) {
