@@ -281,8 +281,7 @@ Database openDatabase(const BatchOptions& options, const BatchServices& services
     Database database{std::nullopt, tree.databaseDirectory, named.host, {}, std::move(tree.hold)};
     if (!tree.notice.empty()) database.notice = asProblemLine(tree.notice);
     if (!tree.losses.empty())
-        database.notice += std::string(database.notice.empty() ? "" : "; ") + "read " + std::to_string(tree.individuals) + (tree.individuals == 1 ? " person" : " people") + " and " +
-                           std::to_string(tree.families) + (tree.families == 1 ? " marriage" : " marriages") +
+        database.notice += std::string(database.notice.empty() ? "" : "; ") + asProblemLine(treecache::readText(tree.individuals, tree.families)) +
                            " from " + named.host.string() + "; not kept: " +
                            treecache::lossText(tree.losses) + " (talverine-gedcom tells more)";
     return database;

@@ -212,13 +212,10 @@ public:
     void fillWritten(std::int32_t rin, const paf::TreePerson& written, paf::RecordNumber marriedSurname,
                      bool marriedNames, PersonWords& person) {
         person.rin = rin;
-        std::string_view given = written.given;
-        for (std::size_t i = 0; i < person.words.given.size(); ++i) {
-            const std::size_t blank = i + 1 < person.words.given.size() ? given.find(' ') : std::string_view::npos;
-            const std::string_view word = given.substr(0, blank);
-            given.remove_prefix(blank == std::string_view::npos ? given.size() : blank + 1);
-            person.words.given[i] = {word, charactersOf(word, true)};
-            const std::string_view first = initial(word, true);
+        const std::array<std::string_view, 3> given = givenFields(written.given);
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            person.words.given[i] = {given[i], charactersOf(given[i], true)};
+            const std::string_view first = initial(given[i], true);
             person.words.initials[i] = {first, charactersOf(first, true)};
         }
         const std::string_view title = written.suffix.empty() ? written.title : written.suffix;
@@ -294,8 +291,6 @@ public:
         add(person.rin);
         for (const std::string_view text : person.stored) add(text);
     }
-    // A record of a GEDCOM tree by its own identity, whatever its RIN.
-    void add(const std::string& uid, const std::string& xref) { add(uid.empty() ? xref : uid); }
     // A spouse that is not recorded counts as RIN 0.
     void add(const std::optional<PersonWords>& spouse) {
         if (spouse)

@@ -90,15 +90,20 @@ void NameLookup::named(std::int32_t rin, paf::RecordNumber given1, paf::RecordNu
 // The name as the GEDCOM file writes it, every letter kept: the first and
 // second given names, then the rest together, as the PAF fields hold them.
 void NameLookup::treeNamed(const paf::TreePerson& written, PersonName& person) {
-    std::string_view given = written.given;
-    for (std::size_t i = 0; i < person.given.size(); ++i) {
-        const std::size_t blank = i + 1 < person.given.size() ? given.find(' ') : std::string_view::npos;
-        person.given[i] = given.substr(0, blank);
-        given.remove_prefix(blank == std::string_view::npos ? given.size() : blank + 1);
-    }
+    person.given = givenFields(written.given);
     person.surname = written.surname;
     person.surnameCapitals = written.surnameCapitals;
     person.title = written.suffix.empty() ? std::string_view(written.title) : std::string_view(written.suffix);
+}
+
+std::array<std::string_view, 3> givenFields(std::string_view given) {
+    std::array<std::string_view, 3> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t blank = i + 1 < fields.size() ? given.find(' ') : std::string_view::npos;
+        fields[i] = given.substr(0, blank);
+        given.remove_prefix(blank == std::string_view::npos ? given.size() : blank + 1);
+    }
+    return fields;
 }
 
 // A spouse is recorded only by a RIN that INDIV2.DAT holds.

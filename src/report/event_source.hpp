@@ -2,6 +2,7 @@
 // The events of TEMP.DAT with the names of their people, for the passes
 // that turn the sorted events into report texts.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ private:
     // A marriage run's spouses, looked up in no order.
     std::optional<paf::IndividualNameTable> spouses_;
 };
+
+// A GEDCOM tree's given names as the PAF fields hold them: the first, the
+// second, then the rest together.
+std::array<std::string_view, 3> givenFields(std::string_view given);
 
 // The options of the forms that name people as a person would, without an
 // identifier before them (the reminder and the calendars): the run's
