@@ -45,6 +45,16 @@ constexpr double kRule = 0.6;
 
 FontStyle font(double size, bool bold = false) { return FontStyle{std::string(kFamily), size, bold}; }
 
+// The number after the names, a blank between them; "born" and "married"
+// in brackets.
+void appendYears(std::string& text, const CalendarEvent& event) {
+    if (event.years.empty()) return;
+    const bool word = event.years == "born" || event.years == "married";
+    text += word ? " (" : " ";
+    text += event.years;
+    if (word) text += ')';
+}
+
 // One day's cell as it is drawn: its events at one size, the first `shown`
 // of them, then "+N more" when some are left for the list.
 struct CellPlan {
@@ -89,7 +99,7 @@ private:
         const std::vector<std::string>& forms = drawnNames(event, style);
         for (const std::string& names : forms) {
             candidate_ = names;
-            candidate_ += event.years;
+            appendYears(candidate_, event);
             if (&names == &forms.back() || pdf_->textWidth(candidate_, style) <= width) break;
         }
         lines_ += candidate_;
@@ -233,7 +243,7 @@ private:
                         lines_ += std::to_string(listed[next].day);
                         lines_ += "  ";
                         lines_ += drawnNames(*listed[next].event, font(kListSize)).front();
-                        lines_ += listed[next].event->years;
+                        appendYears(lines_, *listed[next].event);
                     }
                     pdf_->textLines(x, first + line * lineStep, lines_, font(kListSize), columnWidth - 2 * kPadding);
                 }

@@ -13,11 +13,20 @@
 
 namespace talverine::report {
 
+// What kind of day an event is, shown by a sign before its names where a
+// calendar holds more than one kind: nothing for a birthday, a marriage
+// sign for a wedding, a cross for a death.
+enum class EventMark { Birthday, Wedding, Death };
+
 // One event in a day's cell: its names in the forms the report shortens
-// them to, and what follows them.
+// them to, and the number that goes with them.
 struct CalendarEvent {
-    std::vector<std::string> names;  // UTF-8, the longest first
-    std::string years;               // " 80", " (born)", or nothing
+    EventMark mark = EventMark::Birthday;
+    // UTF-8, the longest first; every form of a wedding names both people.
+    std::vector<std::string> names;
+    // The age turned, the years married or the years since a death, set
+    // apart from the names: "80", "about 77", "born", "married", or nothing.
+    std::string years;
     // The same in Latin letters, for names in letters that no installed
     // font has; empty when the names are drawn as they are.
     std::vector<std::string> latinNames;
@@ -28,6 +37,9 @@ struct CalendarYear {
     int firstWeekday = 1;             // 0 Sunday to 6 Saturday
     std::string title;                // UTF-8, the events: "All birthdays"
     std::vector<std::string> notes;   // UTF-8 lines under the title
+    // Whether the events are of more than one kind, so that each shows its
+    // sign.
+    bool mixedKinds = false;
     // The events of each day, month 1 first, day 1 first.
     std::array<std::array<std::vector<CalendarEvent>, 31>, 12> days;
 };

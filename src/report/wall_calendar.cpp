@@ -69,11 +69,11 @@ private:
         // month beyond its last, stands on the month's last day.
         const int shownDay = std::min(day, paf::daysInMonth(settings_.year, month));
         CalendarEvent entry;
+        entry.mark = birthdays_ ? EventMark::Birthday : EventMark::Wedding;
         entry.years = yearsTurned(year, settings_.year, !birthdays_);
         // A date the file is not sure of gives an age it is not sure of.
-        if (!entry.years.empty() && entry.years.front() == ' ' && entry.years[1] != '(' &&
-            qualifierOf(run_, event) != paf::DateQualifier::Exact)
-            entry.years.insert(1, "about ");
+        if (year != 0 && year != settings_.year && qualifierOf(run_, event) != paf::DateQualifier::Exact)
+            entry.years.insert(0, "about ");
         if (birthdays_) {
             const auto forms = [&](const NameLookup& lookup) {
                 lookup.birthday(event, person_);
@@ -157,10 +157,8 @@ private:
 
 std::string yearsTurned(int eventYear, int year, bool wedding) {
     if (eventYear == 0) return {};
-    if (eventYear == year) return wedding ? " (married)" : " (born)";
-    std::string years = " ";
-    years += std::to_string(year - eventYear);
-    return years;
+    if (eventYear == year) return wedding ? "married" : "born";
+    return std::to_string(year - eventYear);
 }
 
 bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings) {

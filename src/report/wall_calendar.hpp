@@ -25,8 +25,8 @@ struct WallCalendarSettings {
 };
 
 // What follows the names of an event on the calendar of `year`: the age or
-// the years married turned that year, "(born)" or "(married)" in the year
-// of the event itself, nothing for an event without a year.
+// the years married turned that year, "born" or "married" in the year of
+// the event itself, nothing for an event without a year.
 std::string yearsTurned(int eventYear, int year, bool wedding);
 
 // Writes the events of TEMP.DAT (records 1 to events.count of EventFile)
