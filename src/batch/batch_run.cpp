@@ -47,6 +47,10 @@ namespace {
 constexpr std::string_view kReportName = "REPORT.OUT";
 constexpr std::string_view kPrinterName = "PRINTER.OUT";
 constexpr std::int32_t kHighestRin = 32767;
+// An iCalendar file's titles give the age this year and the next: one
+// imported at any time of the year is right for the twelve months ahead at
+// least, and the file stays about three times the size of one without.
+constexpr int kDefaultTitledYears = 2;
 
 BatchResult failed(int status, std::string problem) { return {status, std::move(problem)}; }
 
@@ -147,30 +151,87 @@ struct MadeReport {
     bool written = true;  // false: the report file was not written
     std::int32_t events = 0;
     std::int32_t boundsLeftOut = 0;  // events whose date is only a bound
+    bool fileMade = false;           // the calendar was written, events or none
 };
 
-// The stages of one run in order; a stage that stops throws run::RunStop.
-MadeReport makeReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                      const std::optional<report::WallCalendarSettings>& wall, const kin::Kin* kin) {
-    run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
+// The events of the run's kind through the stages, narrowed as the options
+// say; the forms that celebrate a day want one the tree is sure of. A
+// stage that stops throws run::RunStop.
+MadeReport narrowEvents(run::Run& run, const BatchOptions& options, const kin::Kin* kin, bool celebrates,
+                        run::SortedEvents& events) {
+    events = sort::sortEvents(run, gather::runExecution(run));
     if (kin) events = keepKin(run, events, *kin);
     if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
-    const bool reminder = options.withinDays && options.form == OutputForm::Plain;
-    // The forms that celebrate a day want one the tree is sure of.
     std::int32_t bounds = 0;
-    if ((options.form == OutputForm::Ics || reminder || wall) && !options.approximate) {
+    if (celebrates && !options.approximate) {
         SureEvents sure = keepSureDates(run, events);
         events = sure.events;
         bounds = sure.leftOut;
     }
-    if (events.count == 0) return {true, 0, bounds};
-    if (options.form == OutputForm::Ics) return {report::writeCalendarIcs(run, events, ics), events.count, bounds};
-    if (reminder) return {report::writeReminder(run, events, *options.withinDays, kin), events.count, bounds};
-    if (wall) return {report::writeWallCalendar(run, events, *wall), events.count, bounds};
+    return {true, events.count, bounds};
+}
+
+// The settings of the calendar forms of a run.
+struct CalendarSettings {
+    const report::IcsSettings& ics;
+    const std::optional<report::WallCalendarSettings>& wall;
+    const kin::Kin* kin = nullptr;
+    bool writeEmpty = false;  // a calendar file is made even without events
+};
+
+// A reminder, an iCalendar file or a wall calendar: each kind of event
+// asked for is a run of its own that adds its events, and the form is
+// written once, in one list.
+template <typename Form>
+MadeReport makeCalendarForm(run::Run& run, const BatchOptions& options, const kin::Kin* kin, Form& form,
+                            bool writeEmpty) {
+    MadeReport made;
+    for (const EventKindChoice& choice : options.chosenEvents()) {
+        applyEventChoice(choice, run.context);
+        run.deathDates = choice.deaths;
+        run::RunCleanup cleanup(run);
+        run::SortedEvents events{0, choice.deaths ? std::string(gather::kDeathsTitle) : gather::eventTitle(run.context)};
+        try {
+            made.boundsLeftOut += narrowEvents(run, options, kin, true, events).boundsLeftOut;
+        } catch (const run::RunStop& stop) {
+            // A kind of which nothing qualified leaves the others.
+            if (stop.kind != run::StopKind::NoEvents) throw;
+        }
+        form.add(run, events);
+    }
+    made.events = form.count();
+    if (made.events == 0 && !writeEmpty) return made;
+    made.written = form.write(run);
+    made.fileMade = true;
+    return made;
+}
+
+// The stages of one run in order; a stage that stops throws run::RunStop.
+MadeReport makeReport(run::Run& run, const BatchOptions& options, const CalendarSettings& calendars) {
+    const kin::Kin* kin = calendars.kin;
+    if (options.form == OutputForm::Ics) {
+        report::IcsCalendar calendar(calendars.ics);
+        return makeCalendarForm(run, options, kin, calendar, calendars.writeEmpty);
+    }
+    if (calendars.wall) {
+        report::WallCalendar calendar(*calendars.wall);
+        return makeCalendarForm(run, options, kin, calendar, calendars.writeEmpty);
+    }
+    if (options.withinDays && options.form == OutputForm::Plain) {
+        report::Reminder reminder(*options.withinDays, run.platform.clock.now(), kin,
+                                  options.milestones ? &*options.milestones : nullptr);
+        MadeReport made = makeCalendarForm(run, options, kin, reminder, false);
+        made.fileMade = false;
+        return made;
+    }
+    run.deathDates = options.chosenEvents().front().deaths;
+    run::SortedEvents events;
+    MadeReport made = narrowEvents(run, options, kin, false, events);
+    if (events.count == 0) return made;
     if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
     report::ComposedReport composed = report::buildReportLines(run, events);
     report::sendReport(run, events, composed);
-    return {true, events.count};
+    return made;
 }
 
 // A run that stopped ends the batch run with status 1 and the words its
@@ -195,20 +256,9 @@ struct Database {
 
 // Nothing qualified, yet the file that --output names is replaced all the
 // same, so that no earlier report stays there looking current: by an empty
-// file, or by a calendar without events. Gives the problem, or nothing.
-std::optional<std::string> makeEmptyReport(run::Run& run, const BatchOptions& options, const report::IcsSettings& ics,
-                                           const std::optional<report::WallCalendarSettings>& wall,
-                                           const std::filesystem::path& finished) {
-    if (options.form == OutputForm::Ics || wall) {
-        const run::SortedEvents none{0, gather::eventTitle(run.context)};
-        try {
-            if (wall ? report::writeWallCalendar(run, none, *wall) : report::writeCalendarIcs(run, none, ics))
-                return std::nullopt;
-            return "the calendar could not be written";
-        } catch (const run::RunStop& stop) {
-            return ui::stopInOneLine(stop);
-        }
-    }
+// file (a calendar is written without events by its form). Gives the
+// problem, or nothing.
+std::optional<std::string> makeEmptyReport(const std::filesystem::path& finished) {
     platform::FileDescriptor empty(::open(finished.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!empty.isOpen() || !empty.close()) return std::string("cannot make the empty report: ") + std::strerror(errno);
     return std::nullopt;
@@ -343,8 +393,7 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     run.treeCache = services.trees.folder();
     // A converted GEDCOM file's names and identities, for the forms that are
     // not the PC's; without its table they come from the records.
-    const bool namesPeople = options.form == OutputForm::Ics || options.form == OutputForm::Pdf ||
-                             (options.withinDays && options.form == OutputForm::Plain);
+    const bool namesPeople = isCalendarForm(options);
     const std::optional<paf::PersonTable> tree =
         database.gedcomFile.empty() || !namesPeople ? std::nullopt : paf::readPersonTable(disk, dataDirectory);
     if (tree) run.tree = &*tree;
@@ -353,19 +402,29 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
 
     // UTF-8 for the text forms when asked, or to a terminal that reads it;
     // files and pipes get the bytes the menus write.
+    // A reminder is not a PC form: it is mailed and read today, in UTF-8.
+    const bool reminder = options.withinDays && options.form == OutputForm::Plain;
     run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
-                      options.utf8.value_or(options.output.empty() && services.unicodeTerminal);
+                      options.utf8.value_or(reminder || (options.output.empty() && services.unicodeTerminal));
 
     report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
     ics.kin = kin;
+    ics.firstTitledYear = services.clock.now().year;
+    ics.titledYears = options.titledYears.value_or(kDefaultTitledYears);
+    ics.alarmDays = options.alarmDays;
+    ics.milestones = options.milestones ? &*options.milestones : nullptr;
+    if (wall) wall->milestones = ics.milestones;
+    const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
     std::int32_t reported = 0;
     std::int32_t boundsLeftOut = 0;
+    bool fileMade = false;
     try {
         run::RunCleanup cleanup(run);
-        const MadeReport made = makeReport(run, options, ics, wall, kin);
+        const MadeReport made = makeReport(run, options, {ics, wall, kin, toFile});
         if (!made.written) return failed(exit_status::DataProblem, "the run stopped");
         reported = made.events;
         boundsLeftOut = made.boundsLeftOut;
+        fileMade = made.fileMade;
     } catch (const run::RunStop& stop) {
         display.clear();
         if (auto stopped = stoppedRun(stop)) return *stopped;
@@ -377,11 +436,10 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
                       " whose date is only a bound (before, after, between) left out (--approximate lists " +
                       (boundsLeftOut == 1 ? "it" : "them") + ")";
     display.clear();
-    const bool toFile = !options.output.empty() && (!toPrinter || printerToFile);
-    if (reported == 0) {
+    if (reported == 0 && !fileMade) {
         // To standard output or the printer, nothing is nothing.
         if (!toFile) return done;
-        const auto problem = makeEmptyReport(run, options, ics, wall, finished);
+        const auto problem = makeEmptyReport(finished);
         display.clear();
         if (problem) return failed(exit_status::DataProblem, *problem);
     }

@@ -1,5 +1,6 @@
 // What each option of the table sets, and what it takes.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -19,11 +20,12 @@ struct Choice {
     Value value;
 };
 
-constexpr std::array<Choice<std::pair<std::int16_t, bool>>, 4> kEventChoices = {{
+constexpr std::array<Choice<EventKindChoice>, 5> kEventChoices = {{
     {"all-birthdays", {run::kBirthdays, false}},
     {"living-birthdays", {run::kBirthdays, true}},
     {"all-marriages", {run::kMarriages, false}},
     {"living-marriages", {run::kMarriages, true}},
+    {"deaths", {run::kBirthdays, false, true}},
 }};
 
 constexpr std::array<Choice<std::int16_t>, 3> kIdentifierChoices = {{
@@ -100,11 +102,25 @@ std::string startingIndividual(BatchOptions& options, std::string_view text, std
 
 }  // namespace
 
+// Kinds separated by commas; one kind of event may not come twice, as
+// all-birthdays and living-birthdays would.
 std::string events(BatchOptions& options, std::string_view value) {
-    return choose(kEventChoices, value, [&](std::pair<std::int16_t, bool> events) {
-        options.eventKind = events.first;
-        options.livingOnly = events.second;
-    });
+    options.events.clear();
+    for (std::string_view rest = value;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        EventKindChoice chosen;
+        if (std::string problem = choose(kEventChoices, name, [&](const EventKindChoice& choice) { chosen = choice; });
+            !problem.empty())
+            return problem;
+        const bool sameKind = std::any_of(options.events.begin(), options.events.end(), [&](const EventKindChoice& given) {
+            return given.eventKind == chosen.eventKind && given.deaths == chosen.deaths;
+        });
+        if (sameKind) return "names one kind of event twice (\"" + std::string(value) + "\")";
+        options.events.push_back(chosen);
+        if (comma == std::string_view::npos) return {};
+        rest.remove_prefix(comma + 1);
+    }
 }
 
 // The menus take four digits.
@@ -191,6 +207,31 @@ std::string output(BatchOptions& options, std::string_view value) {
 
 std::string encoding(BatchOptions& options, std::string_view value) {
     return choose(kEncodingChoices, value, [&](bool utf8) { options.utf8 = utf8; });
+}
+
+std::string years(BatchOptions& options, std::string_view value) {
+    return wholeNumber(value, 1, 100, "a number of years from 1 to 100", options.titledYears);
+}
+
+std::string alarm(BatchOptions& options, std::string_view value) {
+    return wholeNumber(value, 0, 366, "a number of days from 0 to 366", options.alarmDays);
+}
+
+// Without a value, the usual round numbers; else the numbers given.
+std::string milestones(BatchOptions& options, std::string_view value) {
+    report::Milestones kept;
+    for (std::string_view rest = value; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        int number = 0;
+        if (std::string problem = wholeNumber(rest.substr(0, comma), 1, 999, "numbers from 1 to 999 separated by commas", number);
+            !problem.empty())
+            return problem;
+        kept.numbers.push_back(number);
+        rest.remove_prefix(comma == std::string_view::npos ? rest.size() : comma + 1);
+        if (comma != std::string_view::npos && rest.empty()) return "wants numbers from 1 to 999 separated by commas, not \"" + std::string(value) + "\"";
+    }
+    options.milestones = std::move(kept);
+    return {};
 }
 
 std::string within(BatchOptions& options, std::string_view value) {

@@ -19,7 +19,9 @@ using OptionSetter = std::string (*)(BatchOptions& options, std::string_view val
 
 struct OptionRow {
     std::string_view name;
-    std::string_view argument;  // the value's name in --help; empty for a flag
+    // The value's name in --help; empty for a flag. In brackets, the value
+    // may be left out: the next argument is taken only when it is one.
+    std::string_view argument;
     std::string_view help;      // the lines --help shows beside it, '\n' between them
     OptionSetter set = nullptr;
     // The rows of one group may not be given together, nor one of them twice.
@@ -48,6 +50,9 @@ std::string output(BatchOptions& options, std::string_view value);
 std::string encoding(BatchOptions& options, std::string_view value);
 std::string within(BatchOptions& options, std::string_view value);
 std::string approximate(BatchOptions& options, std::string_view value);
+std::string years(BatchOptions& options, std::string_view value);
+std::string alarm(BatchOptions& options, std::string_view value);
+std::string milestones(BatchOptions& options, std::string_view value);
 }  // namespace setting
 
 // Answered by the program's start, wherever they stand before a "--".
@@ -57,10 +62,14 @@ inline constexpr std::array<OptionRow, 2> kStartOptions = {{
 }};
 
 // Each makes a batch run, in the order --help lists them.
-inline constexpr std::array<OptionRow, 20> kBatchOptions = {{
+inline constexpr std::array<OptionRow, 23> kBatchOptions = {{
     {"--events", "KIND",
      "all-birthdays (the default), living-birthdays,\n"
-     "all-marriages or living-marriages",
+     "all-marriages, living-marriages or deaths (the days\n"
+     "of death); for a reminder, --format ics or pdf several\n"
+     "kinds separated by commas, in one list. A reminder\n"
+     "and the wall calendar list the living's birthdays\n"
+     "unless given",
      setting::events},
     {"--before", "YEAR", "the latest year of events admitted (default: this year)", setting::before},
     {"--after", "YEAR", "the earliest year of events admitted (default: 100)", setting::after},
@@ -120,6 +129,21 @@ inline constexpr std::array<OptionRow, 20> kBatchOptions = {{
      "date is only a bound (before, after, between),\n"
      "marked \"about\"",
      setting::approximate},
+    {"--years", "N",
+     "how many years, this one first, the titles of an\n"
+     "iCalendar file give the age or the years married,\n"
+     "1 to 100 (default 2); later years name the year born",
+     setting::years},
+    {"--alarm", "DAYS",
+     "an iCalendar file reminds of each event DAYS days\n"
+     "before it, 0 to 366 (0: on the day)",
+     setting::alarm},
+    {"--milestones", "[LIST]",
+     "reminders and calendars keep only round ages (every\n"
+     "ten years, 1, 18, 21, 25, 75, 85, 95 and from 100 on)\n"
+     "and round wedding anniversaries (1, 5, 10, 20, 25, 30,\n"
+     "40, 50, 60, 65, 70, 75); or those of LIST: 50,80,100",
+     setting::milestones},
 }};
 
 }  // namespace talverine::batch

@@ -68,6 +68,12 @@ private:
             }
         } else if (inlineValue) {
             value = *inlineValue;
+        } else if (row->argument.starts_with('[')) {
+            // A value that may be left out is numbers and commas: anything
+            // else that follows is the next argument.
+            if (next_ < arguments_.size() && !arguments_[next_].empty() &&
+                arguments_[next_].find_first_not_of("0123456789,") == std::string_view::npos)
+                value = arguments_[next_++];
         } else if (next_ < arguments_.size()) {
             value = arguments_[next_++];
         } else {
@@ -91,8 +97,18 @@ private:
 
     // What the menus would never offer together.
     void checkCombinations() {
-        if (options_.identifier == run::kShowIdNumber && options_.eventKind != run::kBirthdays)
+        const std::vector<EventKindChoice> events = options_.chosenEvents();
+        const bool marriages = std::any_of(events.begin(), events.end(),
+                                           [](const EventKindChoice& e) { return e.eventKind == run::kMarriages; });
+        if (options_.identifier == run::kShowIdNumber && marriages)
             problem_ = "--identifier id is for birthdays: marriages have no ID numbers";
+        else if (events.size() > 1 && !isCalendarForm(options_))
+            problem_ = "several kinds of --events are for a reminder (--within), --format ics and --format pdf; "
+                       "the other forms list one kind a run";
+        else if ((options_.titledYears || options_.alarmDays) && options_.form != OutputForm::Ics)
+            problem_ = std::string(options_.titledYears ? "--years" : "--alarm") + " is for --format ics";
+        else if (options_.milestones && !isCalendarForm(options_))
+            problem_ = "--milestones is for a reminder (--within), --format ics and --format pdf";
         else if (options_.utf8 == true && isPrinterForm(options_.form))
             problem_ = "--encoding utf-8 is not for the printer, which takes the PC character set";
         else if (options_.utf8 == false && options_.form == OutputForm::Ics)
@@ -134,12 +150,27 @@ ParsedOptions parseBatchOptions(std::span<const std::string_view> arguments) { r
 
 bool isPrinterForm(OutputForm form) { return form == OutputForm::Printer || form == OutputForm::PrinterCompressed; }
 
+bool isCalendarForm(const BatchOptions& options) {
+    return options.form == OutputForm::Ics || options.form == OutputForm::Pdf ||
+           (options.withinDays && options.form == OutputForm::Plain);
+}
+
+// A reminder and the wall calendar are for the people still here, unless
+// the events say otherwise.
+std::vector<EventKindChoice> BatchOptions::chosenEvents() const {
+    if (!events.empty()) return events;
+    const bool forTheLiving = withinDays.has_value() || form == OutputForm::Pdf;
+    return {EventKindChoice{run::kBirthdays, forTheLiving}};
+}
+
+void applyEventChoice(const EventKindChoice& choice, run::RunContext& context) {
+    context.EventKind = choice.eventKind;
+    context.LivingOnly = run::asBoolean(choice.livingOnly);
+}
+
 void applyOptions(const BatchOptions& options, run::RunContext& context) {
     using run::asBoolean;
-    context.EventKind = options.eventKind;
-    // A reminder is for the people still here, unless the events say
-    // otherwise.
-    context.LivingOnly = asBoolean(options.livingOnly.value_or(options.withinDays.has_value()));
+    applyEventChoice(options.chosenEvents().front(), context);
     if (options.before) context.OnlyBefore = *options.before;
     if (options.after) context.OnlyAfter = *options.after;
     context.MarriedNames = asBoolean(options.marriedNames);

@@ -198,7 +198,7 @@ run::GatheredEvents runExecution(run::Run& run) {
         throw headerProblem(run, paf::HeaderStatus::Unreadable, individualsFailed ? kIndividualsFile : kMarriagesFile);
     if (!gathering.events.flush()) throw run::workFileStop(run, run::kEventWorkFile, run::WorkFileProblem::CannotWrite);
     if (gathering.eventCount < 1) throw run::RunStop{run::StopKind::NoEvents};
-    return {gathering.eventCount, eventTitle(context)};
+    return {gathering.eventCount, run.deathDates ? std::string(kDeathsTitle) : eventTitle(context)};
 }
 
 }  // namespace talverine::gather

@@ -45,18 +45,10 @@ void append(Gathering& gathering, const run::EventRecord& record) {
     gathering.events.write(run::encodeEvent(record));
 }
 
-}  // namespace
-
-void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
-    const run::RunContext& context = gathering.run.context;
-    const paf::IndividualEvent person = paf::readIndividualEvent(*context.IndivFile, rin);
-    const paf::DateParts birth = paf::decodeDate(person.birthDate);
-    if (!admitted(birth, context)) return;
-    if (context.LivingOnly && (!withinHorizon(context, birth.year, kIndividualHorizon) || hasDied(person))) return;
-
-    ++gathering.eventCount;
+run::EventRecord personEvent(paf::RecordNumber rin, const paf::IndividualEvent& person,
+                             const paf::DateParts& date) {
     run::EventRecord record;
-    record.eventKey = paf::eventKey(birth);
+    record.eventKey = paf::eventKey(date);
     record.number = rin;
     record.given1 = person.given1;
     record.given2 = person.given2;
@@ -65,7 +57,37 @@ void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
     record.title = person.title;
     record.sexOrMarriedSurname = person.sex == 'M' ? 0 : 1;
     record.idNumber = person.idNumber;
-    append(gathering, record);
+    return record;
+}
+
+}  // namespace
+
+bool countsAsLiving(const run::RunContext& context, const paf::IndividualEvent& person) {
+    return withinHorizon(context, paf::decodeDate(person.birthDate).year, kIndividualHorizon) && !hasDied(person);
+}
+
+void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
+    const run::RunContext& context = gathering.run.context;
+    const paf::IndividualEvent person = paf::readIndividualEvent(*context.IndivFile, rin);
+    // The day of death is everyone's who has one: the living test is not
+    // for it.
+    if (gathering.run.deathDates) {
+        const paf::DateParts death = paf::decodeDate(person.deathDate);
+        if (!admitted(death, context)) return;
+        ++gathering.eventCount;
+        append(gathering, personEvent(rin, person, death));
+        return;
+    }
+    const paf::DateParts birth = paf::decodeDate(person.birthDate);
+    if (!admitted(birth, context)) return;
+    if (context.LivingOnly && !countsAsLiving(context, person)) return;
+    ++gathering.eventCount;
+    append(gathering, personEvent(rin, person, birth));
+}
+
+bool coupleCountsAsLiving(const run::RunContext& context, const paf::MarriageRecord& marriage) {
+    return withinHorizon(context, paf::decodeDate(marriage.marriageDate).year, kCoupleHorizon) &&
+           spouseMayLive(context, marriage.husband) && spouseMayLive(context, marriage.wife);
 }
 
 void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
@@ -73,10 +95,7 @@ void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin) {
     const paf::MarriageRecord marriage = paf::readMarriage(*context.MarrFile, mrin);
     const paf::DateParts married = paf::decodeDate(marriage.marriageDate);
     if (!admitted(married, context)) return;
-    if (context.LivingOnly &&
-        (!withinHorizon(context, married.year, kCoupleHorizon) || !spouseMayLive(context, marriage.husband) ||
-         !spouseMayLive(context, marriage.wife)))
-        return;
+    if (context.LivingOnly && !coupleCountsAsLiving(context, marriage)) return;
 
     const std::int32_t k = ++gathering.eventCount;
     run::EventRecord record;

@@ -46,7 +46,14 @@ struct Gathering {
 // wedding anniversary) and appends its event when it passes. The numbers
 // lie in 1..highest of their file; IndivFile and MarrFile are open. A
 // write that fails shows in gathering.events.failed().
+// A death run takes everyone's day of death instead of the birthday.
 void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin);
 void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin);
+
+// The living test of the runs of the living: born within a lifetime and
+// not known to have died; a couple married within one, neither spouse
+// known to have died. IndivFile is open.
+bool countsAsLiving(const run::RunContext& context, const paf::IndividualEvent& person);
+bool coupleCountsAsLiving(const run::RunContext& context, const paf::MarriageRecord& marriage);
 
 }  // namespace talverine::gather

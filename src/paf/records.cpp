@@ -298,6 +298,8 @@ namespace {
 // marriage.
 constexpr std::size_t kBirthDateOffset = 5 * 2 + 1;
 constexpr std::size_t kMarriageDateOffset = 3 * 2;
+// After the birth, christening and their places: four numbers a place.
+constexpr std::size_t kDeathDateOffset = kBirthDateOffset + 2 * (sizeof(PafDate) + 4 * 2);
 
 PafDate dateAt(const platform::ReadOnlyFile& file, RecordNumber number, std::size_t recordSize, std::size_t offset) {
     PafDate date;
@@ -310,6 +312,10 @@ PafDate dateAt(const platform::ReadOnlyFile& file, RecordNumber number, std::siz
 
 PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
     return dateAt(indivFile, rin, kIndividualSize, kBirthDateOffset);
+}
+
+PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    return dateAt(indivFile, rin, kIndividualSize, kDeathDateOffset);
 }
 
 PafDate readMarriageDate(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {

@@ -137,6 +137,7 @@ IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, Rec
 // The birth date alone, for a pass over many records that wants nothing
 // else of them.
 PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 
 // The name numbers at the start of an individual's record, all that a
 // report shows of a spouse.

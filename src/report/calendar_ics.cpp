@@ -16,6 +16,8 @@
 #include "report/event_source.hpp"
 #include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
+#include "run/run_stop.hpp"
+#include "report/occasion.hpp"
 #include "report/output_file.hpp"
 #include "ui/furniture.hpp"
 
@@ -130,8 +132,6 @@ bool plain(char c) {
     return kPlain[static_cast<unsigned char>(c)];
 }
 
-bool isPlainText(std::string_view text) { return std::all_of(text.begin(), text.end(), plain); }
-
 // A TEXT value, at most twice as long: backslash, semicolon, comma and
 // line break escaped; other control characters, which the value may not
 // hold, left out. The characters that stand for themselves are copied a
@@ -164,7 +164,6 @@ struct PersonWords {
     std::array<std::string_view, 5> stored;  // the given names, the surname, the title
     NameWords words;
     std::string shownSurname;  // composed only when it holds a married surname
-    bool plain = true;         // nothing in the words to escape in a TEXT value
 };
 
 // What the summaries make of each name number, worked out the first time
@@ -181,14 +180,12 @@ public:
     void fill(std::int32_t rin, const paf::IndividualNames& names, paf::RecordNumber marriedSurname,
               bool marriedNames, PersonWords& person) {
         person.rin = rin;
-        person.plain = true;
         const std::array<paf::RecordNumber, 3> given = {names.given1, names.given2, names.given3};
         for (std::size_t i = 0; i < given.size(); ++i) {
             const Entry& entry = measured(given[i]);
             person.stored[i] = entry.word.text;
             person.words.given[i] = entry.word;
             person.words.initials[i] = entry.initial;
-            person.plain = person.plain && entry.plain;
         }
         Entry& surname = measured(names.surname);
         person.stored[3] = surname.word.text;
@@ -196,14 +193,12 @@ public:
         person.stored[4] = title.word.text;
         person.words.title = title.word;
         person.words.surname = upperCased(surname);
-        person.plain = person.plain && title.plain && surname.upperPlain;
         if (marriedNames && marriedSurname != 0) {
             Entry& married = measured(marriedSurname);
             if (!married.word.text.empty()) {
                 person.shownSurname.clear();
                 appendMarriedSurname(person.shownSurname, person.words.surname.text, upperCased(married).text);
                 person.words.surname = {person.shownSurname, charactersOf(person.shownSurname, true)};
-                person.plain = person.plain && married.upperPlain;
             }
         }
     }
@@ -221,8 +216,6 @@ public:
         const std::string_view title = written.suffix.empty() ? written.title : written.suffix;
         person.words.title = {title, charactersOf(title, true)};
         person.words.surname = {written.surnameCapitals, charactersOf(written.surnameCapitals, true)};
-        // Texts of the file's own, with whatever a TEXT value must escape.
-        person.plain = false;
         if (marriedNames && marriedSurname != 0) {
             Entry& married = measured(marriedSurname);
             if (!married.word.text.empty()) {
@@ -237,8 +230,6 @@ private:
     struct Entry {
         bool known = false;
         bool upperCased = false;
-        bool plain = false;
-        bool upperPlain = false;
         MeasuredWord word;
         MeasuredWord initial;
         std::string upperText;
@@ -255,7 +246,6 @@ private:
             entry.word = {text, charactersOf(text, true)};
             const std::string_view first = initial(text, true);
             entry.initial = {first, charactersOf(first, true)};
-            entry.plain = isPlainText(text);
             entry.known = true;
         }
         return entry;
@@ -265,7 +255,6 @@ private:
         if (!entry.upperCased) {
             appendUpperCased(entry.upperText, entry.word.text, true);
             entry.upper = {entry.upperText, charactersOf(entry.upperText, true)};
-            entry.upperPlain = isPlainText(entry.upperText);
             entry.upperCased = true;
         }
         return entry.upper;
@@ -390,13 +379,13 @@ private:
     std::string line_;
 };
 
+// The events of one run as VEVENTs, composed into the lines given.
 class CalendarWriter {
 public:
-    CalendarWriter(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings,
-                   const paf::NameFile& names)
-        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true),
-          words_(lookup_, names.numbersHeld()),
-          birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
+    CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
+        : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
+          kind_(occasionKind(run)), birthdays_(run.context.EventKind == run::kBirthdays),
+          options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
 
@@ -415,65 +404,40 @@ public:
         yearly_ = composed([](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY"); });
         lastDayOfFebruary_ = composed(
             [](ContentLines& lines) { lines.property("RRULE", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1"); });
+        const std::string_view category = kind_ == OccasionKind::Birthday ? "Birthday"
+                                          : kind_ == OccasionKind::Wedding ? "Anniversary"
+                                                                           : "Remembrance";
         eventEnd_ = composed([&](ContentLines& lines) {
-            lines.property("CATEGORIES", birthdays_ ? "Birthday" : "Anniversary");
+            lines.property("CATEGORIES", category);
             lines.property("TRANSP", "TRANSPARENT");
             lines.property("END", "VEVENT");
         });
-        repeatedOctets_ = eventBegin_.size() + stamp_.size() + std::max(yearly_.size(), lastDayOfFebruary_.size()) +
-                          eventEnd_.size();
+        if (settings_.alarmDays) {
+            const int days = *settings_.alarmDays;
+            trigger_ = days == 0 ? "PT0S" : "-P" + std::to_string(days) + "D";
+        }
     }
 
-    std::optional<std::string> write(platform::BufferedWriter& out) {
+    // Nothing, or the message that tells why the events cannot be read.
+    std::optional<std::string> add(ContentLines& lines, const run::SortedEvents& events) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context.ProgressColors);
-
-        ContentLines lines(out);
-        lines.property("BEGIN", "VCALENDAR");
-        lines.property("VERSION", "2.0");
-        lines.textProperty("PRODID", "-//talverine//talverine " + settings_.productVersion + "//EN");
-        lines.property("CALSCALE", "GREGORIAN");
-        // A file to import, not a scheduling message: no METHOD.
-        const std::string name = calendarName();
-        lines.textProperty("NAME", name);
-        lines.textProperty("X-WR-CALNAME", name);
-
-        const std::int32_t n = events_.count;
-        if (n > 0) {
-            EventReader events(*run_.context.EventFile);
-            for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
-                ui::showProgress(platform, k, n);
-                const auto event = events.record(k, n);
-                if (!event) return eventsUnreadableMessage(run_);
-                writeEvent(lines, *event);
-            }
+        const std::int32_t n = events.count;
+        EventReader reader(*run_.context.EventFile);
+        for (std::int32_t k = 1; k <= n; ++k) {
+            ui::showProgress(platform, k, n);
+            const auto event = reader.record(k, n);
+            if (!event) return eventsUnreadableMessage(run_);
+            writeEvent(lines, *event);
         }
-        lines.property("END", "VCALENDAR");
-        lines.flush();
         return std::nullopt;
     }
 
 private:
-    // The events as the run's title names them ("All birthdays" gives
-    // "Birthdays"), then the database.
-    std::string calendarName() const {
-        std::string_view events = events_.title;
-        std::string name;
-        if (events.starts_with("All ") && events.size() > 4) {
-            name += platform::upperCasedPc(events[4]);
-            events.remove_prefix(5);
-        }
-        name += events;
-        if (!settings_.databaseName.empty()) name += (name.empty() ? "" : " - ") + settings_.databaseName;
-        return name;
-    }
-
     // What the UID takes from the event: its kind, date and record number,
     // and the names of its people as they are stored.
     Digest digestOf(const run::EventRecord& event) {
         Digest digest;
-        digest.add(birthdays_ ? "birth" : "marriage");
+        digest.add(uidKind());
         // A GEDCOM tree's records keep their identities however the file
         // is reordered, so the UID takes those alone.
         if (const std::string* identity = treeIdentity(event)) {
@@ -489,6 +453,10 @@ private:
             digest.add(wife_);
         }
         return digest;
+    }
+
+    std::string_view uidKind() const {
+        return kind_ == OccasionKind::Birthday ? "birth" : kind_ == OccasionKind::Wedding ? "marriage" : "death";
     }
 
     // The _UID, else the cross-reference, of the event's record in the
@@ -513,15 +481,6 @@ private:
         return person && (!person->given.empty() || !person->surname.empty()) ? person : nullptr;
     }
 
-    // The fitted name of a person, as the report lines give it.
-    void appendName(const PersonWords& person) { appendFittedWords(summary_, person.words, options_.nameWidth); }
-    void appendSpouse(const std::optional<PersonWords>& spouse) {
-        if (spouse)
-            appendName(*spouse);
-        else
-            summary_ += "Unknown";
-    }
-
     void spouse(paf::RecordNumber rin, std::optional<PersonWords>& person) {
         const auto names = lookup_.spouseNames(rin);
         if (!names) {
@@ -535,43 +494,85 @@ private:
             words_.fill(rin, *names, 0, false, *person);
     }
 
-    // The summary of the event, in summary_, a buffer kept from event to
-    // event.
-    void makeSummary(const run::EventRecord& event, int year) {
-        if (birthdays_) {
-            summary_.assign("Birthday: ");
-            appendName(person_);
-        } else {
-            summary_.assign("Anniversary: ");
-            appendSpouse(husband_);
-            summary_ += " and ";
-            appendSpouse(wife_);
-        }
-        summary_ += kinWordsAfterNames(settings_.kin, event, birthdays_);
-        if (year != 0) {
-            char digits[kNumberOctets];
-            summary_ += " (";
-            if (const std::string_view word = qualifierWord(qualifierOf(run_, event)); !word.empty()) {
-                summary_ += word;
-                summary_ += ' ';
-            }
-            summary_.append(digits, putDigits(digits, year, 1));
-            summary_ += ')';
-        }
-        if (!birthdays_ && options_.showDivorced && event.divorced() > 0) summary_ += " (divorced)";
+    void appendSpouse(std::string& out, const std::optional<PersonWords>& spouse) const {
+        if (spouse)
+            appendFittedWords(out, spouse->words, options_.nameWidth);
+        else
+            out += "Unknown";
     }
 
-    // The lines of an event that are not repeated: the UID, the dates, the
-    // summary and the description.
-    static constexpr std::string_view kUid = "UID:", kStart = "DTSTART;VALUE=DATE:", kEnd = "DTEND;VALUE=DATE:";
-    static constexpr std::string_view kSummary = "SUMMARY:", kDescription = "DESCRIPTION:";
-    // The UID and the dates are letters, digits, '-' and '@', nothing to
-    // escape, in lines short of the fold.
-    static constexpr std::size_t kUidOctets = std::string_view("marriage--@talverine").size() + kNumberOctets + 16;
-    static constexpr std::size_t kDatesOctets = kStart.size() + kEnd.size() + 2 * 3 * kNumberOctets + 4;
-    static_assert(kUid.size() + kUidOctets <= kLineOctets && kStart.size() + 3 * kNumberOctets <= kLineOctets);
-    // The description before the origin: "Married in YEAR. ".
-    static constexpr std::size_t kYearOctets = std::string_view("Married in . ").size() + kNumberOctets;
+    // The names of the event's people as the report lines fit them; a
+    // couple of one surname names it once: "Karl and Ruth SMITH".
+    void makeNames(const run::EventRecord& event) {
+        names_.clear();
+        if (birthdays_) {
+            appendFittedWords(names_, person_.words, options_.nameWidth);
+        } else {
+            appendSpouse(names_, husband_);
+            wifeName_.clear();
+            appendSpouse(wifeName_, wife_);
+            const std::string_view surname = husband_ && wife_ ? husband_->words.surname.text : std::string_view();
+            const std::size_t shared = surname.size() + 1;
+            if (!surname.empty() && surname == wife_->words.surname.text && names_.size() > shared &&
+                wifeName_.size() > shared && names_.ends_with(surname) && wifeName_.ends_with(surname) &&
+                names_[names_.size() - shared] == ' ' && wifeName_[wifeName_.size() - shared] == ' ')
+                names_.resize(names_.size() - shared);
+            names_ += " and ";
+            names_ += wifeName_;
+        }
+        names_ += kinWordsAfterNames(settings_.kin, event, birthdays_);
+    }
+
+    // The summary of the series: the names and the year of the event, or
+    // the day it is without a year.
+    void seriesSummary(int year, std::string_view about) {
+        summary_.clear();
+        if (year == 0) {
+            summary_ = kind_ == OccasionKind::Birthday ? "Birthday of "
+                       : kind_ == OccasionKind::Wedding ? "Wedding anniversary of "
+                                                        : "Death anniversary of ";
+            summary_ += names_;
+        } else {
+            summary_ = names_;
+            summary_ += kind_ == OccasionKind::Birthday ? ", born " : kind_ == OccasionKind::Wedding ? ", married " : ", died ";
+            summary_ += about;
+            summary_ += std::to_string(year);
+        }
+        appendDivorced();
+    }
+
+    // The summary of one year's instance: "Anna SMITH turns 80".
+    void instanceSummary(int years, std::string_view about) {
+        summary_ = names_;
+        summary_ += kind_ == OccasionKind::Wedding ? ", " : " ";
+        summary_ += yearsPhrase(kind_, living_, years, about);
+        appendDivorced();
+    }
+
+    void appendDivorced() {
+        if (!birthdays_ && options_.showDivorced && divorced_) summary_ += " (divorced)";
+    }
+
+    // The instance of the series in `year`: the event's day, 29 February
+    // on the last day of the month as the series' rule has it.
+    static Day instanceIn(const Recurrence& recurrence, int year) {
+        const int month = recurrence.start.month;
+        const int last = daysInMonth(year, month);
+        return {year, month, recurrence.lastDayOfFebruary ? last : std::min(recurrence.start.day, last)};
+    }
+
+    // The instances whose summaries give their number: those of the
+    // titled years after the event, the round ones alone with milestones.
+    void titledInstances(const Recurrence& recurrence, int year) {
+        instances_.clear();
+        if (year == 0) return;
+        for (int y = settings_.firstTitledYear; y < settings_.firstTitledYear + settings_.titledYears; ++y) {
+            const int years = y - year;
+            if (years < 1 || y < recurrence.start.year || y > 9999) continue;
+            if (!shown(settings_.milestones, years, kind_ == OccasionKind::Wedding)) continue;
+            instances_.push_back({instanceIn(recurrence, y), years});
+        }
+    }
 
     void writeEvent(ContentLines& lines, const run::EventRecord& event) {
         const int year = event.eventKey % 10000;
@@ -585,71 +586,143 @@ private:
             spouse(event.husband(), husband_);
             spouse(event.wife(), wife_);
         }
-        // Before the summary, which needs nothing of it: the digest is a
-        // long chain of steps that the processor runs beside the summary's.
+        living_ = kind_ != OccasionKind::Birthday || personLiving(run_, event);
+        divorced_ = !birthdays_ && event.divorced() > 0;
         const Digest digest = digestOf(event);
-        makeSummary(event, year);
-        // Its other words are the program's own, with nothing to escape.
-        const bool plainSummary = birthdays_ ? person_.plain
-                                             : (!husband_ || husband_->plain) && (!wife_ || wife_->plain);
+        makeUid(event, digest);
+        makeNames(event);
+        const paf::DateQualifier qualifier = qualifierOf(run_, event);
+        const std::string about = qualifier == paf::DateQualifier::Exact ? "" : std::string(qualifierWord(qualifier)) + " ";
+        const std::string aboutNumber = qualifier == paf::DateQualifier::Exact ? "" : "about ";
         const Recurrence recurrence = recurrenceOf(event.eventKey);
+        titledInstances(recurrence, year);
 
-        char* at = lines.room(repeatedOctets_ + kUid.size() + kUidOctets + 2 + kDatesOctets +
-                              lineRoom(kSummary.size() + 2 * summary_.size()) +
-                              lineRoom(kDescription.size() + kYearOctets + origin_.size()));
-        at = put(at, eventBegin_);
-        at = put(at, kUid);
-        at = put(at, birthdays_ ? "birth-" : "marriage-");
+        if (settings_.milestones) {
+            // Round numbers come at no regular interval: each is an event
+            // of its own, its number in its UID.
+            for (const Instance& instance : instances_) {
+                instanceSummary(instance.years, aboutNumber);
+                begin(lines, std::to_string(instance.years));
+                dates(lines, instance.day);
+                finish(lines, year);
+            }
+            return;
+        }
+        begin(lines, {});
+        dates(lines, recurrence.start);
+        lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
+        if (!instances_.empty()) {
+            // Named as well as overridden: a calendar program that does
+            // not take the overrides then shows no instance twice.
+            exdates_.assign("EXDATE;VALUE=DATE:");
+            char date[3 * kNumberOctets];
+            for (const Instance& instance : instances_) {
+                if (&instance != &instances_.front()) exdates_ += ',';
+                exdates_.append(date, putDate(date, instance.day));
+            }
+            char* const start = lines.room(lineRoom(exdates_.size()));
+            lines.commit(lines.endLine(start, put(start, exdates_)));
+        }
+        seriesSummary(year, about);
+        finish(lines, year);
+        for (const Instance& instance : instances_) {
+            instanceSummary(instance.years, aboutNumber);
+            begin(lines, {});
+            char date[3 * kNumberOctets];
+            lines.property("RECURRENCE-ID;VALUE=DATE", std::string_view(date, putDate(date, instance.day)));
+            dates(lines, instance.day);
+            finish(lines, year);
+        }
+    }
+
+    // The UID: the kind, the RIN where the file's order gives the
+    // identity, and the digest.
+    void makeUid(const run::EventRecord& event, const Digest& digest) {
+        uid_.assign(uidKind());
+        uid_ += '-';
         // A GEDCOM tree's UIDs name no RIN: the file's order gives those.
         if (treeIdentity(event) == nullptr) {
-            at = putDigits(at, event.number, 1);
-            *at++ = '-';
+            uid_ += std::to_string(event.number);
+            uid_ += '-';
         }
-        at = digest.putHex(at);
-        at = put(at, "@talverine");
-        at = put(at, kCrLf);
-        at = put(at, stamp_);
-        at = put(at, kStart);
-        at = putDate(at, recurrence.start);
-        at = put(at, kCrLf);
-        at = put(at, kEnd);
-        at = putDate(at, nextDay(recurrence.start));
-        at = put(at, kCrLf);
-        at = put(at, recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
-        char* const summary = at;
-        at = put(at, kSummary);
-        at = lines.endLine(summary, plainSummary ? put(at, summary_) : putText(at, summary_));
-        at = putDescription(lines, at, year);
-        lines.commit(put(at, eventEnd_));
+        char hex[16];
+        uid_.append(hex, digest.putHex(hex));
     }
 
-    // The year the ages count from, and where the event comes from: a
-    // calendar shows the event again each year, so the age is the reader's
-    // to count. No line when there is neither.
-    char* putDescription(ContentLines& lines, char* at, int year) const {
-        if (year == 0 && origin_.empty()) return at;
-        char* const start = at;
-        at = put(at, kDescription);
-        if (year != 0) {
-            at = put(at, birthdays_ ? "Born in " : "Married in ");
-            at = putDigits(at, year, 1);
-            *at++ = '.';
-            if (!origin_.empty()) *at++ = ' ';
+    // BEGIN, UID (with `suffix` before its domain) and DTSTAMP.
+    void begin(ContentLines& lines, std::string_view suffix) {
+        lines.composed(eventBegin_);
+        std::string uid = uid_;
+        if (!suffix.empty()) {
+            uid += '-';
+            uid += suffix;
         }
-        return lines.endLine(start, put(at, origin_));
+        uid += "@talverine";
+        lines.property("UID", uid);
+        lines.composed(stamp_);
     }
+
+    static void dates(ContentLines& lines, const Day& day) {
+        char date[3 * kNumberOctets];
+        lines.property("DTSTART;VALUE=DATE", std::string_view(date, putDate(date, day)));
+        lines.property("DTEND;VALUE=DATE", std::string_view(date, putDate(date, nextDay(day))));
+    }
+
+    // The summary, the description, the alarm and the end.
+    void finish(ContentLines& lines, int year) {
+        lines.textProperty("SUMMARY", summary_);
+        putDescription(lines, year);
+        if (!trigger_.empty()) {
+            lines.property("BEGIN", "VALARM");
+            lines.property("ACTION", "DISPLAY");
+            lines.property("TRIGGER", trigger_);
+            lines.textProperty("DESCRIPTION", summary_);
+            lines.property("END", "VALARM");
+        }
+        lines.composed(eventEnd_);
+    }
+
+    // The year the ages count from, and where the event comes from. No
+    // line when there is neither.
+    void putDescription(ContentLines& lines, int year) const {
+        if (year == 0 && origin_.empty()) return;
+        std::string text;
+        if (year != 0) {
+            text = kind_ == OccasionKind::Birthday ? "Born in " : kind_ == OccasionKind::Wedding ? "Married in " : "Died in ";
+            text += std::to_string(year);
+            text += '.';
+            if (!origin_.empty()) text += ' ';
+        }
+        char* const start = lines.room(lineRoom(kDescription.size() + text.size() + origin_.size()));
+        lines.commit(lines.endLine(start, put(put(put(start, kDescription), text), origin_)));
+    }
+
+    static constexpr std::string_view kDescription = "DESCRIPTION:";
+
+    struct Instance {
+        Day day;
+        int years = 0;
+    };
 
     run::Run& run_;
-    const run::SortedEvents& events_;
     const IcsSettings& settings_;
     const NameLookup lookup_;
     SummaryWords words_;
+    const OccasionKind kind_;
     const bool birthdays_;
     LineOptions options_;
     PersonWords person_;
     std::optional<PersonWords> husband_;
     std::optional<PersonWords> wife_;
+    bool living_ = true;
+    bool divorced_ = false;
+    std::string names_;
+    std::string wifeName_;
     std::string summary_;
+    std::string uid_;
+    std::string exdates_;
+    std::vector<Instance> instances_;
+    std::string trigger_;  // of the alarm; empty without one
     // "From the family tree NAME.", escaped once for all descriptions.
     std::string origin_;
     // The lines that are the same for every event, composed once.
@@ -658,19 +731,75 @@ private:
     std::string yearly_;
     std::string lastDayOfFebruary_;
     std::string eventEnd_;
-    std::size_t repeatedOctets_ = 0;
 };
+
+// "Birthdays" of "All birthdays"; the first letter small after the first
+// title.
+std::string shortTitle(std::string_view title, bool first) {
+    std::string name;
+    if (title.starts_with("All ") && title.size() > 4) title.remove_prefix(4);
+    name = title;
+    if (!name.empty()) {
+        const char c = name.front();
+        if (first && c >= 'a' && c <= 'z') name.front() = static_cast<char>(c - 'a' + 'A');
+        if (!first && c >= 'A' && c <= 'Z') name.front() = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
 
 }  // namespace
 
-bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings) {
-    if (events.count > 0) requireSortedEvents(run);
+void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
+    titles_.push_back(events.title);
+    if (events.count == 0) return;
+    requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    CalendarWriter calendar(run, events, settings, names);
-    return writeOutputFile(run, [&](platform::BufferedWriter& out) {
-        if (auto unreadable = calendar.write(out)) return unreadable;
-        return namesUnreadMessage(run, names);
+    CalendarWriter writer(run, settings_, names);
+    ContentLines lines;
+    platform::Platform& platform = run.platform;
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
+    ui::showProgressScale(platform, run.context.ProgressColors);
+    if (auto unreadable = writer.add(lines, events)) throw run::dataProblem({*unreadable});
+    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    components_ += lines.held();
+    count_ += events.count;
+}
+
+// The events as the runs' titles name them ("All birthdays" gives
+// "Birthdays"), then the database.
+std::string IcsCalendar::calendarName() const {
+    std::string name;
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        if (i > 0) name += i + 1 == titles_.size() ? " and " : ", ";
+        name += shortTitle(platform::toUtf8(titles_[i]), i == 0);
+    }
+    if (!settings_.databaseName.empty()) name += (name.empty() ? "" : " - ") + settings_.databaseName;
+    return name;
+}
+
+bool IcsCalendar::write(run::Run& run) const {
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
+        ContentLines lines(out);
+        lines.property("BEGIN", "VCALENDAR");
+        lines.property("VERSION", "2.0");
+        lines.textProperty("PRODID", "-//talverine//talverine " + settings_.productVersion + "//EN");
+        lines.property("CALSCALE", "GREGORIAN");
+        // A file to import, not a scheduling message: no METHOD.
+        const std::string name = calendarName();
+        lines.textProperty("NAME", name);
+        lines.textProperty("X-WR-CALNAME", name);
+        lines.flush();
+        out.write(components_);
+        lines.property("END", "VCALENDAR");
+        lines.flush();
+        return std::nullopt;
     });
+}
+
+bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings) {
+    IcsCalendar calendar(settings);
+    calendar.add(run, events);
+    return calendar.write(run);
 }
 
 }  // namespace talverine::report

@@ -3,10 +3,14 @@
 // each birthday or wedding anniversary, for calendar programs to import or
 // subscribe to.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "run/events.hpp"
 #include "kin/kin.hpp"
+#include "report/milestones.hpp"
+#include "run/events.hpp"
 #include "run/run.hpp"
 
 namespace talverine::report {
@@ -16,15 +20,51 @@ struct IcsSettings {
     std::string stamp;           // DTSTAMP of every event: UTC, "YYYYMMDDTHHMMSSZ"
     std::string databaseName;    // UTF-8, in the calendar's name ("Birthdays - family") and the descriptions
     const kin::Kin* kin = nullptr;  // when given, each summary says how its people are related
+    // The summaries of the instances of these years, the first one first,
+    // give the age or the years; the series beyond them names the year of
+    // the event.
+    int firstTitledYear = 0;
+    int titledYears = 0;
+    std::optional<int> alarmDays = {};  // a display alarm this many days before each event
+    // When given, only the instances of round numbers within the titled
+    // years, each an event of its own.
+    const Milestones* milestones = nullptr;
+};
+
+// A calendar of the events of one run or of several, one kind each, written
+// once all are added.
+class IcsCalendar {
+public:
+    explicit IcsCalendar(const IcsSettings& settings) : settings_(settings) {}
+
+    // Adds the events of TEMP.DAT (records 1 to events.count of EventFile)
+    // while the run's files are open. Throws run::RunStop when they cannot
+    // be read.
+    void add(run::Run& run, const run::SortedEvents& events);
+    // The events added, of every run.
+    std::int32_t count() const { return count_; }
+
+    // Writes the calendar to the file OutputFile, as safely as the other
+    // report files (see writeOutputFile); with no events, a calendar
+    // without any. False when the user declined.
+    bool write(run::Run& run) const;
+
+private:
+    std::string calendarName() const;
+
+    IcsSettings settings_;
+    std::vector<std::string> titles_;  // of each run added
+    std::string components_;           // the VEVENTs, as written
+    std::int32_t count_ = 0;
 };
 
 // Writes the events of TEMP.DAT (records 1 to events.count of EventFile,
-// in that order) as one VCALENDAR to the file OutputFile, as safely as the
-// other report files (see writeOutputFile); with no events, a calendar
-// without any. Each event's UID comes from the event alone (its kind, its
-// record numbers, its date and its people's names), so it stays the same
-// from run to run, wherever the database lies and whatever else it holds.
-// False when the user was told of a problem.
+// in that order) as one VCALENDAR: each event a yearly series, whose
+// instances in the titled years are overridden by their own summaries.
+// Each event's UID comes from the event alone (its kind, its record
+// numbers, its date and its people's names; a GEDCOM tree's identities),
+// so it stays the same from run to run, wherever the database lies and
+// whatever else it holds. False when the user was told of a problem.
 bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings);
 
 }  // namespace talverine::report

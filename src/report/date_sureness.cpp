@@ -9,14 +9,16 @@ paf::DateQualifier qualifierOf(const run::Run& run, const run::EventRecord& even
     // A PAF database says it by the modifier of its packed date.
     if (run.tree == nullptr) {
         if (birthdays && run.context.IndivFile)
-            return paf::qualifierOf(paf::readBirthDate(*run.context.IndivFile, event.number));
+            return paf::qualifierOf(run.deathDates ? paf::readDeathDate(*run.context.IndivFile, event.number)
+                                                   : paf::readBirthDate(*run.context.IndivFile, event.number));
         if (!birthdays && run.context.MarrFile)
             return paf::qualifierOf(paf::readMarriageDate(*run.context.MarrFile, event.number));
         return paf::DateQualifier::Exact;
     }
     if (birthdays) {
         const paf::TreePerson* person = run.tree->person(event.number);
-        return person ? person->birth.qualifier : paf::DateQualifier::Exact;
+        if (person == nullptr) return paf::DateQualifier::Exact;
+        return run.deathDates ? person->death.qualifier : person->birth.qualifier;
     }
     const paf::TreeFamily* family = run.tree->family(event.number);
     return family ? family->marriage.qualifier : paf::DateQualifier::Exact;

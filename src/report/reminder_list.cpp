@@ -1,6 +1,7 @@
 #include "report/reminder_list.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
 #include "report/output_file.hpp"
+#include "run/run_stop.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -25,75 +27,65 @@ std::string dayText(int year, int month, int day) {
     return std::string(paf::weekdayAbbrev(year, month, day)) + " " + paf::formatEventDate(key).substr(0, 6);
 }
 
+// The entries of one run's events.
 class ReminderWriter {
 public:
-    ReminderWriter(run::Run& run, const run::SortedEvents& events, int days, const paf::NameFile& names,
-                   const kin::Kin* kin)
-        : run_(run), events_(events), days_(days), kin_(kin), lookup_(names, run.context, run.unicodeText, run.tree),
-          today_(run.platform.clock.now()),
-          birthdays_(run.context.EventKind == run::kBirthdays), living_(run.context.LivingOnly != run::kFalse),
-          options_(namesOnlyOptions(run.context, run.unicodeText)) {
+    ReminderWriter(run::Run& run, const platform::DateTime& today, const paf::NameFile& names, const kin::Kin* kin,
+                   const Milestones* milestones)
+        : run_(run), kin_(kin), milestones_(milestones), lookup_(names, run.context, run.unicodeText, run.tree),
+          today_(today), kind_(occasionKind(run)), options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
     }
 
-    std::optional<std::string> write(platform::BufferedWriter& out) {
+    std::optional<std::string> add(const run::SortedEvents& events, std::vector<Reminder::Entry>& entries) {
         platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context.ProgressColors);
-        out.write(reminderHeading(run_.context.EventKind, days_, today_));
-        out.write(lineEnd(run_));
-        out.write(lineEnd(run_));
-        EventReader events(*run_.context.EventFile);
-        const std::int32_t n = events_.count;
-        for (std::int32_t k = 1; k <= n && !out.failed(); ++k) {
+        EventReader reader(*run_.context.EventFile);
+        const std::int32_t n = events.count;
+        for (std::int32_t k = 1; k <= n; ++k) {
             ui::showProgress(platform, k, n);
-            const auto event = events.record(k, n);
+            const auto event = reader.record(k, n);
             if (!event) return eventsUnreadableMessage(run_);
-            out.write(line(*event));
-            out.write(lineEnd(run_));
+            const Anniversary next = nextAnniversary(event->eventKey, today_);
+            const int year = event->eventKey % 10000;
+            const int years = year == 0 ? 0 : next.year - year;
+            if (milestones_ && !shown(milestones_, years, kind_ == OccasionKind::Wedding)) continue;
+            entries.push_back({next.daysAway, line(*event, next, years)});
         }
         return std::nullopt;
     }
 
 private:
-    std::string line(const run::EventRecord& event) {
-        const Anniversary next = nextAnniversary(event.eventKey, today_);
+    std::string line(const run::EventRecord& event, const Anniversary& next, int years) {
         std::string text = dayText(next.year, next.month, next.day);
         const std::string_view mark = next.daysAway == 0 ? "today" : next.daysAway == 1 ? "tomorrow" : "";
         text += "  ";
         text += mark;
         text.append(std::string_view("tomorrow").size() - mark.size() + 2, ' ');
-        const int year = event.eventKey % 10000;
-        const int years = year == 0 ? 0 : next.year - year;
         // A date the file is not sure of gives an age it is not sure of.
         const std::string about = qualifierOf(run_, event) == paf::DateQualifier::Exact ? "" : "about ";
-        if (birthdays_) {
+        if (kind_ != OccasionKind::Wedding) {
             lookup_.birthday(event, person_);
             text += fitName(person_, options_.nameWidth, options_);
             text += kinWordsAfterNames(kin_, event, true);
-            if (years > 0 && living_) text += ", turns " + about + std::to_string(years);
-            if (years > 0 && !living_)
-                text += ", born " + (about.empty() ? std::string("in ") : about) + std::to_string(year) + " (" + about +
-                        std::to_string(years) + ")";
+            const bool living = kind_ == OccasionKind::Death || personLiving(run_, event);
+            if (years > 0) text += ", " + yearsPhrase(kind_, living, years, about);
         } else {
             lookup_.marriage(event, couple_);
             text += fitSpouseName(couple_.husband, options_.nameWidth, options_) + " and " +
                     fitSpouseName(couple_.wife, options_.nameWidth, options_);
             text += kinWordsAfterNames(kin_, event, false);
-            if (years > 0) text += ", " + about + std::to_string(years) + (years == 1 ? " year" : " years");
+            if (years > 0) text += ", " + yearsPhrase(kind_, true, years, about);
             if (options_.showDivorced && couple_.divorced > 0) text += " (divorced)";
         }
         return text;
     }
 
     run::Run& run_;
-    const run::SortedEvents& events_;
-    const int days_;
     const kin::Kin* const kin_;
+    const Milestones* const milestones_;
     const NameLookup lookup_;
     const platform::DateTime today_;
-    const bool birthdays_;
-    const bool living_;
+    const OccasionKind kind_;
     LineOptions options_;
     PersonName person_;
     Couple couple_;
@@ -101,8 +93,17 @@ private:
 
 }  // namespace
 
-std::string reminderHeading(std::int16_t eventKind, int days, const platform::DateTime& today) {
-    const std::string heading = eventKind == run::kBirthdays ? "Birthdays" : "Wedding anniversaries";
+std::string reminderHeading(std::span<const OccasionKind> kinds, int days, const platform::DateTime& today) {
+    std::string heading;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) heading += i + 1 == kinds.size() ? " and " : ", ";
+        const bool first = i == 0;
+        switch (kinds[i]) {
+            case OccasionKind::Birthday: heading += first ? "Birthdays" : "birthdays"; break;
+            case OccasionKind::Wedding: heading += first ? "Wedding anniversaries" : "wedding anniversaries"; break;
+            case OccasionKind::Death: heading += first ? "Death anniversaries" : "death anniversaries"; break;
+        }
+    }
     // "Thu 5 Mar 2026": the day as it is said, not aligned.
     const std::string month = paf::formatEventDate(today.month * 1000000 + today.day * 10000 + today.year).substr(3, 3);
     const std::string day = std::string(paf::weekdayAbbrev(today.year, today.month, today.day)) + " " +
@@ -122,13 +123,37 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
     }
 }
 
-bool writeReminder(run::Run& run, const run::SortedEvents& events, int days, const kin::Kin* kin) {
+void Reminder::add(run::Run& run, const run::SortedEvents& events) {
+    kinds_.push_back(occasionKind(run));
+    if (events.count == 0) return;
     requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    ReminderWriter reminder(run, events, days, names, kin);
-    return writeOutputFile(run, [&](platform::BufferedWriter& out) {
-        if (auto unreadable = reminder.write(out)) return unreadable;
-        return namesUnreadMessage(run, names);
+    platform::Platform& platform = run.platform;
+    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
+    ui::showProgressScale(platform, run.context.ProgressColors);
+    std::vector<Entry> added;
+    ReminderWriter writer(run, today_, names, kin_, milestones_);
+    if (auto unreadable = writer.add(events, added)) throw run::dataProblem({*unreadable});
+    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    // Day by day; on one day, the kinds in the order given.
+    std::vector<Entry> merged;
+    merged.reserve(entries_.size() + added.size());
+    std::merge(std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+               [](const Entry& a, const Entry& b) { return a.daysAway < b.daysAway; });
+    entries_ = std::move(merged);
+}
+
+bool Reminder::write(run::Run& run) const {
+    return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
+        out.write(reminderHeading(kinds_, days_, today_));
+        out.write(lineEnd(run));
+        out.write(lineEnd(run));
+        for (const Entry& entry : entries_) {
+            out.write(entry.line);
+            out.write(lineEnd(run));
+        }
+        return std::nullopt;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
+#include "run/run_stop.hpp"
 #include "ui/furniture.hpp"
 
 namespace talverine::report {
@@ -27,18 +28,11 @@ int charactersIn(std::string_view utf8) {
 class CalendarFiller {
 public:
     CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
-                   const paf::NameFile& names)
+                   const paf::NameFile& names, CalendarYear& calendar)
         : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true, run.tree),
-          latinLookup_(names, run.context, true),
-          birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)) {
-        calendar_.year = settings.year;
-        calendar_.firstWeekday = settings.firstWeekday;
-        calendar_.title = platform::toUtf8(events.title);
-        calendar_.notes.push_back("from " + settings.databaseName);
-        calendar_.notes.push_back(birthdays_ ? "with the age turned in " + std::to_string(settings.year)
-                                             : "with the years married in " + std::to_string(settings.year));
-        if (!birthdays_ && options_.showDivorced) calendar_.notes.push_back("* a couple that divorced");
-    }
+          latinLookup_(names, run.context, true), kind_(occasionKind(run)),
+          birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)),
+          calendar_(calendar) {}
 
     // Nothing, or the message that tells why the calendar is not written.
     std::optional<std::string> fill() {
@@ -57,8 +51,6 @@ public:
         return std::nullopt;
     }
 
-    const CalendarYear& calendar() const { return calendar_; }
-
 private:
     void place(const run::EventRecord& event) {
         const int month = event.eventKey / 1000000;
@@ -68,9 +60,14 @@ private:
         // 29 February in a common year, or a day a damaged date gives the
         // month beyond its last, stands on the month's last day.
         const int shownDay = std::min(day, paf::daysInMonth(settings_.year, month));
+        if (settings_.milestones && (year == 0 || !shown(settings_.milestones, settings_.year - year, !birthdays_)))
+            return;
         CalendarEvent entry;
-        entry.mark = birthdays_ ? EventMark::Birthday : EventMark::Wedding;
-        entry.years = yearsTurned(year, settings_.year, !birthdays_);
+        entry.mark = kind_ == OccasionKind::Birthday ? EventMark::Birthday
+                     : kind_ == OccasionKind::Wedding ? EventMark::Wedding
+                                                      : EventMark::Death;
+        entry.years = kind_ == OccasionKind::Death && year == settings_.year ? "died"
+                                                                              : yearsTurned(year, settings_.year, !birthdays_);
         // A date the file is not sure of gives an age it is not sure of.
         if (year != 0 && year != settings_.year && qualifierOf(run_, event) != paf::DateQualifier::Exact)
             entry.years.insert(0, "about ");
@@ -146,12 +143,23 @@ private:
     // The names as the PAF records hold them: a GEDCOM tree's names in
     // Latin letters.
     const NameLookup latinLookup_;
+    const OccasionKind kind_;
     const bool birthdays_;
     const LineOptions options_;
     PersonName person_;
     Couple couple_;
-    CalendarYear calendar_;
+    CalendarYear& calendar_;
 };
+
+// What the numbers of a kind's events mean, for the title page.
+std::string numbersNote(OccasionKind kind, int year) {
+    switch (kind) {
+        case OccasionKind::Birthday: return "with the age turned in " + std::to_string(year);
+        case OccasionKind::Wedding: return "with the years married in " + std::to_string(year);
+        case OccasionKind::Death: return "with the years since the death in " + std::to_string(year);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -161,17 +169,54 @@ std::string yearsTurned(int eventYear, int year, bool wedding) {
     return std::to_string(year - eventYear);
 }
 
-bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings) {
-    if (events.count > 0) requireSortedEvents(run);
+WallCalendar::WallCalendar(const WallCalendarSettings& settings) : settings_(settings) {
+    calendar_.year = settings.year;
+    calendar_.firstWeekday = settings.firstWeekday;
+}
+
+void WallCalendar::add(run::Run& run, const run::SortedEvents& events) {
+    kinds_.push_back(occasionKind(run));
+    titles_.push_back(platform::toUtf8(events.title));
+    if (run.context.EventKind == run::kMarriages && run.context.ShowDivorced != run::kFalse)
+        calendar_.notes.push_back("* a couple that divorced");
+    if (events.count == 0) return;
+    requireSortedEvents(run);
     paf::NameFile names = openNames(run);
-    CalendarFiller filler(run, events, settings, names);
+    CalendarFiller filler(run, events, settings_, names, calendar_);
+    if (auto unreadable = filler.fill()) throw run::dataProblem({*unreadable});
+    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    count_ += events.count;
+}
+
+bool WallCalendar::write(run::Run& run) {
+    // The title names the kinds in turn: "Living birthdays and all
+    // marriages".
+    calendar_.title.clear();
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        if (i > 0) calendar_.title += i + 1 == titles_.size() ? " and " : ", ";
+        std::string title = titles_[i];
+        if (i > 0 && !title.empty() && title.front() >= 'A' && title.front() <= 'Z')
+            title.front() = static_cast<char>(title.front() - 'A' + 'a');
+        calendar_.title += title;
+    }
+    calendar_.mixedKinds = kinds_.size() > 1;
+    std::vector<std::string> notes{"from " + settings_.databaseName};
+    for (const OccasionKind kind : kinds_) notes.push_back(numbersNote(kind, settings_.year));
+    if (settings_.milestones) notes.push_back("round numbers only");
+    notes.insert(notes.end(), calendar_.notes.begin(), calendar_.notes.end());
+    calendar_.notes = std::move(notes);
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
-        if (auto unreadable = filler.fill()) return unreadable;
-        const auto pdf = wallCalendarPdf(filler.calendar(), settings.paper, settings.drawing);
+        const auto pdf = wallCalendarPdf(calendar_, settings_.paper, settings_.drawing);
         if (!pdf) return "The calendar could not be drawn.";
         out.write(*pdf);
-        return namesUnreadMessage(run, names);
+        return std::nullopt;
     });
+}
+
+bool writeWallCalendar(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings) {
+    WallCalendar calendar(settings);
+    calendar.add(run, events);
+    return calendar.write(run);
 }
 
 }  // namespace talverine::report

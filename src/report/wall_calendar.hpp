@@ -3,11 +3,16 @@
 // day, a birthday with the age turned that year, a wedding with the years
 // married.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kin/kin.hpp"
 #include "platform/paper.hpp"
 #include "platform/print_module.hpp"
+#include "report/calendar_pages.hpp"
+#include "report/milestones.hpp"
+#include "report/occasion.hpp"
 #include "run/events.hpp"
 #include "run/run.hpp"
 
@@ -22,6 +27,32 @@ struct WallCalendarSettings {
     // When given, each event says how its people are related: in its cell
     // where there is room, always in the list under the grid.
     const kin::Kin* kin = nullptr;
+    // When given, only the round ages and years of the calendar's year.
+    const Milestones* milestones = nullptr;
+};
+
+// A wall calendar of the events of one run or of several, one kind each,
+// drawn once all are added.
+class WallCalendar {
+public:
+    explicit WallCalendar(const WallCalendarSettings& settings);
+
+    // Adds the events of TEMP.DAT (records 1 to events.count of
+    // EventFile) while the run's files are open. Throws run::RunStop when
+    // they cannot be read.
+    void add(run::Run& run, const run::SortedEvents& events);
+    std::int32_t count() const { return count_; }
+
+    // Draws the calendar into the file OutputFile, as safely as the other
+    // report files. False when the user declined.
+    bool write(run::Run& run);
+
+private:
+    const WallCalendarSettings& settings_;
+    CalendarYear calendar_;
+    std::vector<OccasionKind> kinds_;
+    std::vector<std::string> titles_;
+    std::int32_t count_ = 0;
 };
 
 // What follows the names of an event on the calendar of `year`: the age or

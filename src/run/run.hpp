@@ -71,6 +71,9 @@ struct Run {
     // The person table of a database converted from a GEDCOM file: the
     // names and identities the forms that are not the PC's take from it.
     const paf::PersonTable* tree = nullptr;
+    // A birthday run gathers the days of death instead, of everyone who
+    // has one with its month and day: the remembrance days of a batch run.
+    bool deathDates = false;
 
     std::string databaseFile(std::string_view name) const { return dataDirectory + std::string(name); }
     std::string workFile(std::string_view name) const { return workDirectory + std::string(name); }

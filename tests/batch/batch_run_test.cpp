@@ -214,15 +214,17 @@ TEST(BatchRuns, GoToStandardOutputAndThePrinterWithoutOutput) {
 }
 
 TEST(BatchRuns, WithinDaysListsFromTodayOn) {
-    // Today is 5 March 2026: Tom and Ruth today, then John in September.
+    // Today is 5 March 2026: Tom and Ruth today, then John in September,
+    // who would be older than anyone living. A reminder is UTF-8 with LF,
+    // even to a pipe.
     Sides sides;
     CapturedOutput out;
     ASSERT_EQ(runBatch(sides.batch, {"--within", "220", "--events", "all-birthdays"}, out.fd.get()).status,
               batch::exit_status::Done);
     const std::string text = out.text();
-    const auto tom = text.find("Thu  5 Mar  today     Tom SMITH, born in 1950 (76)\r\n"),
-               ruth = text.find("Thu  5 Mar  today     Ruth BROWN, born in 1951 (75)\r\n"),
-               john = text.find("Tue 29 Sep            John SMITH, born in 1920 (106)\r\n");
+    const auto tom = text.find("Thu  5 Mar  today     Tom SMITH, turns 76\n"),
+               ruth = text.find("Thu  5 Mar  today     Ruth BROWN, would have been 75\n"),
+               john = text.find("Tue 29 Sep            John SMITH, would have been 106\n");
     ASSERT_NE(tom, std::string::npos) << text;
     ASSERT_NE(ruth, std::string::npos) << text;
     ASSERT_NE(john, std::string::npos) << text;
@@ -464,12 +466,19 @@ TEST(GedcomBatchRuns, RemindersTellTheDayTheAgeAndTheYearsMarried) {
 
     ASSERT_EQ(tree.run({"--within", "4", "--events", "all-birthdays"}, everyone).status, batch::exit_status::Done);
     EXPECT_NE(everyone.find("Birthdays in the next 4 days, from Thu 5 Mar 2026"), std::string::npos);
-    EXPECT_NE(everyone.find("Sun  8 Mar            Carl BAKER, born in 1926 (100)\r\n"), std::string::npos)
+    // Carl has died; a reminder is UTF-8 with LF wherever it goes, unless
+    // --encoding pc asks for the PC's bytes.
+    EXPECT_NE(everyone.find("Sun  8 Mar            Carl BAKER, would have been 100\n"), std::string::npos)
         << everyone;
 
     ASSERT_EQ(tree.run({"--within", "1", "--events", "living-marriages"}, marriages).status, batch::exit_status::Done);
     EXPECT_EQ(marriages, "");
     ASSERT_EQ(tree.run({"--within", "7", "--events", "living-marriages"}, marriages).status, batch::exit_status::Done);
+    EXPECT_EQ(marriages,
+              "Wedding anniversaries in the next 7 days, from Thu 5 Mar 2026\n\n"
+              "Tue 10 Mar            Arthur BAKER and Betty COLE, 50 years\n");
+    ASSERT_EQ(tree.run({"--within", "7", "--events", "living-marriages", "--encoding", "pc"}, marriages).status,
+              batch::exit_status::Done);
     EXPECT_EQ(marriages,
               "Wedding anniversaries in the next 7 days, from Thu 5 Mar 2026\r\n\r\n"
               "Tue 10 Mar            Arthur BAKER and Betty COLE, 50 years\r\n");
@@ -505,22 +514,25 @@ TEST(GedcomBatchRuns, NamesAndUidsComeFromTheFile) {
     const auto uids = [&] {
         std::string calendar;
         EXPECT_EQ(tree.run({"--format", "ics"}, calendar).status, batch::exit_status::Done);
+        // Each person's series by its summary; the instances it overrides
+        // share its UID.
         std::map<std::string, std::string> byName;
         for (std::size_t at = calendar.find("UID:"); at != std::string::npos; at = calendar.find("UID:", at + 1)) {
             const std::size_t summary = calendar.find("SUMMARY:", at);
-            byName[calendar.substr(summary, calendar.find("\r\n", summary) - summary)] =
-                calendar.substr(at, calendar.find("\r\n", at) - at);
+            const std::string title = calendar.substr(summary, calendar.find("\r\n", summary) - summary);
+            if (title.find("\\, born ") != std::string::npos)
+                byName[title] = calendar.substr(at, calendar.find("\r\n", at) - at);
         }
         return byName;
     };
     const auto before = uids();
     ASSERT_EQ(before.size(), 3u);
-    EXPECT_TRUE(before.contains("SUMMARY:Birthday: Пётр ШАДРИН (1966)")) << before.begin()->first;
+    EXPECT_TRUE(before.contains("SUMMARY:Пётр ШАДРИН\\, born 1966")) << before.begin()->first;
     // Records added at the top and the rest in another order: other RINs,
     // the same UIDs.
     write("0 @I9@ INDI\n1 NAME Ann /New/\n1 BIRT\n2 DATE 1 JAN 1990\n" + шадрин + red + guðrún);
     auto after = uids();
-    after.erase("SUMMARY:Birthday: Ann NEW (1990)");
+    after.erase("SUMMARY:Ann NEW\\, born 1990");
     EXPECT_EQ(after, before);
 }
 
@@ -560,9 +572,9 @@ TEST(GedcomBatchRuns, DatesAsSureAsTheFileSays) {
 
     std::string calendar;
     ASSERT_EQ(tree.run({"--format", "ics", "--approximate"}, calendar).status, batch::exit_status::Done);
-    for (const char* summary : {"SUMMARY:Birthday: Anna EXACT (1946)\r\n", "SUMMARY:Birthday: Bea ABOUT (about 1956)\r\n",
-                                "SUMMARY:Birthday: Cid BEFORE (before 1966)\r\n",
-                                "SUMMARY:Birthday: Dag BETWEEN (about 1976)\r\n"})
+    for (const char* summary : {"SUMMARY:Anna EXACT\\, born 1946\r\n", "SUMMARY:Bea ABOUT\\, born about 1956\r\n",
+                                "SUMMARY:Cid BEFORE\\, born before 1966\r\n",
+                                "SUMMARY:Dag BETWEEN\\, born about 1976\r\n"})
         EXPECT_NE(calendar.find(summary), std::string::npos) << summary << calendar;
 
     std::string report;

@@ -59,13 +59,13 @@ TEST(KinOfRuns, EachEntryOfAReminderSaysHowItsPeopleAreRelated) {
     ASSERT_EQ(birthdays.result.status, batch::exit_status::Done) << birthdays.result.problem;
     EXPECT_EQ(birthdays.output,
               "Birthdays in the next 366 days, from Thu 5 Mar 2026\n\n"
-              "Thu  5 Mar  today     Tom SMITH (father), born in 1950 (76)\n"
-              "Fri  6 Mar  tomorrow  Ruth BROWN (mother), born in 1951 (75)\n"
-              "Sat  7 Mar            Lea DUBOIS (stepmother), born in 1955 (71)\n"
-              "Sun  8 Mar            Kim SMITH (you), born in 1976 (50)\n"
-              "Mon  9 Mar            Max SMITH (half-brother), born in 1985 (41)\n"
-              "Tue 29 Sep            John SMITH (grandfather), born in 1920 (106)\n"
-              "Tue 12 Jan            Mary JONES (grandmother), born in 1922 (105)\n");
+              "Thu  5 Mar  today     Tom SMITH (father), turns 76\n"
+              "Fri  6 Mar  tomorrow  Ruth BROWN (mother), turns 75\n"
+              "Sat  7 Mar            Lea DUBOIS (stepmother), turns 71\n"
+              "Sun  8 Mar            Kim SMITH (you), turns 50\n"
+              "Mon  9 Mar            Max SMITH (half-brother), turns 41\n"
+              "Tue 29 Sep            John SMITH (grandfather), would have been 106\n"
+              "Tue 12 Jan            Mary JONES (grandmother), turns 105\n");
 
     const KinRun weddings = run(family(), {"--kin-of", "A12", "--within", "366", "--events", "all-marriages",
                                         "--encoding", "utf-8"});
@@ -78,9 +78,9 @@ TEST(KinOfRuns, EachEntryOfAReminderSaysHowItsPeopleAreRelated) {
 
     const KinRun calendar = run(family(), {"--kin-of", "8", "--format", "ics"});
     ASSERT_EQ(calendar.result.status, batch::exit_status::Done) << calendar.result.problem;
-    EXPECT_NE(calendar.output.find("SUMMARY:Birthday: Kim SMITH (half-sister) (1976)\r\n"), std::string::npos)
+    EXPECT_NE(calendar.output.find("SUMMARY:Kim SMITH (half-sister)\\, born 1976\r\n"), std::string::npos)
         << calendar.output;
-    EXPECT_NE(calendar.output.find("SUMMARY:Birthday: Ruth BROWN (stepmother) (1951)\r\n"), std::string::npos);
+    EXPECT_NE(calendar.output.find("SUMMARY:Ruth BROWN (stepmother)\\, born 1951\r\n"), std::string::npos);
 }
 
 // The degree and --no-in-laws bound the people; the forms of the menus

@@ -79,7 +79,7 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
         {{"--index", "A", "B"}, "give one data directory only (\"B\" is one too many)"},
         {{"D", "--events"}, "--events needs a value"},
         {{"--events", "births", "D"},
-         "--events takes one of all-birthdays, living-birthdays, all-marriages, living-marriages, not \"births\""},
+         "--events takes one of all-birthdays, living-birthdays, all-marriages, living-marriages, deaths, not \"births\""},
         {{"--format=html", "D"},
          "--format takes one of plain, comma-quote, calendar, printer, printer-compressed, ics, pdf, not \"html\""},
         {{"--format", "pdf", "D"}, "--format pdf needs --output FILE (or --output - for standard output)"},

@@ -202,7 +202,7 @@ TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromAFixedYear) {
     const std::string lines = checkedLines(text);
     // The title's comma, semicolon and backslash escaped; the surname in
     // capitals by Unicode's rules.
-    EXPECT_NE(lines.find("\nSUMMARY:Birthday: Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr.\\, a\\\\b\\; Señor (1990)\n"),
+    EXPECT_NE(lines.find("\nSUMMARY:Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr.\\, a\\\\b\\; Señor\\, born 1990\n"),
               std::string::npos);
     EXPECT_EQ(lines.substr(0, 16), "BEGIN:VCALENDAR\n");
     EXPECT_EQ(lines.substr(lines.size() - 14), "END:VCALENDAR\n");
@@ -211,21 +211,21 @@ TEST(CalendarIcs, BirthdaysRecurYearlyFromTheirOwnDateOrFromAFixedYear) {
     EXPECT_NE(lines.find("\nNAME:Birthdays - family\nX-WR-CALNAME:Birthdays - family\n"), std::string::npos);
 
     const std::string y = std::string(kYearly), feb = std::string(kLastOfFebruary);
-    const std::string zoe = "Birthday: Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr., a\\b; Señor (1990)";
+    const std::string zoe = "Zoë Léana Åsa-Märta MÜLLER-LÜDICKE Jr., a\\b; Señor, born 1990";
     const std::vector<Event> events = parse(text, "Birthday");
     expectEvents(events,
                  {
                      // No year, and years before 1583: from 1600 on.
-                     {"birth-6-", "16000112", y, "Birthday: No YEAR", {"2027-01-12", "2028-01-12"}},
-                     {"birth-5-", "16000229", feb, "Birthday: Leap OLD (1500)", {"2027-02-28", "2028-02-29"}},
-                     {"birth-2-", "19520229", feb, "Birthday: Mary Ann (JONES) SMITH (1952)",
+                     {"birth-6-", "16000112", y, "Birthday of No YEAR", {"2027-01-12", "2028-01-12"}},
+                     {"birth-5-", "16000229", feb, "Leap OLD, born 1500", {"2027-02-28", "2028-02-29"}},
+                     {"birth-2-", "19520229", feb, "Mary Ann (JONES) SMITH, born 1952",
                       {"2027-02-28", "2028-02-29"}},
                      // 30 February and 31 April: the last day of the month.
-                     {"birth-8-", "19610228", feb, "Birthday: February DAMAGED (1961)", {"2027-02-28", "2028-02-29"}},
+                     {"birth-8-", "19610228", feb, "February DAMAGED, born 1961", {"2027-02-28", "2028-02-29"}},
                      {"birth-3-", "19900305", y, zoe, {"2026-03-05", "2027-03-05"}},
-                     {"birth-7-", "19600430", y, "Birthday: April DAMAGED (1960)", {"2026-04-30", "2027-04-30"}},
-                     {"birth-4-", "16000704", y, "Birthday: Edmund OLD (1500)", {"2026-07-04", "2027-07-04"}},
-                     {"birth-1-", "19500929", y, "Birthday: John SMITH (1950)", {"2026-09-29", "2027-09-29"}},
+                     {"birth-7-", "19600430", y, "April DAMAGED, born 1960", {"2026-04-30", "2027-04-30"}},
+                     {"birth-4-", "16000704", y, "Edmund OLD, born 1500", {"2026-07-04", "2027-07-04"}},
+                     {"birth-1-", "19500929", y, "John SMITH, born 1950", {"2026-09-29", "2027-09-29"}},
                  });
     const std::set<std::string> distinct = [&] {
         std::set<std::string> uids;
@@ -245,9 +245,9 @@ TEST(CalendarIcs, UidsComeFromTheEventAlone) {
     const std::string y = std::string(kYearly);
     const std::vector<Event> marked = parse(calendarOf(marriages(true)), "Anniversary");
     expectEvents(marked, {
-                             {"marriage-1-", "19750614", y, "Anniversary: John SMITH and Mary Ann JONES (1975)",
+                             {"marriage-1-", "19750614", y, "John SMITH and Mary Ann JONES, married 1975",
                               {"2026-06-14", "2027-06-14"}},
-                             {"marriage-2-", "19990614", y, "Anniversary: Tom SMITH and Unknown (1999) (divorced)",
+                             {"marriage-2-", "19990614", y, "Tom SMITH and Unknown, married 1999 (divorced)",
                               {"2026-06-14", "2027-06-14"}},
                          });
     // The options of the run show the events otherwise, under the same UIDs.
@@ -255,7 +255,7 @@ TEST(CalendarIcs, UidsComeFromTheEventAlone) {
     ASSERT_EQ(unmarked.size(), 2u);
     EXPECT_EQ(unmarked[0].uid, marked[0].uid);
     EXPECT_EQ(unmarked[1].uid, marked[1].uid);
-    EXPECT_EQ(unmarked[1].summary, "Anniversary: Tom SMITH and Unknown (1999)");
+    EXPECT_EQ(unmarked[1].summary, "Tom SMITH and Unknown, married 1999");
 
     // Another person added keeps every UID; a name or a date changed gives
     // that event another.
@@ -275,7 +275,7 @@ TEST(CalendarIcs, UidsComeFromTheEventAlone) {
         const std::vector<Event> events = parse(calendarOf(birthdays, other), "Birthday");
         ASSERT_EQ(events.size(), 1u);
         EXPECT_TRUE(events[0].uid.starts_with("birth-1-"));
-        EXPECT_NE(events[0].uid, before.at("Birthday: John SMITH (1950)"));
+        EXPECT_NE(events[0].uid, before.at("John SMITH, born 1950"));
     }
     // Birthdays never share a UID with anniversaries.
     for (const Event& e : marked) EXPECT_TRUE(e.uid.starts_with("marriage-")) << e.uid;
@@ -298,12 +298,12 @@ TEST(CalendarIcs, ANameNumberIsShownAsEachPersonUsesIt) {
     };
     const Case cases[] = {
         {run::kBirthdays, false,
-         {"Birthday: Taylor GRANT (1950)", "Birthday: Grant TAYLOR (1951)", "Birthday: Grant Taylor GRANT (1952)"}},
+         {"Taylor GRANT, born 1950", "Grant TAYLOR, born 1951", "Grant Taylor GRANT, born 1952"}},
         {run::kBirthdays, true,
-         {"Birthday: Taylor GRANT (1950)", "Birthday: Grant (TAYLOR) GRANT (1951)",
-          "Birthday: Grant Taylor GRANT (1952)"}},
+         {"Taylor GRANT, born 1950", "Grant (TAYLOR) GRANT, born 1951",
+          "Grant Taylor GRANT, born 1952"}},
         // Spouses are named by their own surnames.
-        {run::kMarriages, true, {"Anniversary: Taylor GRANT and Grant TAYLOR (1975)"}},
+        {run::kMarriages, true, {"Taylor GRANT and Grant TAYLOR, married 1975"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.summaries.front());

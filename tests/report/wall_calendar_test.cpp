@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -58,12 +59,15 @@ protected:
         if (!popplerInstalled()) GTEST_SKIP() << "poppler-utils is not installed";
     }
 
-    // The calendar the options make, as a file; nothing when the run failed.
+    // The calendar the options make, as a file; nothing when the run
+    // failed. Everyone's birthdays unless the options name the events.
     std::optional<fs::path> calendar(void (*write)(const fs::path&), std::vector<std::string_view> arguments) {
         FakePlatform& fake = fakes_.emplace_back();
         write(fake.driveC() / "PAF" / "DATA");
         const fs::path pdf = fake.driveC() / "calendar.pdf";
         const std::string target = pdf.string();
+        if (std::find(arguments.begin(), arguments.end(), "--events") == arguments.end())
+            arguments.insert(arguments.begin(), {"--events", "all-birthdays"});
         for (std::string_view argument : {"--format", "pdf", "--output"}) arguments.push_back(argument);
         arguments.push_back(target);
         const batch::BatchResult result = runBatch(fake, arguments);

@@ -1,0 +1,29 @@
+#include "report/occasion.hpp"
+
+#include "gather/qualify.hpp"
+#include "paf/records.hpp"
+
+namespace talverine::report {
+
+OccasionKind occasionKind(const run::Run& run) {
+    if (run.context.EventKind == run::kMarriages) return OccasionKind::Wedding;
+    return run.deathDates ? OccasionKind::Death : OccasionKind::Birthday;
+}
+
+bool personLiving(const run::Run& run, const run::EventRecord& event) {
+    if (run.context.LivingOnly != run::kFalse || !run.context.IndivFile) return true;
+    return gather::countsAsLiving(run.context, paf::readIndividualEvent(*run.context.IndivFile, event.number));
+}
+
+std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_view about) {
+    std::string number(about);
+    number += std::to_string(years);
+    switch (kind) {
+        case OccasionKind::Birthday: return (living ? "turns " : "would have been ") + number;
+        case OccasionKind::Wedding: return number + (years == 1 ? " year" : " years");
+        case OccasionKind::Death: return "died " + number + (years == 1 ? " year ago" : " years ago");
+    }
+    return number;
+}
+
+}  // namespace talverine::report

@@ -1,0 +1,28 @@
+#pragma once
+// What the reminder and the calendars say of an event beyond its names:
+// its kind, whether its people count as living, and the words for the
+// years it marks.
+
+#include <string>
+#include <string_view>
+
+#include "run/event_record.hpp"
+#include "run/run.hpp"
+
+namespace talverine::report {
+
+enum class OccasionKind { Birthday, Wedding, Death };
+
+// The kind of the run's events.
+OccasionKind occasionKind(const run::Run& run);
+
+// Whether the person of a birthday counts as living, as a run of the
+// living tests it; every person of such a run does. IndivFile is open.
+bool personLiving(const run::Run& run, const run::EventRecord& event);
+
+// The years an event marks: "turns 80", "would have been 100" for one
+// who has died, "50 years", "died 25 years ago"; `about` ("about ") before
+// the number of a date the file is not sure of.
+std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_view about);
+
+}  // namespace talverine::report
