@@ -242,6 +242,51 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
     EXPECT_EQ(empty.text(), "");
 }
 
+// Birthdays, weddings and days of death in one list by day, each saying
+// what it marks; round numbers only with --milestones.
+TEST(BatchRuns, ARemindersKindsShareOneListAndMilestonesKeepRoundNumbers) {
+    FakePlatform fake;  // today is 5 March 2026
+    PafFixture db;
+    auto ann = db.person("Ann", "Living").female().born(1946, 3, 6);
+    auto bob = db.person("Bob", "Living").male().born(1950, 3, 7);
+    db.person("Cat", "Dead").female().born(1926, 3, 8).died(1999, 3, 9);
+    db.person("Dee", "Dead").female().born(1930, 5, 5).died(2001);
+    db.marriage(bob, ann).on(1976, 3, 10);
+    db.write(fake.driveC() / "PAF" / "DATA");
+    const std::string heading =
+        "Birthdays, wedding anniversaries and death anniversaries in the next 7 days, from Thu 5 Mar 2026\n\n";
+
+    CapturedOutput all;
+    ASSERT_EQ(runBatch(fake, {"--within", "7", "--events", "all-birthdays,living-marriages,deaths"}, all.fd.get()).status,
+              batch::exit_status::Done);
+    EXPECT_EQ(all.text(), heading +
+                              "Fri  6 Mar  tomorrow  Ann LIVING, turns 80\n"
+                              "Sat  7 Mar            Bob LIVING, turns 76\n"
+                              "Sun  8 Mar            Cat DEAD, would have been 100\n"
+                              "Mon  9 Mar            Cat DEAD, died 27 years ago\n"
+                              "Tue 10 Mar            Bob LIVING and Ann LIVING, 50 years\n");
+
+    CapturedOutput round;
+    ASSERT_EQ(runBatch(fake, {"--within", "7", "--events", "all-birthdays,living-marriages,deaths", "--milestones"},
+                       round.fd.get())
+                  .status,
+              batch::exit_status::Done);
+    EXPECT_EQ(round.text(), heading +
+                                "Fri  6 Mar  tomorrow  Ann LIVING, turns 80\n"
+                                "Sun  8 Mar            Cat DEAD, would have been 100\n"
+                                "Tue 10 Mar            Bob LIVING and Ann LIVING, 50 years\n");
+
+    // The other forms list the days of death as they list birthdays, of
+    // everyone whose day of death has its month and day.
+    CapturedOutput deaths;
+    ASSERT_EQ(runBatch(fake, {"--events", "deaths", "--encoding", "utf-8"}, deaths.fd.get()).status,
+              batch::exit_status::Done);
+    EXPECT_NE(deaths.text().find("Deaths"), std::string::npos) << deaths.text();
+    EXPECT_NE(deaths.text().find(" 9 Mar 1999     3 Cat DEAD"), std::string::npos) << deaths.text();
+    EXPECT_EQ(deaths.text().find("Dee"), std::string::npos) << deaths.text();
+    EXPECT_EQ(deaths.text().find("Ann"), std::string::npos) << deaths.text();
+}
+
 // A PAF database says how sure a date is by its modifier: a reminder
 // leaves out a birth before or after a day, and marks one about it.
 TEST(BatchRuns, ARemindersDatesAreAsSureAsTheirModifiers) {

@@ -114,12 +114,54 @@ TEST(BatchCommandLine, ProblemsAreNamedInOneLine) {
          "--encoding utf-8 is not for the printer, which takes the PC character set"},
         {{"--before", "1900", "--after", "1950", "D"},
          "--before 1900 is earlier than --after 1950, so no event could be listed"},
+        {{"--events", "all-birthdays,living-birthdays", "--within", "7", "D"},
+         "--events names one kind of event twice (\"all-birthdays,living-birthdays\")"},
+        {{"--events", "deaths,", "--within", "7", "D"},
+         "--events takes one of all-birthdays, living-birthdays, all-marriages, living-marriages, deaths, not \"\""},
+        {{"--events", "deaths,all-marriages", "D"},
+         "several kinds of --events are for a reminder (--within), --format ics and --format pdf; the other forms "
+         "list one kind a run"},
+        {{"--years", "3", "D"}, "--years is for --format ics"},
+        {{"--format", "ics", "--years", "0", "D"}, "--years wants a number of years from 1 to 100, not \"0\""},
+        {{"--format", "ics", "--alarm", "367", "D"}, "--alarm wants a number of days from 0 to 366, not \"367\""},
+        {{"--within", "7", "--alarm", "1", "D"}, "--alarm is for --format ics"},
+        {{"--milestones", "D"}, "--milestones is for a reminder (--within), --format ics and --format pdf"},
+        {{"--within", "7", "--milestones", "50,,80", "D"},
+         "--milestones wants numbers from 1 to 999 separated by commas, not \"\""},
+        {{"--within", "7", "--milestones=50,", "D"},
+         "--milestones wants numbers from 1 to 999 separated by commas, not \"50,\""},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parse(c.arguments);
         EXPECT_FALSE(parsed.options) << c.problem;
         EXPECT_EQ(parsed.problem, c.problem);
     }
+}
+
+// Several kinds in the order given; --milestones takes the next argument
+// only when it is its list.
+TEST(BatchCommandLine, EventKindsAndMilestones) {
+    const ParsedOptions several =
+        parse({"--format", "ics", "--events", "deaths,living-marriages,all-birthdays", "--milestones", "D"});
+    ASSERT_TRUE(several.options) << several.problem;
+    EXPECT_EQ(several.options->chosenEvents(),
+              (std::vector<EventKindChoice>{{run::kBirthdays, false, true},
+                                            {run::kMarriages, true, false},
+                                            {run::kBirthdays, false, false}}));
+    ASSERT_TRUE(several.options->milestones);
+    EXPECT_TRUE(several.options->milestones->numbers.empty());
+    EXPECT_EQ(several.options->dataDirectory, "D");
+
+    const ParsedOptions listed = parse({"--within", "30", "--milestones", "50,80,100", "D"});
+    ASSERT_TRUE(listed.options) << listed.problem;
+    EXPECT_EQ(listed.options->milestones->numbers, (std::vector<int>{50, 80, 100}));
+
+    // The usual round numbers of each kind.
+    const report::Milestones usual;
+    for (const int age : {1, 10, 18, 21, 25, 50, 75, 85, 95, 100, 101, 117}) EXPECT_TRUE(usual.keeps(age, false)) << age;
+    for (const int age : {2, 17, 19, 26, 45, 99}) EXPECT_FALSE(usual.keeps(age, false)) << age;
+    for (const int years : {1, 5, 10, 25, 40, 50, 60, 65, 75}) EXPECT_TRUE(usual.keeps(years, true)) << years;
+    for (const int years : {2, 15, 35, 45, 80, 100}) EXPECT_FALSE(usual.keeps(years, true)) << years;
 }
 
 TEST(BatchCommandLine, AReminderListsTheLivingUnlessTheEventsSayOtherwise) {
@@ -132,6 +174,9 @@ TEST(BatchCommandLine, AReminderListsTheLivingUnlessTheEventsSayOtherwise) {
         {{"--within", "7", "--events", "all-birthdays", "D"}, run::kFalse},
         {{"--events", "all-birthdays", "--within", "7", "D"}, run::kFalse},
         {{"--events", "living-birthdays", "D"}, run::kTrue},
+        // So does the wall calendar.
+        {{"--format", "pdf", "--output", "c.pdf", "D"}, run::kTrue},
+        {{"--format", "pdf", "--output", "c.pdf", "--events", "all-birthdays", "D"}, run::kFalse},
     };
     for (const auto& c : cases) {
         const ParsedOptions parsed = parse(c.arguments);
