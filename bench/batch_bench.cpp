@@ -98,7 +98,7 @@ double peakMegabytes() {
 }
 
 void BM_WallCalendarCrowded(benchmark::State& state) {
-    measure(state, [](WholeDatabase& db) { batchRun(db, {"--format", "pdf", "--year", "2027"}); });
+    measure(state, [](WholeDatabase& db) { batchRun(db, {"--format", "pdf", "--year", "2027", "--events", "all-birthdays"}); });
     state.counters["peak_MiB"] = peakMegabytes();
 }
 BENCHMARK(BM_WallCalendarCrowded)->Unit(benchmark::kMillisecond);
