@@ -75,6 +75,32 @@ protected:
     std::deque<FakePlatform> fakes_;  // each calendar on a platform of its own
 };
 
+// The text of a page with its line breaks and runs of blanks as one blank:
+// an event that wraps onto a second line reads as one.
+std::string pageText(const fs::path& pdf, int page) {
+    std::string text;
+    for (const char c : pdfPageText(pdf, page)) {
+        const bool blank = c == ' ' || c == '\n';
+        if (blank && (text.empty() || text.back() == ' ')) continue;
+        text += blank ? ' ' : c;
+    }
+    return text;
+}
+
+int pageCount(const fs::path& pdf);
+
+// The text of a month's page and of the pages that continue its list.
+std::string monthText(const fs::path& pdf, int page) {
+    std::string text = pageText(pdf, page);
+    const std::string title = text.substr(0, text.find(" 2027") + 5);
+    for (int next = page + 1; next <= pageCount(pdf); ++next) {
+        const std::string more = pageText(pdf, next);
+        if (more.rfind(title + ", continued", 0) != 0) break;
+        text += more;
+    }
+    return text;
+}
+
 int pageCount(const fs::path& pdf) {
     const std::string info = pdfInfo(pdf);
     const auto at = info.find("Pages:");
@@ -101,24 +127,24 @@ TEST_F(WallCalendarTest, HasEveryMonthAndEachEventOnItsDayWithItsAge) {
     const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "2030"});
     ASSERT_TRUE(pdf);
     ASSERT_EQ(pageCount(*pdf), 13);
-    const std::string title = pdfPageText(*pdf, 1);
+    const std::string title = pageText(*pdf, 1);
     EXPECT_NE(title.find("2027"), std::string::npos) << title;
     EXPECT_NE(title.find("All birthdays"), std::string::npos) << title;
     EXPECT_NE(title.find("C:\\PAF\\DATA"), std::string::npos) << title;
     for (int month = 1; month <= 12; ++month)
-        EXPECT_NE(pdfPageText(*pdf, month + 1).find(kMonths[month - 1] + " 2027"), std::string::npos) << month;
+        EXPECT_NE(pageText(*pdf, month + 1).find(kMonths[month - 1] + " 2027"), std::string::npos) << month;
 
-    EXPECT_NE(pdfPageText(*pdf, 4).find("Anna SMITH 80"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 4).find("Anna SMITH 80"), std::string::npos);
     EXPECT_TRUE(inCellOf(*pdf, 4, 14, "Anna"));
     // 29 February stands on the 28th in a common year.
-    EXPECT_NE(pdfPageText(*pdf, 3).find("L\u00E9a DUBOIS 72"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 3).find("L\u00E9a DUBOIS 72"), std::string::npos);
     EXPECT_TRUE(inCellOf(*pdf, 3, 28, "L\u00E9a"));
-    EXPECT_NE(pdfPageText(*pdf, 8).find("Noah YOUNG (born)"), std::string::npos);
-    for (int page = 1; page <= 13; ++page) EXPECT_EQ(pdfPageText(*pdf, page).find("LATER"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 8).find("Noah YOUNG (born)"), std::string::npos);
+    for (int page = 1; page <= 13; ++page) EXPECT_EQ(pageText(*pdf, page).find("LATER"), std::string::npos);
 
     const auto leap = calendar(writeFamily, {"--year", "2028"});
     ASSERT_TRUE(leap);
-    EXPECT_NE(pdfPageText(*leap, 3).find("L\u00E9a DUBOIS 73"), std::string::npos);
+    EXPECT_NE(pageText(*leap, 3).find("L\u00E9a DUBOIS 73"), std::string::npos);
     EXPECT_TRUE(inCellOf(*leap, 3, 29, "L\u00E9a"));
 }
 
@@ -137,7 +163,7 @@ TEST_F(WallCalendarTest, NamesAreDrawnInTheirOwnLettersWhereAFontHasThem) {
     const batch::BatchResult result =
         runBatch(fake, {"--format", "pdf", "--year", "2027", "--output", pdf.string()}, -1, "C:\\tree.ged");
     ASSERT_EQ(result.status, batch::exit_status::Done) << result.problem;
-    const std::string march = pdfPageText(pdf, 4);
+    const std::string march = pageText(pdf, 4);
     EXPECT_NE(march.find("KRISTJÁNSDÓTTIR 80"), std::string::npos) << march;
     EXPECT_NE(march.find("Пётр ШАДРИН about 77"), std::string::npos) << march;
     EXPECT_NE(march.find("Anna ODE 67"), std::string::npos) << march;
@@ -149,20 +175,22 @@ TEST_F(WallCalendarTest, IsMadeWithoutEventsWhenNoneQualifies) {
     const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "1900"});
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pageCount(*pdf), 13);
-    EXPECT_EQ(pdfPageText(*pdf, 4).find("SMITH"), std::string::npos);
+    EXPECT_EQ(pageText(*pdf, 4).find("SMITH"), std::string::npos);
 }
 
 TEST_F(WallCalendarTest, MarriagesShowTheYearsMarriedAndTheDivorceMark) {
     const auto pdf = calendar(writeFamily, {"--events", "all-marriages", "--divorce-marks", "--year", "2024"});
     ASSERT_TRUE(pdf);
-    EXPECT_NE(pdfPageText(*pdf, 1).find("All marriages"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 1).find("All marriages"), std::string::npos);
     // The couple's names are shortened as the report shortens them, to what
     // the cell holds; the mark stands before them, the years after.
-    const std::string june = pdfPageText(*pdf, 7);
-    const auto years = june.find(" BROWN 50\n");
+    const std::string june = pageText(*pdf, 7);
+    const auto years = june.find(" BROWN 50 ");
     ASSERT_NE(years, std::string::npos) << june;
-    const std::string couple = june.substr(june.rfind('\n', years) + 1, years - june.rfind('\n', years) - 1);
-    EXPECT_EQ(couple.front(), '*') << couple;
+    const auto mark = june.rfind('*', years);
+    ASSERT_NE(mark, std::string::npos) << june;
+    const std::string couple = june.substr(mark, years - mark);
+    EXPECT_EQ(couple.find(" 14 "), std::string::npos) << couple;  // after the day's number
     EXPECT_NE(couple.find(" SMITH and "), std::string::npos) << couple;
 }
 
@@ -188,7 +216,7 @@ TEST_F(WallCalendarTest, AreOnThePaperOfPapersizeInLandscape) {
 TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     const auto pdf = calendar(writeCrowd, {"--year", "2027"});
     ASSERT_TRUE(pdf);
-    const std::string may = pdfPageText(*pdf, 6);
+    const std::string may = monthText(*pdf, 6);
     const auto more = may.find(" more");
     ASSERT_NE(more, std::string::npos) << may;
     const auto plus = may.rfind('+', more);
@@ -196,10 +224,10 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     const int listed = std::atoi(may.c_str() + plus + 1);
     EXPECT_GT(listed, 0);
     EXPECT_NE(may.find("More events of May 2027"), std::string::npos);
-    // Every guest is on the page, in the cell or in the list.
+    // Every guest is on May's pages, in the cell or in the list.
     for (int i = 1; i <= 60; ++i)
         EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + std::to_string(127 - i)), std::string::npos) << i;
-    EXPECT_EQ(pageCount(*pdf), 13);
+    EXPECT_NE(pageText(*pdf, pageCount(*pdf)).find("December 2027"), std::string::npos);
 }
 
 // With --kin-of each event says how its person is related: in the cell
@@ -207,13 +235,13 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
 TEST_F(WallCalendarTest, TheKinOfOnePersonSayHowTheyAreRelated) {
     const auto family = calendar(writeFamily, {"--year", "2027", "--kin-of", "5"});
     ASSERT_TRUE(family);
-    EXPECT_NE(pdfPageText(*family, 4).find("Tom SMITH (you) 77"), std::string::npos) << pdfPageText(*family, 4);
-    EXPECT_NE(pdfPageText(*family, 9).find("Ruth BROWN (wife) 76"), std::string::npos) << pdfPageText(*family, 9);
-    EXPECT_EQ(pdfPageText(*family, 4).find("Anna"), std::string::npos);
+    EXPECT_NE(pageText(*family, 4).find("Tom SMITH (you) 77"), std::string::npos) << pageText(*family, 4);
+    EXPECT_NE(pageText(*family, 9).find("Ruth BROWN (wife) 76"), std::string::npos) << pageText(*family, 9);
+    EXPECT_EQ(pageText(*family, 4).find("Anna"), std::string::npos);
 
     const auto crowd = calendar(writeCrowdedFamily, {"--year", "2027", "--kin-of", "1"});
     ASSERT_TRUE(crowd);
-    const std::string may = pdfPageText(*crowd, 6);
+    const std::string may = monthText(*crowd, 6);
     const auto list = may.find("More events of May 2027");
     ASSERT_NE(list, std::string::npos) << may;
     EXPECT_NE(may.find("Guest60 CROWD (child) 67", list), std::string::npos) << may;
