@@ -73,7 +73,7 @@ std::size_t charactersIn(std::string_view utf8) {
 // years after them.
 struct EntryLines {
     std::string first;   // with the sign
-    std::string second;  // with kContinued before it; empty on one line
+    std::string second;  // with kContinued before it, or only that; empty on one line
     std::size_t lines() const { return second.empty() ? 1 : 2; }
 };
 
@@ -193,6 +193,8 @@ private:
                 return EntryLines{std::move(first), std::move(second)};
             }
         }
+        // Else the years alone on the second.
+        if (width(first, size) <= room) return EntryLines{std::move(first), std::string(kContinued)};
         return std::nullopt;
     }
 

@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_harness.hpp"
 #include "platform/descriptor.hpp"
+#include "platform/paper.hpp"
+#include "report/calendar_pages.hpp"
+#include "support/built_print_module.hpp"
 #include "support/paf_fixture.hpp"
 #include "support/pdf_reading.hpp"
 
@@ -274,6 +278,130 @@ TEST_F(WallCalendarTest, AMonthPageDrawsItsGrid) {
     }
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(columns, 8);
+}
+
+// The height of the line box of the word's letters: 1.164 times the size
+// of DejaVu Sans.
+double sizeOf(const PdfWord& word) { return (word.bottom - word.top) / 1.164; }
+
+const PdfWord* wordOn(const std::vector<PdfWord>& words, const std::string& text) {
+    for (const PdfWord& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+// A calendar of the given events drawn by the built print module, as a file.
+std::optional<fs::path> drawn(const report::CalendarYear& year, const fs::path& file) {
+    const platform::PrintModule* module = builtPrintModule().module();
+    if (!module) return std::nullopt;
+    const auto pdf = report::wallCalendarPdf(year, platform::Paper{"a4", 595.276, 841.89}, *module);
+    if (!pdf) return std::nullopt;
+    std::ofstream(file, std::ios::binary) << *pdf;
+    return file;
+}
+
+report::CalendarEvent event(report::EventMark mark, std::vector<std::string> names, std::string years) {
+    report::CalendarEvent e;
+    e.mark = mark;
+    e.names = std::move(names);
+    e.years = std::move(years);
+    return e;
+}
+
+TEST_F(WallCalendarTest, AQuietCellSetsItsNamesLargeAndTheirNumberInBold) {
+    const auto pdf = calendar(writeFamily, {"--year", "2027"});
+    ASSERT_TRUE(pdf);
+    // March: Anna on the 14th and Tom on the 5th, alone in their cells.
+    const std::vector<PdfWord> march = pdfWords(*pdf, 4);
+    for (const std::string name : {"Anna", "SMITH", "80", "Tom", "77"}) {
+        const PdfWord* word = wordOn(march, name);
+        ASSERT_TRUE(word) << name;
+        EXPECT_GE(sizeOf(*word), 9 - 0.1) << name;
+        EXPECT_LE(sizeOf(*word), 12 + 0.1) << name;
+    }
+    const std::string fonts = commandOutput("pdffonts " + shellQuoted(*pdf) + " 2>/dev/null").value_or("");
+    EXPECT_NE(fonts.find("DejaVuSans-Bold"), std::string::npos) << fonts;
+    // The title page says what the number is.
+    EXPECT_NE(pageText(*pdf, 1).find("with the age turned in 2027"), std::string::npos) << pageText(*pdf, 1);
+    EXPECT_NE(pageText(*pdf, 1).find("the number in bold"), std::string::npos) << pageText(*pdf, 1);
+}
+
+TEST_F(WallCalendarTest, FiveEventsOfADayAreNoSmallerThanNinePointsAndALongOneWrapsWhole) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "All birthdays";
+    auto& day = year.days[2][9];  // 10 March
+    day.push_back(event(report::EventMark::Birthday,
+                        {"Frederick Alexander BARTHOLOMEW", "F A BARTHOLOMEW", "BARTHOLOMEW"}, "77"));
+    for (const std::string name : {"Anna", "Bert", "Cora", "Dirk"})
+        day.push_back(event(report::EventMark::Birthday, {name + " SMITH", "SMITH"}, "40"));
+    const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-five.pdf");
+    ASSERT_TRUE(pdf);
+    const std::vector<PdfWord> march = pdfWords(*pdf, 4);
+    for (const std::string name : {"Frederick", "Alexander", "BARTHOLOMEW", "Anna", "Dirk", "77"}) {
+        const PdfWord* word = wordOn(march, name);
+        ASSERT_TRUE(word) << name;
+        EXPECT_GE(sizeOf(*word), 9 - 0.1) << name;
+    }
+    // The long names go on across a second line, the years after them.
+    EXPECT_GT(wordOn(march, "BARTHOLOMEW")->top, wordOn(march, "Frederick")->top + 5);
+    EXPECT_NE(pageText(*pdf, 4).find("Frederick Alexander BARTHOLOMEW 77"), std::string::npos)
+        << pageText(*pdf, 4);
+    EXPECT_EQ(pageText(*pdf, 4).find(" more"), std::string::npos);
+    fs::remove(*pdf);
+}
+
+TEST_F(WallCalendarTest, ACrowdedWeddingDayKeepsBothPeopleAndTheirYears) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "All marriages";
+    auto& day = year.days[5][11];  // 12 June
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        day.push_back(event(report::EventMark::Wedding,
+                            {"Bartholomew" + n + " Frederick ASHCOMBE and Wilhelmina" + n + " Rosalind PEMBERTON",
+                             "B" + n + " F ASHCOMBE and W" + n + " R PEMBERTON"},
+                            std::to_string(i + 10)));
+    }
+    const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-weddings.pdf");
+    ASSERT_TRUE(pdf);
+    const std::string june = monthText(*pdf, 7);
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        const auto husband = june.find("B" + n + " ");
+        ASSERT_NE(husband, std::string::npos) << i << june;
+        const auto wife = june.find(" and W" + n + " ", husband);
+        ASSERT_NE(wife, std::string::npos) << i;
+        EXPECT_NE(june.find("PEMBERTON " + std::to_string(i + 10) + " ", wife), std::string::npos) << i;
+    }
+    EXPECT_NE(june.find(" more"), std::string::npos);
+    EXPECT_EQ(june.find("\u2026"), std::string::npos);  // nothing cut
+    fs::remove(*pdf);
+}
+
+TEST_F(WallCalendarTest, EachEventShowsTheSignOfItsKindOnlyWhereTheKindsAreMixed) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "Birthdays, marriages and deaths";
+    // Each in a week of its own, so that the page's text reads them apart.
+    year.days[3][0].push_back(event(report::EventMark::Birthday, {"Anna SMITH"}, "80"));
+    year.days[3][7].push_back(event(report::EventMark::Wedding, {"Tom SMITH and Ruth BROWN"}, "50"));
+    year.days[3][14].push_back(event(report::EventMark::Death, {"John SMITH"}, "20"));
+    for (const bool mixed : {false, true}) {
+        year.mixedKinds = mixed;
+        const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-signs.pdf");
+        ASSERT_TRUE(pdf);
+        const std::string april = pageText(*pdf, 5);
+        const std::string title = pageText(*pdf, 1);
+        for (const std::string sign : {"\u26AD", "\u271D"}) {
+            EXPECT_EQ(april.find(sign) != std::string::npos, mixed) << april;
+            EXPECT_EQ(title.find(sign) != std::string::npos, mixed) << title;
+        }
+        EXPECT_EQ(april.find("\u26AD Tom SMITH and Ruth BROWN 50") != std::string::npos, mixed) << april;
+        EXPECT_EQ(april.find("\u271D John SMITH 20") != std::string::npos, mixed) << april;
+        EXPECT_NE(april.find("Anna SMITH 80"), std::string::npos) << april;
+        fs::remove(*pdf);
+    }
 }
 
 TEST_F(WallCalendarTest, GoesToStandardOutputOrNowhereWhenItCannotBeWritten) {
