@@ -3,7 +3,9 @@
 // (1/72 inch) from the top left corner of the page. The print module draws
 // it with cairo and Pango (cairo_pdf_document.hpp).
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ struct FontStyle {
     std::string family;
     double size = 10;  // points
     bool bold = false;
+};
+
+// Bytes `from` to `to` of a text, set in bold.
+struct BoldSpan {
+    std::size_t from = 0;
+    std::size_t to = 0;
 };
 
 class PdfDocument {
@@ -31,8 +39,10 @@ public:
     virtual void text(double x, double y, std::string_view utf8, const FontStyle& font,
                       std::optional<double> maxWidth = std::nullopt) = 0;
     // Lines of UTF-8 text separated by line feeds, one under the other from
-    // y, each cut with an ellipsis at maxWidth: one layout for them all.
-    virtual void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) = 0;
+    // y, each cut with an ellipsis at maxWidth, the spans in bold: one
+    // layout for them all.
+    virtual void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth,
+                           std::span<const BoldSpan> bold = {}) = 0;
     // The width of the text and the height of its line box.
     virtual double textWidth(std::string_view utf8, const FontStyle& font) = 0;
     // Whether some installed font has a glyph for every character of the

@@ -64,7 +64,12 @@ CairoPdfDocument::CairoPdfDocument(double width, double height, std::string_view
     const std::unique_ptr<cairo_font_options_t, OptionsRelease> options(cairo_font_options_create());
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(pango_layout_get_context(s.layout.get()), options.get());
+    PangoContext* context = pango_layout_get_context(s.layout.get());
+    pango_cairo_context_set_font_options(context, options.get());
+    // Glyphs at their own advances, not rounded to whole points: even
+    // spacing at small sizes, and a page that says each line's glyphs
+    // once instead of each glyph's place.
+    pango_context_set_round_glyph_positions(context, FALSE);
     pango_layout_context_changed(s.layout.get());
 }
 
@@ -108,15 +113,28 @@ void CairoPdfDocument::text(double x, double y, std::string_view utf8, const Fon
 }
 
 void CairoPdfDocument::textLines(double x, double y, std::string_view lines, const FontStyle& font,
-                                 double maxWidth) {
+                                 double maxWidth, std::span<const BoldSpan> bold) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, lines.data(), static_cast<int>(lines.size()));
     pango_layout_set_width(layout, pangoUnits(maxWidth));
     // Each paragraph, a line of its own, is cut to one line.
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    if (!bold.empty()) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        for (const BoldSpan& span : bold) {
+            PangoAttribute* weight = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+            weight->start_index = static_cast<guint>(span.from);
+            weight->end_index = static_cast<guint>(span.to);
+            pango_attr_list_insert(attributes, weight);
+        }
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     cairo_move_to(state_->context.get(), x, y);
     pango_cairo_show_layout(state_->context.get(), layout);
+    // The layout serves every other text after this one.
+    if (!bold.empty()) pango_layout_set_attributes(layout, nullptr);
 }
 
 double CairoPdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {

@@ -24,7 +24,8 @@ public:
     void setPlacement(double x, double y, double scale) override;
     void text(double x, double y, std::string_view utf8, const FontStyle& font,
               std::optional<double> maxWidth = std::nullopt) override;
-    void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth) override;
+    void textLines(double x, double y, std::string_view lines, const FontStyle& font, double maxWidth,
+                   std::span<const BoldSpan> bold = {}) override;
     double textWidth(std::string_view utf8, const FontStyle& font) override;
     bool canDraw(std::string_view utf8, const FontStyle& font) override;
     double lineHeight(const FontStyle& font) override;

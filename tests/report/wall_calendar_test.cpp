@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_harness.hpp"
 #include "platform/descriptor.hpp"
+#include "platform/paper.hpp"
+#include "report/calendar_pages.hpp"
+#include "support/built_print_module.hpp"
 #include "support/paf_fixture.hpp"
 #include "support/pdf_reading.hpp"
 
@@ -79,6 +83,32 @@ protected:
     std::deque<FakePlatform> fakes_;  // each calendar on a platform of its own
 };
 
+// The text of a page with its line breaks and runs of blanks as one blank:
+// an event that wraps onto a second line reads as one.
+std::string pageText(const fs::path& pdf, int page) {
+    std::string text;
+    for (const char c : pdfPageText(pdf, page)) {
+        const bool blank = c == ' ' || c == '\n';
+        if (blank && (text.empty() || text.back() == ' ')) continue;
+        text += blank ? ' ' : c;
+    }
+    return text;
+}
+
+int pageCount(const fs::path& pdf);
+
+// The text of a month's page and of the pages that continue its list.
+std::string monthText(const fs::path& pdf, int page) {
+    std::string text = pageText(pdf, page);
+    const std::string title = text.substr(0, text.find(" 2027") + 5);
+    for (int next = page + 1; next <= pageCount(pdf); ++next) {
+        const std::string more = pageText(pdf, next);
+        if (more.rfind(title + ", continued", 0) != 0) break;
+        text += more;
+    }
+    return text;
+}
+
 int pageCount(const fs::path& pdf) {
     const std::string info = pdfInfo(pdf);
     const auto at = info.find("Pages:");
@@ -105,24 +135,24 @@ TEST_F(WallCalendarTest, HasEveryMonthAndEachEventOnItsDayWithItsAge) {
     const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "2030"});
     ASSERT_TRUE(pdf);
     ASSERT_EQ(pageCount(*pdf), 13);
-    const std::string title = pdfPageText(*pdf, 1);
+    const std::string title = pageText(*pdf, 1);
     EXPECT_NE(title.find("2027"), std::string::npos) << title;
     EXPECT_NE(title.find("All birthdays"), std::string::npos) << title;
     EXPECT_NE(title.find("C:\\PAF\\DATA"), std::string::npos) << title;
     for (int month = 1; month <= 12; ++month)
-        EXPECT_NE(pdfPageText(*pdf, month + 1).find(kMonths[month - 1] + " 2027"), std::string::npos) << month;
+        EXPECT_NE(pageText(*pdf, month + 1).find(kMonths[month - 1] + " 2027"), std::string::npos) << month;
 
-    EXPECT_NE(pdfPageText(*pdf, 4).find("Anna SMITH 80"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 4).find("Anna SMITH 80"), std::string::npos);
     EXPECT_TRUE(inCellOf(*pdf, 4, 14, "Anna"));
     // 29 February stands on the 28th in a common year.
-    EXPECT_NE(pdfPageText(*pdf, 3).find("L\u00E9a DUBOIS 72"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 3).find("L\u00E9a DUBOIS 72"), std::string::npos);
     EXPECT_TRUE(inCellOf(*pdf, 3, 28, "L\u00E9a"));
-    EXPECT_NE(pdfPageText(*pdf, 8).find("Noah YOUNG (born)"), std::string::npos);
-    for (int page = 1; page <= 13; ++page) EXPECT_EQ(pdfPageText(*pdf, page).find("LATER"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 8).find("Noah YOUNG (born)"), std::string::npos);
+    for (int page = 1; page <= 13; ++page) EXPECT_EQ(pageText(*pdf, page).find("LATER"), std::string::npos);
 
     const auto leap = calendar(writeFamily, {"--year", "2028"});
     ASSERT_TRUE(leap);
-    EXPECT_NE(pdfPageText(*leap, 3).find("L\u00E9a DUBOIS 73"), std::string::npos);
+    EXPECT_NE(pageText(*leap, 3).find("L\u00E9a DUBOIS 73"), std::string::npos);
     EXPECT_TRUE(inCellOf(*leap, 3, 29, "L\u00E9a"));
 }
 
@@ -141,7 +171,7 @@ TEST_F(WallCalendarTest, NamesAreDrawnInTheirOwnLettersWhereAFontHasThem) {
     const batch::BatchResult result =
         runBatch(fake, {"--format", "pdf", "--year", "2027", "--output", pdf.string()}, -1, "C:\\tree.ged");
     ASSERT_EQ(result.status, batch::exit_status::Done) << result.problem;
-    const std::string march = pdfPageText(pdf, 4);
+    const std::string march = pageText(pdf, 4);
     EXPECT_NE(march.find("KRISTJÁNSDÓTTIR 80"), std::string::npos) << march;
     EXPECT_NE(march.find("Пётр ШАДРИН about 77"), std::string::npos) << march;
     EXPECT_NE(march.find("Anna ODE 67"), std::string::npos) << march;
@@ -153,20 +183,22 @@ TEST_F(WallCalendarTest, IsMadeWithoutEventsWhenNoneQualifies) {
     const auto pdf = calendar(writeFamily, {"--year", "2027", "--before", "1900"});
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pageCount(*pdf), 13);
-    EXPECT_EQ(pdfPageText(*pdf, 4).find("SMITH"), std::string::npos);
+    EXPECT_EQ(pageText(*pdf, 4).find("SMITH"), std::string::npos);
 }
 
 TEST_F(WallCalendarTest, MarriagesShowTheYearsMarriedAndTheDivorceMark) {
     const auto pdf = calendar(writeFamily, {"--events", "all-marriages", "--divorce-marks", "--year", "2024"});
     ASSERT_TRUE(pdf);
-    EXPECT_NE(pdfPageText(*pdf, 1).find("All marriages"), std::string::npos);
+    EXPECT_NE(pageText(*pdf, 1).find("All marriages"), std::string::npos);
     // The couple's names are shortened as the report shortens them, to what
     // the cell holds; the mark stands before them, the years after.
-    const std::string june = pdfPageText(*pdf, 7);
-    const auto years = june.find(" BROWN 50\n");
+    const std::string june = pageText(*pdf, 7);
+    const auto years = june.find(" BROWN 50 ");
     ASSERT_NE(years, std::string::npos) << june;
-    const std::string couple = june.substr(june.rfind('\n', years) + 1, years - june.rfind('\n', years) - 1);
-    EXPECT_EQ(couple.front(), '*') << couple;
+    const auto mark = june.rfind('*', years);
+    ASSERT_NE(mark, std::string::npos) << june;
+    const std::string couple = june.substr(mark, years - mark);
+    EXPECT_EQ(couple.find(" 14 "), std::string::npos) << couple;  // after the day's number
     EXPECT_NE(couple.find(" SMITH and "), std::string::npos) << couple;
 }
 
@@ -192,7 +224,7 @@ TEST_F(WallCalendarTest, AreOnThePaperOfPapersizeInLandscape) {
 TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     const auto pdf = calendar(writeCrowd, {"--year", "2027"});
     ASSERT_TRUE(pdf);
-    const std::string may = pdfPageText(*pdf, 6);
+    const std::string may = monthText(*pdf, 6);
     const auto more = may.find(" more");
     ASSERT_NE(more, std::string::npos) << may;
     const auto plus = may.rfind('+', more);
@@ -200,10 +232,10 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     const int listed = std::atoi(may.c_str() + plus + 1);
     EXPECT_GT(listed, 0);
     EXPECT_NE(may.find("More events of May 2027"), std::string::npos);
-    // Every guest is on the page, in the cell or in the list.
+    // Every guest is on May's pages, in the cell or in the list.
     for (int i = 1; i <= 60; ++i)
         EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + std::to_string(127 - i)), std::string::npos) << i;
-    EXPECT_EQ(pageCount(*pdf), 13);
+    EXPECT_NE(pageText(*pdf, pageCount(*pdf)).find("December 2027"), std::string::npos);
 }
 
 // With --kin-of each event says how its person is related: in the cell
@@ -211,13 +243,13 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
 TEST_F(WallCalendarTest, TheKinOfOnePersonSayHowTheyAreRelated) {
     const auto family = calendar(writeFamily, {"--year", "2027", "--kin-of", "5"});
     ASSERT_TRUE(family);
-    EXPECT_NE(pdfPageText(*family, 4).find("Tom SMITH (you) 77"), std::string::npos) << pdfPageText(*family, 4);
-    EXPECT_NE(pdfPageText(*family, 9).find("Ruth BROWN (wife) 76"), std::string::npos) << pdfPageText(*family, 9);
-    EXPECT_EQ(pdfPageText(*family, 4).find("Anna"), std::string::npos);
+    EXPECT_NE(pageText(*family, 4).find("Tom SMITH (you) 77"), std::string::npos) << pageText(*family, 4);
+    EXPECT_NE(pageText(*family, 9).find("Ruth BROWN (wife) 76"), std::string::npos) << pageText(*family, 9);
+    EXPECT_EQ(pageText(*family, 4).find("Anna"), std::string::npos);
 
     const auto crowd = calendar(writeCrowdedFamily, {"--year", "2027", "--kin-of", "1"});
     ASSERT_TRUE(crowd);
-    const std::string may = pdfPageText(*crowd, 6);
+    const std::string may = monthText(*crowd, 6);
     const auto list = may.find("More events of May 2027");
     ASSERT_NE(list, std::string::npos) << may;
     EXPECT_NE(may.find("Guest60 CROWD (child) 67", list), std::string::npos) << may;
@@ -250,6 +282,130 @@ TEST_F(WallCalendarTest, AMonthPageDrawsItsGrid) {
     }
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(columns, 8);
+}
+
+// The height of the line box of the word's letters: 1.164 times the size
+// of DejaVu Sans.
+double sizeOf(const PdfWord& word) { return (word.bottom - word.top) / 1.164; }
+
+const PdfWord* wordOn(const std::vector<PdfWord>& words, const std::string& text) {
+    for (const PdfWord& w : words)
+        if (w.text == text) return &w;
+    return nullptr;
+}
+
+// A calendar of the given events drawn by the built print module, as a file.
+std::optional<fs::path> drawn(const report::CalendarYear& year, const fs::path& file) {
+    const platform::PrintModule* module = builtPrintModule().module();
+    if (!module) return std::nullopt;
+    const auto pdf = report::wallCalendarPdf(year, platform::Paper{"a4", 595.276, 841.89}, *module);
+    if (!pdf) return std::nullopt;
+    std::ofstream(file, std::ios::binary) << *pdf;
+    return file;
+}
+
+report::CalendarEvent event(report::EventMark mark, std::vector<std::string> names, std::string years) {
+    report::CalendarEvent e;
+    e.mark = mark;
+    e.names = std::move(names);
+    e.years = std::move(years);
+    return e;
+}
+
+TEST_F(WallCalendarTest, AQuietCellSetsItsNamesLargeAndTheirNumberInBold) {
+    const auto pdf = calendar(writeFamily, {"--year", "2027"});
+    ASSERT_TRUE(pdf);
+    // March: Anna on the 14th and Tom on the 5th, alone in their cells.
+    const std::vector<PdfWord> march = pdfWords(*pdf, 4);
+    for (const std::string name : {"Anna", "SMITH", "80", "Tom", "77"}) {
+        const PdfWord* word = wordOn(march, name);
+        ASSERT_TRUE(word) << name;
+        EXPECT_GE(sizeOf(*word), 9 - 0.1) << name;
+        EXPECT_LE(sizeOf(*word), 12 + 0.1) << name;
+    }
+    const std::string fonts = commandOutput("pdffonts " + shellQuoted(*pdf) + " 2>/dev/null").value_or("");
+    EXPECT_NE(fonts.find("DejaVuSans-Bold"), std::string::npos) << fonts;
+    // The title page says what the number is.
+    EXPECT_NE(pageText(*pdf, 1).find("with the age turned in 2027"), std::string::npos) << pageText(*pdf, 1);
+    EXPECT_NE(pageText(*pdf, 1).find("the number in bold"), std::string::npos) << pageText(*pdf, 1);
+}
+
+TEST_F(WallCalendarTest, FiveEventsOfADayAreNoSmallerThanNinePointsAndALongOneWrapsWhole) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "All birthdays";
+    auto& day = year.days[2][9];  // 10 March
+    day.push_back(event(report::EventMark::Birthday,
+                        {"Frederick Alexander BARTHOLOMEW", "F A BARTHOLOMEW", "BARTHOLOMEW"}, "77"));
+    for (const std::string name : {"Anna", "Bert", "Cora", "Dirk"})
+        day.push_back(event(report::EventMark::Birthday, {name + " SMITH", "SMITH"}, "40"));
+    const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-five.pdf");
+    ASSERT_TRUE(pdf);
+    const std::vector<PdfWord> march = pdfWords(*pdf, 4);
+    for (const std::string name : {"Frederick", "Alexander", "BARTHOLOMEW", "Anna", "Dirk", "77"}) {
+        const PdfWord* word = wordOn(march, name);
+        ASSERT_TRUE(word) << name;
+        EXPECT_GE(sizeOf(*word), 9 - 0.1) << name;
+    }
+    // The long names go on across a second line, the years after them.
+    EXPECT_GT(wordOn(march, "BARTHOLOMEW")->top, wordOn(march, "Frederick")->top + 5);
+    EXPECT_NE(pageText(*pdf, 4).find("Frederick Alexander BARTHOLOMEW 77"), std::string::npos)
+        << pageText(*pdf, 4);
+    EXPECT_EQ(pageText(*pdf, 4).find(" more"), std::string::npos);
+    fs::remove(*pdf);
+}
+
+TEST_F(WallCalendarTest, ACrowdedWeddingDayKeepsBothPeopleAndTheirYears) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "All marriages";
+    auto& day = year.days[5][11];  // 12 June
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        day.push_back(event(report::EventMark::Wedding,
+                            {"Bartholomew" + n + " Frederick ASHCOMBE and Wilhelmina" + n + " Rosalind PEMBERTON",
+                             "B" + n + " F ASHCOMBE and W" + n + " R PEMBERTON"},
+                            std::to_string(i + 10)));
+    }
+    const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-weddings.pdf");
+    ASSERT_TRUE(pdf);
+    const std::string june = monthText(*pdf, 7);
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        const auto husband = june.find("B" + n + " ");
+        ASSERT_NE(husband, std::string::npos) << i << june;
+        const auto wife = june.find(" and W" + n + " ", husband);
+        ASSERT_NE(wife, std::string::npos) << i;
+        EXPECT_NE(june.find("PEMBERTON " + std::to_string(i + 10) + " ", wife), std::string::npos) << i;
+    }
+    EXPECT_NE(june.find(" more"), std::string::npos);
+    EXPECT_EQ(june.find("\u2026"), std::string::npos);  // nothing cut
+    fs::remove(*pdf);
+}
+
+TEST_F(WallCalendarTest, EachEventShowsTheSignOfItsKindOnlyWhereTheKindsAreMixed) {
+    report::CalendarYear year;
+    year.year = 2027;
+    year.title = "Birthdays, marriages and deaths";
+    // Each in a week of its own, so that the page's text reads them apart.
+    year.days[3][0].push_back(event(report::EventMark::Birthday, {"Anna SMITH"}, "80"));
+    year.days[3][7].push_back(event(report::EventMark::Wedding, {"Tom SMITH and Ruth BROWN"}, "50"));
+    year.days[3][14].push_back(event(report::EventMark::Death, {"John SMITH"}, "20"));
+    for (const bool mixed : {false, true}) {
+        year.mixedKinds = mixed;
+        const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-signs.pdf");
+        ASSERT_TRUE(pdf);
+        const std::string april = pageText(*pdf, 5);
+        const std::string title = pageText(*pdf, 1);
+        for (const std::string sign : {"\u26AD", "\u271D"}) {
+            EXPECT_EQ(april.find(sign) != std::string::npos, mixed) << april;
+            EXPECT_EQ(title.find(sign) != std::string::npos, mixed) << title;
+        }
+        EXPECT_EQ(april.find("\u26AD Tom SMITH and Ruth BROWN 50") != std::string::npos, mixed) << april;
+        EXPECT_EQ(april.find("\u271D John SMITH 20") != std::string::npos, mixed) << april;
+        EXPECT_NE(april.find("Anna SMITH 80"), std::string::npos) << april;
+        fs::remove(*pdf);
+    }
 }
 
 TEST_F(WallCalendarTest, GoesToStandardOutputOrNowhereWhenItCannotBeWritten) {
