@@ -48,6 +48,7 @@ package: release
 # (pdftoppm). Kept in the repository; made again when the pages change.
 readme-picture: release
 	PAPERSIZE=a4 ./build/release/src/talverine --format pdf --year 2027 \
+		--events all-birthdays,all-marriages,deaths \
 		--output build/release/sample-calendar.pdf examples/sample
 	pdftoppm -png -r 80 -f 2 -l 2 -singlefile build/release/sample-calendar.pdf examples/wall-calendar
 
