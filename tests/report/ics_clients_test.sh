@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Calendar programs show the iCalendar form as it is meant: on each day of
 # this year and the next two, each person's or couple's entry once, with
-# the title of that year's number, in the year after the plain title of
-# the series on the same day, and the alarm kept. The clients are
+# the title of that year's number; in the year after, the plain title of
+# the series on the same day; and every entry with its alarm. The clients are
 # libical (through ics_expand), python's recurring-ical-events, khal and
 # calcurse; each one that is not installed is skipped.
 #
@@ -159,8 +159,11 @@ path, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 with open(path, 'rb') as f:
     calendar = icalendar.Calendar.from_ical(f.read())
 for event in recurring_ical_events.of(calendar).between(datetime.date(first, 1, 1), datetime.date(last + 1, 1, 1)):
-    triggers = ','.join(a['TRIGGER'].to_ical().decode() for a in event.walk('VALARM'))
-    print('%s\t%s\t%s' % (event['DTSTART'].dt.strftime('%Y-%m-%d'), event.get('SUMMARY', ''), triggers))
+    # An alarm tells what it is for in the event's own words.
+    summary = event.get('SUMMARY', '')
+    triggers = ','.join(a['TRIGGER'].to_ical().decode() + ('' if a.get('DESCRIPTION') == summary else
+                        ' for ' + str(a.get('DESCRIPTION'))) for a in event.walk('VALARM'))
+    print('%s\t%s\t%s' % (event['DTSTART'].dt.strftime('%Y-%m-%d'), summary, triggers))
 EOF
 }
 
@@ -341,17 +344,18 @@ if [ -n "$trigger" ]; then
     fi
 fi
 
-# Round numbers alone, each its own event: what shows is part of the full
-# calendar, once each, and holds every age and anniversary that is a
-# multiple of ten.
+# Round numbers alone, each its own event: what shows is part of what the
+# full calendar shows in the window, once each, nothing after it, and
+# holds every age and anniversary that is a multiple of ten.
 if grep -q -- --milestones <<<"$help"; then
     for kind in all-birthdays all-marriages; do
         if ! calendar "round-$kind" --events "$kind" --milestones; then
             fail "$program --events $kind --milestones fails: $(cat "$scratch/round-$kind.log")"
             continue
         fi
-        full=$(entries_of_kind "$kind")
-        round=$(awk -F'\t' -v after="$after" '$1 < after { n = $2; sub(/^[^0-9]*/, "", n); if (n + 0 > 0 && (n + 0) % 10 == 0) print }' <<<"$full")
+        ! grep -q '^RRULE' "$scratch/round-$kind.ics" || fail "--events $kind --milestones gives a series (RRULE)"
+        full=$(entries_of_kind "$kind" | awk -F'\t' -v after="$after" '$1 < after')
+        round=$(awk -F'\t' '{ n = $2; sub(/^[^0-9]*/, "", n); if (n + 0 > 0 && (n + 0) % 10 == 0) print }' <<<"$full")
         for client in "${clients[@]}"; do
             shown=$("read_$client" "$scratch/round-$kind.ics" | in_window | cut -f1,2 | sort)
             [ -z "$(comm -13 <(echo "$full") <(echo "$shown"))" ] && [ -z "$(uniq -d <<<"$shown")" ] &&
