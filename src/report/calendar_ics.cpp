@@ -341,6 +341,14 @@ public:
     }
 
     std::string_view held() const { return {buffer_.data(), held_}; }
+    // Forgets the lines held, keeping the room they took.
+    void clear() { held_ = 0; }
+    // Gives the lines held, and holds none.
+    std::string release() {
+        buffer_.resize(held_);
+        held_ = 0;
+        return std::move(buffer_);
+    }
 
     // Hands what is held to the file, if there is one.
     void flush() {
@@ -374,7 +382,7 @@ private:
     }
 
     platform::BufferedWriter* out_ = nullptr;
-    std::vector<char> buffer_;
+    std::string buffer_;
     std::size_t held_ = 0;
     std::string line_;
 };
@@ -407,14 +415,20 @@ public:
         const std::string_view category = kind_ == OccasionKind::Birthday ? "Birthday"
                                           : kind_ == OccasionKind::Wedding ? "Anniversary"
                                                                            : "Remembrance";
-        eventEnd_ = composed([&](ContentLines& lines) {
+        eventProperties_ = composed([&](ContentLines& lines) {
             lines.property("CATEGORIES", category);
             lines.property("TRANSP", "TRANSPARENT");
-            lines.property("END", "VEVENT");
         });
+        eventEnd_ = composed([](ContentLines& lines) { lines.property("END", "VEVENT"); });
+        // An event's alarm comes after all its properties.
         if (settings_.alarmDays) {
             const int days = *settings_.alarmDays;
-            trigger_ = days == 0 ? "PT0S" : "-P" + std::to_string(days) + "D";
+            alarmBegin_ = composed([&](ContentLines& lines) {
+                lines.property("BEGIN", "VALARM");
+                lines.property("ACTION", "DISPLAY");
+                lines.property("TRIGGER", days == 0 ? "PT0S" : "-P" + std::to_string(days) + "D");
+            });
+            alarmEnd_ = composed([](ContentLines& lines) { lines.property("END", "VALARM"); });
         }
     }
 
@@ -596,6 +610,7 @@ private:
         const std::string aboutNumber = qualifier == paf::DateQualifier::Exact ? "" : "about ";
         const Recurrence recurrence = recurrenceOf(event.eventKey);
         titledInstances(recurrence, year);
+        makeDescription(year);
 
         if (settings_.milestones) {
             // Round numbers come at no regular interval: each is an event
@@ -604,7 +619,7 @@ private:
                 instanceSummary(instance.years, aboutNumber);
                 begin(lines, std::to_string(instance.years));
                 dates(lines, instance.day);
-                finish(lines, year);
+                finish(lines);
             }
             return;
         }
@@ -624,14 +639,14 @@ private:
             lines.commit(lines.endLine(start, put(start, exdates_)));
         }
         seriesSummary(year, about);
-        finish(lines, year);
+        finish(lines);
         for (const Instance& instance : instances_) {
             instanceSummary(instance.years, aboutNumber);
             begin(lines, {});
             char date[3 * kNumberOctets];
             lines.property("RECURRENCE-ID;VALUE=DATE", std::string_view(date, putDate(date, instance.day)));
             dates(lines, instance.day);
-            finish(lines, year);
+            finish(lines);
         }
     }
 
@@ -649,16 +664,14 @@ private:
         uid_.append(hex, digest.putHex(hex));
     }
 
-    // BEGIN, UID (with `suffix` before its domain) and DTSTAMP.
+    // BEGIN, UID (with `suffix` before its domain) and DTSTAMP. The UID
+    // is letters, digits, '-' and '@', in a line short of the fold.
     void begin(ContentLines& lines, std::string_view suffix) {
         lines.composed(eventBegin_);
-        std::string uid = uid_;
-        if (!suffix.empty()) {
-            uid += '-';
-            uid += suffix;
-        }
-        uid += "@talverine";
-        lines.property("UID", uid);
+        char* at = put(lines.room(kUid.size() + uid_.size() + 1 + suffix.size() + kDomain.size() + kCrLf.size()), kUid);
+        at = put(at, uid_);
+        if (!suffix.empty()) at = put(put(at, "-"), suffix);
+        lines.commit(put(put(at, kDomain), kCrLf));
         lines.composed(stamp_);
     }
 
@@ -668,35 +681,39 @@ private:
         lines.property("DTEND;VALUE=DATE", std::string_view(date, putDate(date, nextDay(day))));
     }
 
-    // The summary, the description, the alarm and the end.
-    void finish(ContentLines& lines, int year) {
+    // The summary, the description and the other properties, the alarm
+    // and the end.
+    void finish(ContentLines& lines) {
         lines.textProperty("SUMMARY", summary_);
-        putDescription(lines, year);
-        if (!trigger_.empty()) {
-            lines.property("BEGIN", "VALARM");
-            lines.property("ACTION", "DISPLAY");
-            lines.property("TRIGGER", trigger_);
+        lines.composed(description_.held());
+        lines.composed(eventProperties_);
+        if (!alarmBegin_.empty()) {
+            lines.composed(alarmBegin_);
             lines.textProperty("DESCRIPTION", summary_);
-            lines.property("END", "VALARM");
+            lines.composed(alarmEnd_);
         }
         lines.composed(eventEnd_);
     }
 
-    // The year the ages count from, and where the event comes from. No
-    // line when there is neither.
-    void putDescription(ContentLines& lines, int year) const {
+    // The year the ages count from, and where the event comes from, for
+    // each of the event's components. No line when there is neither.
+    void makeDescription(int year) {
+        description_.clear();
         if (year == 0 && origin_.empty()) return;
-        std::string text;
+        char* const start = description_.room(lineRoom(kDescription.size() + kYearOctets + origin_.size()));
+        char* at = put(start, kDescription);
         if (year != 0) {
-            text = kind_ == OccasionKind::Birthday ? "Born in " : kind_ == OccasionKind::Wedding ? "Married in " : "Died in ";
-            text += std::to_string(year);
-            text += '.';
-            if (!origin_.empty()) text += ' ';
+            at = put(at, kind_ == OccasionKind::Birthday ? "Born in " : kind_ == OccasionKind::Wedding ? "Married in " : "Died in ");
+            at = putDigits(at, year, 1);
+            *at++ = '.';
+            if (!origin_.empty()) *at++ = ' ';
         }
-        char* const start = lines.room(lineRoom(kDescription.size() + text.size() + origin_.size()));
-        lines.commit(lines.endLine(start, put(put(put(start, kDescription), text), origin_)));
+        description_.commit(description_.endLine(start, put(at, origin_)));
     }
 
+    static constexpr std::string_view kUid = "UID:", kDomain = "@talverine";
+    // The description before the origin: "Married in YEAR. ".
+    static constexpr std::size_t kYearOctets = std::string_view("Married in . ").size() + kNumberOctets;
     static constexpr std::string_view kDescription = "DESCRIPTION:";
 
     struct Instance {
@@ -722,7 +739,7 @@ private:
     std::string uid_;
     std::string exdates_;
     std::vector<Instance> instances_;
-    std::string trigger_;  // of the alarm; empty without one
+    ContentLines description_;  // of the event's components
     // "From the family tree NAME.", escaped once for all descriptions.
     std::string origin_;
     // The lines that are the same for every event, composed once.
@@ -730,7 +747,10 @@ private:
     std::string stamp_;
     std::string yearly_;
     std::string lastDayOfFebruary_;
+    std::string eventProperties_;
     std::string eventEnd_;
+    std::string alarmBegin_;  // empty without an alarm
+    std::string alarmEnd_;
 };
 
 // "Birthdays" of "All birthdays"; the first letter small after the first
@@ -761,7 +781,10 @@ void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
     ui::showProgressScale(platform, run.context.ProgressColors);
     if (auto unreadable = writer.add(lines, events)) throw run::dataProblem({*unreadable});
     if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
-    components_ += lines.held();
+    if (components_.empty())
+        components_ = lines.release();
+    else
+        components_ += lines.held();
     count_ += events.count;
 }
 

@@ -76,7 +76,7 @@ after_window() {
     anna) printf '%s-03-10\tAnna SMITH, born 1946\n' "$after" ;;
     leo) printf '%s\tLeo SMITH, born 1948\n' "$(date -d "$after-03-01 -1 day" +%F)" ;;
     carl) printf '%s-08-03\tCarl BERG, born 1920\n' "$after" ;;
-    couple) printf '%s-06-12\tLeo SMITH and Anna SMITH, married 1976\n' "$after" ;;
+    couple) printf '%s-06-12\tLeo and Anna SMITH, married 1976\n' "$after" ;;
     carl-death) printf '%s-05-05\tCarl BERG, died 1999\n' "$after" ;;
     esac
 }
@@ -140,7 +140,7 @@ hand_written() {
     entries anna | series birth-1@client-check 19460310 FREQ=YEARLY "Anna SMITH, born 1946"
     entries leo | series birth-2@client-check 19480229 "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1" "Leo SMITH, born 1948"
     entries carl | series birth-3@client-check 19200803 FREQ=YEARLY "Carl BERG, born 1920"
-    entries couple | series marriage-1@client-check 19760612 FREQ=YEARLY "Leo SMITH and Anna SMITH, married 1976"
+    entries couple | series marriage-1@client-check 19760612 FREQ=YEARLY "Leo and Anna SMITH, married 1976"
     entries carl-death | series death-3@client-check 19990505 FREQ=YEARLY "Carl BERG, died 1999"
     printf 'END:VCALENDAR\n'
 }
