@@ -66,6 +66,11 @@ bool countsAsLiving(const run::RunContext& context, const paf::IndividualEvent& 
     return withinHorizon(context, paf::decodeDate(person.birthDate).year, kIndividualHorizon) && !hasDied(person);
 }
 
+bool countsAsLiving(const run::RunContext& context, std::int16_t birthYear, const paf::DeathDates& dates) {
+    return withinHorizon(context, birthYear, kIndividualHorizon) && paf::decodeDate(dates.death) == paf::DateParts{} &&
+           paf::decodeDate(dates.burial) == paf::DateParts{};
+}
+
 void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {
     const run::RunContext& context = gathering.run.context;
     const paf::IndividualEvent person = paf::readIndividualEvent(*context.IndivFile, rin);

@@ -54,6 +54,7 @@ void qualifyMarriage(Gathering& gathering, paf::RecordNumber mrin);
 // not known to have died; a couple married within one, neither spouse
 // known to have died. IndivFile is open.
 bool countsAsLiving(const run::RunContext& context, const paf::IndividualEvent& person);
+bool countsAsLiving(const run::RunContext& context, std::int16_t birthYear, const paf::DeathDates& dates);
 bool coupleCountsAsLiving(const run::RunContext& context, const paf::MarriageRecord& marriage);
 
 }  // namespace talverine::gather

@@ -318,6 +318,18 @@ PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin)
     return dateAt(indivFile, rin, kIndividualSize, kDeathDateOffset);
 }
 
+DeathDates readDeathDates(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
+    // The death date, its place, the burial date: one read.
+    std::array<std::uint8_t, 2 * sizeof(PafDate) + 4 * 2> bytes{};
+    if (rin >= 0)
+        indivFile.readAt(static_cast<std::uint64_t>(rin) * kIndividualSize + kDeathDateOffset,
+                         std::as_writable_bytes(std::span(bytes)));
+    DeathDates dates;
+    std::copy_n(bytes.begin(), sizeof(PafDate), dates.death.bytes.begin());
+    std::copy_n(bytes.end() - sizeof(PafDate), sizeof(PafDate), dates.burial.bytes.begin());
+    return dates;
+}
+
 PafDate readMarriageDate(const platform::ReadOnlyFile& marrFile, RecordNumber mrin) {
     return dateAt(marrFile, mrin, kMarriageSize, kMarriageDateOffset);
 }

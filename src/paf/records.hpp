@@ -138,6 +138,12 @@ IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, Rec
 // else of them.
 PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
+// The dates that tell whether a person has died.
+struct DeathDates {
+    PafDate death;
+    PafDate burial;
+};
+DeathDates readDeathDates(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 
 // The name numbers at the start of an individual's record, all that a
 // report shows of a spouse.

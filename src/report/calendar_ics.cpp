@@ -341,6 +341,7 @@ public:
     }
 
     std::string_view held() const { return {buffer_.data(), held_}; }
+    void reserve(std::size_t octets) { buffer_.reserve(octets); }
     // Forgets the lines held, keeping the room they took.
     void clear() { held_ = 0; }
     // Gives the lines held, and holds none.
@@ -776,6 +777,11 @@ void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
     paf::NameFile names = openNames(run);
     CalendarWriter writer(run, settings_, names);
     ContentLines lines;
+    // About what an event's components take, so that the lines are not
+    // moved as they grow.
+    constexpr std::size_t kComponentOctets = 400;
+    lines.reserve(static_cast<std::size_t>(events.count) * kComponentOctets *
+                  static_cast<std::size_t>(1 + std::max(settings_.titledYears, 0)));
     platform::Platform& platform = run.platform;
     ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
     ui::showProgressScale(platform, run.context.ProgressColors);

@@ -12,7 +12,9 @@ OccasionKind occasionKind(const run::Run& run) {
 
 bool personLiving(const run::Run& run, const run::EventRecord& event) {
     if (run.context.LivingOnly != run::kFalse || !run.context.IndivFile) return true;
-    return gather::countsAsLiving(run.context, paf::readIndividualEvent(*run.context.IndivFile, event.number));
+    // The birthday's year is the birth's.
+    const auto birthYear = static_cast<std::int16_t>(event.eventKey % 10000);
+    return gather::countsAsLiving(run.context, birthYear, paf::readDeathDates(*run.context.IndivFile, event.number));
 }
 
 std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_view about) {
