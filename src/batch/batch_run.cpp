@@ -179,26 +179,39 @@ struct CalendarSettings {
     bool writeEmpty = false;  // a calendar file is made even without events
 };
 
-// A reminder, an iCalendar file or a wall calendar: each kind of event
-// asked for is a run of its own that adds its events, and the form is
-// written once, in one list.
+// The title of the events of one kind: "All birthdays", "Deaths".
+std::string kindTitle(const EventKindChoice& choice) {
+    return choice.deaths ? std::string(gather::kDeathsTitle) : gather::eventTitle(choice.eventKind, choice.livingOnly);
+}
+
+// Each kind of event asked for is a run of its own that adds its events to
+// the form: a reminder, an iCalendar file or a wall calendar, one list.
+// Gives the events whose date is only a bound, left out.
 template <typename Form>
-MadeReport makeCalendarForm(run::Run& run, const BatchOptions& options, const kin::Kin* kin, Form& form,
-                            bool writeEmpty) {
-    MadeReport made;
+std::int32_t addEachKind(run::Run& run, const BatchOptions& options, const kin::Kin* kin, Form& form) {
+    std::int32_t boundsLeftOut = 0;
     for (const EventKindChoice& choice : options.chosenEvents()) {
+        run::SortedEvents events{0, kindTitle(choice)};
         applyEventChoice(choice, run.context);
         run.deathDates = choice.deaths;
         run::RunCleanup cleanup(run);
-        run::SortedEvents events{0, choice.deaths ? std::string(gather::kDeathsTitle) : gather::eventTitle(run.context)};
         try {
-            made.boundsLeftOut += narrowEvents(run, options, kin, true, events).boundsLeftOut;
+            boundsLeftOut += narrowEvents(run, options, kin, true, events).boundsLeftOut;
         } catch (const run::RunStop& stop) {
             // A kind of which nothing qualified leaves the others.
             if (stop.kind != run::StopKind::NoEvents) throw;
         }
         form.add(run, events);
     }
+    return boundsLeftOut;
+}
+
+// A form that holds what the kinds add, then is written.
+template <typename Form>
+MadeReport makeHeldForm(run::Run& run, const BatchOptions& options, const kin::Kin* kin, Form& form,
+                        bool writeEmpty) {
+    MadeReport made;
+    made.boundsLeftOut = addEachKind(run, options, kin, form);
     made.events = form.count();
     if (made.events == 0 && !writeEmpty) return made;
     made.written = form.write(run);
@@ -210,17 +223,27 @@ MadeReport makeCalendarForm(run::Run& run, const BatchOptions& options, const ki
 MadeReport makeReport(run::Run& run, const BatchOptions& options, const CalendarSettings& calendars) {
     const kin::Kin* kin = calendars.kin;
     if (options.form == OutputForm::Ics) {
-        report::IcsCalendar calendar(calendars.ics);
-        return makeCalendarForm(run, options, kin, calendar, calendars.writeEmpty);
+        // Written as the kinds add their events: a large tree's calendar
+        // is never held whole. Made even without events; it goes where
+        // --output says only then.
+        report::IcsSettings settings = calendars.ics;
+        for (const EventKindChoice& choice : options.chosenEvents())
+            settings.titles.push_back(kindTitle(choice));
+        report::IcsCalendar calendar(settings);
+        MadeReport made;
+        made.written = calendar.write(run, [&] { made.boundsLeftOut = addEachKind(run, options, kin, calendar); });
+        made.events = calendar.count();
+        made.fileMade = made.events > 0 || calendars.writeEmpty;
+        return made;
     }
     if (calendars.wall) {
         report::WallCalendar calendar(*calendars.wall);
-        return makeCalendarForm(run, options, kin, calendar, calendars.writeEmpty);
+        return makeHeldForm(run, options, kin, calendar, calendars.writeEmpty);
     }
     if (options.withinDays && options.form == OutputForm::Plain) {
         report::Reminder reminder(*options.withinDays, run.platform.clock.now(), kin,
                                   options.milestones ? &*options.milestones : nullptr);
-        MadeReport made = makeCalendarForm(run, options, kin, reminder, false);
+        MadeReport made = makeHeldForm(run, options, kin, reminder, false);
         made.fileMade = false;
         return made;
     }

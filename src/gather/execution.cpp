@@ -168,8 +168,12 @@ void findCandidates(Gathering& gathering, const paf::FileHeader& header) {
 }  // namespace
 
 std::string eventTitle(const run::RunContext& context) {
-    if (context.EventKind == run::kBirthdays) return context.LivingOnly ? "Living birthdays" : "All birthdays";
-    return context.LivingOnly ? "Living marriages" : "All marriages";
+    return eventTitle(context.EventKind, context.LivingOnly != run::kFalse);
+}
+
+std::string eventTitle(std::int16_t eventKind, bool livingOnly) {
+    if (eventKind == run::kBirthdays) return livingOnly ? "Living birthdays" : "All birthdays";
+    return livingOnly ? "Living marriages" : "All marriages";
 }
 
 run::GatheredEvents runExecution(run::Run& run) {

@@ -23,6 +23,7 @@ run::GatheredEvents runExecution(run::Run& run);
 
 // The title of the run's events: "All birthdays" ... "Living marriages".
 std::string eventTitle(const run::RunContext& context);
+std::string eventTitle(std::int16_t eventKind, bool livingOnly);
 // The title of a run of the days of death.
 inline constexpr std::string_view kDeathsTitle = "Deaths";
 

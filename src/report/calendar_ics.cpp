@@ -341,15 +341,8 @@ public:
     }
 
     std::string_view held() const { return {buffer_.data(), held_}; }
-    void reserve(std::size_t octets) { buffer_.reserve(octets); }
     // Forgets the lines held, keeping the room they took.
     void clear() { held_ = 0; }
-    // Gives the lines held, and holds none.
-    std::string release() {
-        buffer_.resize(held_);
-        held_ = 0;
-        return std::move(buffer_);
-    }
 
     // Hands what is held to the file, if there is one.
     void flush() {
@@ -771,26 +764,17 @@ std::string shortTitle(std::string_view title, bool first) {
 }  // namespace
 
 void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
-    titles_.push_back(events.title);
     if (events.count == 0) return;
     requireSortedEvents(run);
     paf::NameFile names = openNames(run);
     CalendarWriter writer(run, settings_, names);
-    ContentLines lines;
-    // About what an event's components take, so that the lines are not
-    // moved as they grow.
-    constexpr std::size_t kComponentOctets = 400;
-    lines.reserve(static_cast<std::size_t>(events.count) * kComponentOctets *
-                  static_cast<std::size_t>(1 + std::max(settings_.titledYears, 0)));
+    ContentLines lines(*out_);
     platform::Platform& platform = run.platform;
     ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
     ui::showProgressScale(platform, run.context.ProgressColors);
     if (auto unreadable = writer.add(lines, events)) throw run::dataProblem({*unreadable});
     if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
-    if (components_.empty())
-        components_ = lines.release();
-    else
-        components_ += lines.held();
+    lines.flush();
     count_ += events.count;
 }
 
@@ -798,15 +782,17 @@ void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
 // "Birthdays"), then the database.
 std::string IcsCalendar::calendarName() const {
     std::string name;
-    for (std::size_t i = 0; i < titles_.size(); ++i) {
-        if (i > 0) name += i + 1 == titles_.size() ? " and " : ", ";
-        name += shortTitle(platform::toUtf8(titles_[i]), i == 0);
+    const std::vector<std::string>& titles = settings_.titles;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (i > 0) name += i + 1 == titles.size() ? " and " : ", ";
+        name += shortTitle(platform::toUtf8(titles[i]), i == 0);
     }
     if (!settings_.databaseName.empty()) name += (name.empty() ? "" : " - ") + settings_.databaseName;
     return name;
 }
 
-bool IcsCalendar::write(run::Run& run) const {
+bool IcsCalendar::write(run::Run& run, const std::function<void()>& runs) {
+    count_ = 0;
     return writeOutputFile(run, [&](platform::BufferedWriter& out) -> std::optional<std::string> {
         ContentLines lines(out);
         lines.property("BEGIN", "VCALENDAR");
@@ -818,7 +804,12 @@ bool IcsCalendar::write(run::Run& run) const {
         lines.textProperty("NAME", name);
         lines.textProperty("X-WR-CALNAME", name);
         lines.flush();
-        out.write(components_);
+        out_ = &out;
+        struct Forget {
+            platform::BufferedWriter*& out;
+            ~Forget() { out = nullptr; }
+        } forget{out_};
+        runs();
         lines.property("END", "VCALENDAR");
         lines.flush();
         return std::nullopt;
@@ -826,9 +817,10 @@ bool IcsCalendar::write(run::Run& run) const {
 }
 
 bool writeCalendarIcs(run::Run& run, const run::SortedEvents& events, const IcsSettings& settings) {
-    IcsCalendar calendar(settings);
-    calendar.add(run, events);
-    return calendar.write(run);
+    IcsSettings named = settings;
+    named.titles = {events.title};
+    IcsCalendar calendar(named);
+    return calendar.write(run, [&] { calendar.add(run, events); });
 }
 
 }  // namespace talverine::report

@@ -4,11 +4,13 @@
 // subscribe to.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kin/kin.hpp"
+#include "platform/buffered_writer.hpp"
 #include "report/milestones.hpp"
 #include "run/events.hpp"
 #include "run/run.hpp"
@@ -29,32 +31,36 @@ struct IcsSettings {
     // When given, only the instances of round numbers within the titled
     // years, each an event of its own.
     const Milestones* milestones = nullptr;
+    // The titles of the runs whose events the calendar holds, which name
+    // it: "All birthdays", "Deaths".
+    std::vector<std::string> titles = {};
 };
 
-// A calendar of the events of one run or of several, one kind each, written
-// once all are added.
+// A calendar of the events of one run or of several, one kind each,
+// written as the runs add them.
 class IcsCalendar {
 public:
     explicit IcsCalendar(const IcsSettings& settings) : settings_(settings) {}
 
+    // Writes the calendar to the file OutputFile, as safely as the other
+    // report files (see writeOutputFile): its heading, the events that
+    // `runs` adds, its end. With no events, a calendar without any. False
+    // when the user declined; a run that stops throws run::RunStop and
+    // leaves no file.
+    bool write(run::Run& run, const std::function<void()>& runs);
+
     // Adds the events of TEMP.DAT (records 1 to events.count of EventFile)
-    // while the run's files are open. Throws run::RunStop when they cannot
-    // be read.
+    // while the run's files are open, within write(). Throws run::RunStop
+    // when they cannot be read.
     void add(run::Run& run, const run::SortedEvents& events);
     // The events added, of every run.
     std::int32_t count() const { return count_; }
-
-    // Writes the calendar to the file OutputFile, as safely as the other
-    // report files (see writeOutputFile); with no events, a calendar
-    // without any. False when the user declined.
-    bool write(run::Run& run) const;
 
 private:
     std::string calendarName() const;
 
     IcsSettings settings_;
-    std::vector<std::string> titles_;  // of each run added
-    std::string components_;           // the VEVENTs, as written
+    platform::BufferedWriter* out_ = nullptr;  // while written
     std::int32_t count_ = 0;
 };
 
