@@ -40,6 +40,9 @@ struct CalendarYear {
     // Whether the events are of more than one kind, so that each shows its
     // sign.
     bool mixedKinds = false;
+    // Some birthdays are of people who have died: their ages are in
+    // brackets.
+    bool remembersTheDead = false;
     // The events of each day, month 1 first, day 1 first.
     std::array<std::array<std::vector<CalendarEvent>, 31>, 12> days;
 };

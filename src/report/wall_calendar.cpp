@@ -71,6 +71,11 @@ private:
         // A date the file is not sure of gives an age it is not sure of.
         if (year != 0 && year != settings_.year && qualifierOf(run_, event) != paf::DateQualifier::Exact)
             entry.years.insert(0, "about ");
+        // The age the dead would have reached stands in brackets.
+        if (kind_ == OccasionKind::Birthday && year != 0 && year < settings_.year && !personLiving(run_, event)) {
+            entry.years = "(" + entry.years + ")";
+            calendar_.remembersTheDead = true;
+        }
         if (birthdays_) {
             const auto forms = [&](const NameLookup& lookup) {
                 lookup.birthday(event, person_);
@@ -202,6 +207,7 @@ bool WallCalendar::write(run::Run& run) {
     calendar_.mixedKinds = kinds_.size() > 1;
     std::vector<std::string> notes{"from " + settings_.databaseName};
     for (const OccasionKind kind : kinds_) notes.push_back(numbersNote(kind, settings_.year));
+    if (calendar_.remembersTheDead) notes.push_back("in brackets, the age the dead would have reached");
     if (settings_.milestones) notes.push_back("round numbers only");
     notes.insert(notes.end(), calendar_.notes.begin(), calendar_.notes.end());
     calendar_.notes = std::move(notes);

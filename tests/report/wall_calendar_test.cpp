@@ -232,9 +232,15 @@ TEST_F(WallCalendarTest, ACrowdedDayEndsWithMoreAndListsTheRestUnderTheGrid) {
     const int listed = std::atoi(may.c_str() + plus + 1);
     EXPECT_GT(listed, 0);
     EXPECT_NE(may.find("More events of May 2027"), std::string::npos);
-    // Every guest is on May's pages, in the cell or in the list.
-    for (int i = 1; i <= 60; ++i)
-        EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + std::to_string(127 - i)), std::string::npos) << i;
+    // Every guest is on May's pages, in the cell or in the list; those
+    // born too long ago to be living today (5 March 2026) with the age
+    // they would have reached in brackets.
+    for (int i = 1; i <= 60; ++i) {
+        const std::string age = std::to_string(127 - i);
+        EXPECT_NE(may.find("Guest" + std::to_string(i) + " CROWD " + (2026 - (1900 + i) >= 106 ? "(" + age + ")" : age)),
+                  std::string::npos)
+            << i;
+    }
     EXPECT_NE(pageText(*pdf, pageCount(*pdf)).find("December 2027"), std::string::npos);
 }
 
@@ -253,7 +259,7 @@ TEST_F(WallCalendarTest, TheKinOfOnePersonSayHowTheyAreRelated) {
     const auto list = may.find("More events of May 2027");
     ASSERT_NE(list, std::string::npos) << may;
     EXPECT_NE(may.find("Guest60 CROWD (child) 67", list), std::string::npos) << may;
-    EXPECT_NE(may.find("Mother CROWD (you) 147"), std::string::npos) << may;
+    EXPECT_NE(may.find("Mother CROWD (you) (147)"), std::string::npos) << may;
 }
 
 TEST_F(WallCalendarTest, AMonthPageDrawsItsGrid) {
@@ -406,6 +412,44 @@ TEST_F(WallCalendarTest, EachEventShowsTheSignOfItsKindOnlyWhereTheKindsAreMixed
         EXPECT_NE(april.find("Anna SMITH 80"), std::string::npos) << april;
         fs::remove(*pdf);
     }
+}
+
+// A family's births, weddings and deaths on one calendar: the living only
+// unless the events say otherwise, each kind by its sign, the dead's ages
+// in brackets, and round numbers alone with --milestones.
+void writeGenerations(const fs::path& folder) {
+    PafFixture db;
+    auto ann = db.person("Ann", "Living").female().born(1947, 4, 1);
+    auto bob = db.person("Bob", "Living").male().born(1950, 4, 8);
+    db.person("Carl", "Gone").male().born(1920, 4, 15).died(1999, 4, 22);
+    db.marriage(bob, ann).on(1977, 4, 29);
+    db.write(folder);
+}
+
+TEST_F(WallCalendarTest, BirthsWeddingsAndDeathsShareOneCalendar) {
+    const auto living = calendar(writeGenerations, {"--year", "2027", "--events", "living-birthdays"});
+    ASSERT_TRUE(living);
+    EXPECT_EQ(pageText(*living, 5).find("Carl"), std::string::npos);
+
+    const auto all = calendar(writeGenerations, {"--year", "2027", "--events", "all-birthdays,all-marriages,deaths"});
+    ASSERT_TRUE(all);
+    const std::string title = pageText(*all, 1);
+    for (const char* note : {"All birthdays, all marriages and deaths", "with the years since the death in 2027",
+                             "in brackets, the age the dead would have reached"})
+        EXPECT_NE(title.find(note), std::string::npos) << title;
+    const std::string april = pageText(*all, 5);
+    for (const char* entry : {"Ann LIVING 80", "Bob LIVING 77", "Carl GONE (107)", "\u271D Carl GONE 28",
+                              "\u26AD Bob LIVING and Ann LIVING 50"})
+        EXPECT_NE(april.find(entry), std::string::npos) << entry << " in " << april;
+
+    const auto round =
+        calendar(writeGenerations, {"--year", "2027", "--events", "all-birthdays,all-marriages,deaths", "--milestones"});
+    ASSERT_TRUE(round);
+    const std::string roundApril = pageText(*round, 5);
+    for (const char* entry : {"Ann LIVING 80", "Carl GONE (107)", "Bob LIVING and Ann LIVING 50"})
+        EXPECT_NE(roundApril.find(entry), std::string::npos) << entry << " in " << roundApril;
+    EXPECT_EQ(roundApril.find("Bob LIVING 77"), std::string::npos) << roundApril;
+    EXPECT_EQ(roundApril.find("GONE 28"), std::string::npos) << roundApril;
 }
 
 TEST_F(WallCalendarTest, GoesToStandardOutputOrNowhereWhenItCannotBeWritten) {
