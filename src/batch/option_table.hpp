@@ -132,7 +132,7 @@ inline constexpr std::array<OptionRow, 23> kBatchOptions = {{
     {"--years", "N",
      "how many years, this one first, the titles of an\n"
      "iCalendar file give the age or the years married,\n"
-     "1 to 100 (default 2); later years name the year born",
+     "1 to 100 (default 2); later years name the event's year",
      setting::years},
     {"--alarm", "DAYS",
      "an iCalendar file reminds of each event DAYS days\n"
