@@ -11,6 +11,7 @@
 #include "paf/date.hpp"
 #include "platform/clock.hpp"
 #include "platform/pdf_document.hpp"
+#include "report/line_forms.hpp"
 
 namespace talverine::report {
 
@@ -56,17 +57,11 @@ constexpr double kMeasuredSize = 12;
 
 FontStyle font(double size, bool bold = false) { return FontStyle{std::string(kFamily), size, bold}; }
 
-// The number after the names: "born" and "married" in brackets.
+// The number after the names; a word in its place ("born", "married",
+// "died") in brackets.
 std::string yearsText(const CalendarEvent& event) {
-    if (event.years == "born" || event.years == "married") return "(" + event.years + ")";
+    if (event.years == "born" || event.years == "married" || event.years == "died") return "(" + event.years + ")";
     return event.years;
-}
-
-// The characters of UTF-8 text: its bytes that do not continue one.
-std::size_t charactersIn(std::string_view utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
 }
 
 // One event as a cell sets it: its names on one line or across two, the
@@ -437,7 +432,7 @@ private:
             // No character of the font is wider than its size: most lines
             // need no measuring.
             const std::string_view line = std::string_view(lines_).substr(before);
-            if (static_cast<double>(charactersIn(line)) * kListSize <= room || width(line, kListSize) <= room) break;
+            if (static_cast<double>(charactersOf(line, true)) * kListSize <= room || width(line, kListSize) <= room) break;
         }
     }
 

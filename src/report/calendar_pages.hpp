@@ -25,7 +25,8 @@ struct CalendarEvent {
     // UTF-8, the longest first; every form of a wedding names both people.
     std::vector<std::string> names;
     // The age turned, the years married or the years since a death, set
-    // apart from the names: "80", "about 77", "born", "married", or nothing.
+    // apart from the names: "80", "about 77", "(101)" for the dead, "born",
+    // "married" or "died" in the event's own year, or nothing.
     std::string years;
     // The same in Latin letters, for names in letters that no installed
     // font has; empty when the names are drawn as they are.

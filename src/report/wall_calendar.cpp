@@ -19,12 +19,6 @@ namespace talverine::report {
 
 namespace {
 
-// The characters of UTF-8 text: its bytes that do not continue one.
-int charactersIn(std::string_view utf8) {
-    return static_cast<int>(std::count_if(utf8.begin(), utf8.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 class CalendarFiller {
 public:
     CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
@@ -81,7 +75,7 @@ private:
                 lookup.birthday(event, person_);
                 return shortenedForms([&](int width) {
                     std::string name = fitName(person_, width, options_);
-                    const int longest = charactersIn(name);
+                    const auto longest = static_cast<int>(charactersOf(name, true));
                     return std::make_pair(std::move(name), longest);
                 });
             };
@@ -94,7 +88,7 @@ private:
                 return shortenedForms([&](int width) {
                     const std::string husband = fitSpouseName(couple_.husband, width, options_);
                     const std::string wife = fitSpouseName(couple_.wife, width, options_);
-                    const int longest = std::max(charactersIn(husband), charactersIn(wife));
+                    const auto longest = static_cast<int>(std::max(charactersOf(husband, true), charactersOf(wife, true)));
                     std::string names = mark;
                     names += husband;
                     names += " and ";
