@@ -179,7 +179,10 @@ TEST_F(TreeCacheTest, RunsConvertingAtOnceEachGetAWholeDatabase) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     ASSERT_TRUE(open(file).ok);
-    EXPECT_EQ(entries().size(), 1u);
+    const std::vector<std::string> left = entries();
+    std::string listed;
+    for (const std::string& name : left) listed += " " + name + " (" + readFile(cache / name / "SOURCE").substr(0, 60) + ")";
+    EXPECT_EQ(left.size(), 1u) << "left in the cache:" << listed;
 }
 
 TEST_F(TreeCacheTest, AFileTheConverterRefusesIsToldAndLeavesNothing) {
