@@ -241,11 +241,10 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const Calendar
         return makeHeldForm(run, options, kin, calendar, calendars.writeEmpty);
     }
     if (options.withinDays && options.form == OutputForm::Plain) {
+        // A reminder with nothing in its days is no file at all.
         report::Reminder reminder(*options.withinDays, run.platform.clock.now(), kin,
                                   options.milestones ? &*options.milestones : nullptr);
-        MadeReport made = makeHeldForm(run, options, kin, reminder, false);
-        made.fileMade = false;
-        return made;
+        return makeHeldForm(run, options, kin, reminder, false);
     }
     run.deathDates = options.chosenEvents().front().deaths;
     run::SortedEvents events;
