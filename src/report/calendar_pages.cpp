@@ -412,8 +412,9 @@ private:
     }
 
     // The event's line in the list: its day, then the longest form of its
-    // names that the column holds with the years.
-    void appendListed(const ListedEvent& listed, double room) {
+    // names that the column holds with the years. False when even the
+    // shortest is too long, for the line to be cut.
+    bool appendListed(const ListedEvent& listed, double room) {
         const CalendarEvent& event = *listed.event;
         const std::string years = yearsText(event);
         const std::size_t before = lines_.size();
@@ -432,8 +433,10 @@ private:
             // No character of the font is wider than its size: most lines
             // need no measuring.
             const std::string_view line = std::string_view(lines_).substr(before);
-            if (static_cast<double>(charactersOf(line, true)) * kListSize <= room || width(line, kListSize) <= room) break;
+            if (static_cast<double>(charactersOf(line, true)) * kListSize <= room || width(line, kListSize) <= room)
+                return true;
         }
+        return false;
     }
 
     // The events no cell held, day by day in columns under the grid, and
@@ -453,8 +456,12 @@ private:
                 // layout's text again for each of its lines.
                 for (std::size_t line = 0; line < perColumn && next < listed.size(); ++line, ++next) {
                     lines_.clear();
-                    appendListed(listed[next], columnWidth - 2 * kPadding);
-                    pdf_->text(x, first + line * lineStep, lines_, font(kListSize), columnWidth - 2 * kPadding);
+                    // A line that fits is set without a width: Pango then
+                    // has no line to break or cut.
+                    const double room = columnWidth - 2 * kPadding;
+                    const bool fits = appendListed(listed[next], room);
+                    pdf_->text(x, first + line * lineStep, lines_, font(kListSize),
+                               fits ? std::nullopt : std::optional<double>(room));
                 }
             }
             if (next < listed.size()) {
