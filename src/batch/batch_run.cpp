@@ -243,7 +243,8 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const Calendar
     if (options.withinDays && options.form == OutputForm::Plain) {
         // A reminder with nothing in its days is no file at all.
         report::Reminder reminder(*options.withinDays, run.platform.clock.now(), kin,
-                                  options.milestones ? &*options.milestones : nullptr);
+                                  options.milestones ? &*options.milestones : nullptr,
+                                  options.chosenEvents().size() > 1);
         return makeHeldForm(run, options, kin, reminder, false);
     }
     run.deathDates = options.chosenEvents().front().deaths;

@@ -387,6 +387,8 @@ public:
     CalendarWriter(run::Run& run, const IcsSettings& settings, const paf::NameFile& names)
         : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
           kind_(occasionKind(run)), birthdays_(run.context.EventKind == run::kBirthdays),
+          // Among other kinds, a wedding and a death show theirs.
+          sign_(settings.titles.size() > 1 ? kindSign(kind_) : std::string_view()),
           options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -534,14 +536,14 @@ private:
     // The summary of the series: the names and the year of the event, or
     // the day it is without a year.
     void seriesSummary(int year, std::string_view about) {
-        summary_.clear();
+        summary_ = sign_;
         if (year == 0) {
-            summary_ = kind_ == OccasionKind::Birthday ? "Birthday of "
+            summary_ += kind_ == OccasionKind::Birthday ? "Birthday of "
                        : kind_ == OccasionKind::Wedding ? "Wedding anniversary of "
                                                         : "Death anniversary of ";
             summary_ += names_;
         } else {
-            summary_ = names_;
+            summary_ += names_;
             summary_ += kind_ == OccasionKind::Birthday ? ", born " : kind_ == OccasionKind::Wedding ? ", married " : ", died ";
             summary_ += about;
             summary_ += std::to_string(year);
@@ -551,7 +553,8 @@ private:
 
     // The summary of one year's instance: "Anna SMITH turns 80".
     void instanceSummary(int years, std::string_view about) {
-        summary_ = names_;
+        summary_ = sign_;
+        summary_ += names_;
         summary_ += kind_ == OccasionKind::Wedding ? ", " : " ";
         summary_ += yearsPhrase(kind_, living_, years, about);
         appendDivorced();
@@ -721,6 +724,7 @@ private:
     SummaryWords words_;
     const OccasionKind kind_;
     const bool birthdays_;
+    const std::string_view sign_;
     LineOptions options_;
     PersonWords person_;
     std::optional<PersonWords> husband_;

@@ -28,4 +28,13 @@ std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_v
     return number;
 }
 
+std::string_view kindSign(OccasionKind kind) {
+    switch (kind) {
+        case OccasionKind::Birthday: return {};
+        case OccasionKind::Wedding: return "\u26AD ";
+        case OccasionKind::Death: return "\u271D ";
+    }
+    return {};
+}
+
 }  // namespace talverine::report

@@ -25,4 +25,8 @@ bool personLiving(const run::Run& run, const run::EventRecord& event);
 // the number of a date the file is not sure of.
 std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_view about);
 
+// The sign that marks a kind among others, a blank after it: a marriage
+// sign for a wedding, a cross for a death, nothing for a birthday.
+std::string_view kindSign(OccasionKind kind);
+
 }  // namespace talverine::report

@@ -31,9 +31,12 @@ std::string dayText(int year, int month, int day) {
 class ReminderWriter {
 public:
     ReminderWriter(run::Run& run, const platform::DateTime& today, const paf::NameFile& names, const kin::Kin* kin,
-                   const Milestones* milestones)
+                   const Milestones* milestones, bool mixed)
         : run_(run), kin_(kin), milestones_(milestones), lookup_(names, run.context, run.unicodeText, run.tree),
-          today_(today), kind_(occasionKind(run)), options_(namesOnlyOptions(run.context, run.unicodeText)) {
+          today_(today), kind_(occasionKind(run)),
+          // The PC character set has neither sign.
+          sign_(mixed && run.unicodeText ? kindSign(kind_) : std::string_view()),
+          options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
     }
 
@@ -61,6 +64,7 @@ private:
         text += "  ";
         text += mark;
         text.append(std::string_view("tomorrow").size() - mark.size() + 2, ' ');
+        text += sign_;
         // A date the file is not sure of gives an age it is not sure of.
         const std::string about = qualifierOf(run_, event) == paf::DateQualifier::Exact ? "" : "about ";
         if (kind_ != OccasionKind::Wedding) {
@@ -86,6 +90,7 @@ private:
     const NameLookup lookup_;
     const platform::DateTime today_;
     const OccasionKind kind_;
+    const std::string_view sign_;
     LineOptions options_;
     PersonName person_;
     Couple couple_;
@@ -132,7 +137,7 @@ void Reminder::add(run::Run& run, const run::SortedEvents& events) {
     ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
     ui::showProgressScale(platform, run.context.ProgressColors);
     std::vector<Entry> added;
-    ReminderWriter writer(run, today_, names, kin_, milestones_);
+    ReminderWriter writer(run, today_, names, kin_, milestones_, mixed_);
     if (auto unreadable = writer.add(events, added)) throw run::dataProblem({*unreadable});
     if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
     // Day by day; on one day, the kinds in the order given.

@@ -37,10 +37,11 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
 class Reminder {
 public:
     // With `kin`, each entry says how its people are related; with
-    // `milestones`, only round numbers are kept.
+    // `milestones`, only round numbers are kept. Where the kinds are
+    // `mixed`, a UTF-8 reminder marks weddings and deaths by their signs.
     Reminder(int days, const platform::DateTime& today, const kin::Kin* kin = nullptr,
-             const Milestones* milestones = nullptr)
-        : days_(days), today_(today), kin_(kin), milestones_(milestones) {}
+             const Milestones* milestones = nullptr, bool mixed = false)
+        : days_(days), today_(today), kin_(kin), milestones_(milestones), mixed_(mixed) {}
 
     // Adds the events of TEMP.DAT (records 1 to events.count of
     // EventFile, already in the order of their next anniversaries within
@@ -64,6 +65,7 @@ private:
     platform::DateTime today_;
     const kin::Kin* kin_;
     const Milestones* milestones_;
+    bool mixed_;
     std::vector<OccasionKind> kinds_;
     std::vector<Entry> entries_;
 };

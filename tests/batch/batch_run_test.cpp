@@ -243,7 +243,8 @@ TEST(BatchRuns, WithinDaysListsFromTodayOn) {
 }
 
 // Birthdays, weddings and days of death in one list by day, each saying
-// what it marks; round numbers only with --milestones.
+// what it marks, a wedding and a death by its sign too; round numbers only
+// with --milestones.
 TEST(BatchRuns, ARemindersKindsShareOneListAndMilestonesKeepRoundNumbers) {
     FakePlatform fake;  // today is 5 March 2026
     PafFixture db;
@@ -263,8 +264,8 @@ TEST(BatchRuns, ARemindersKindsShareOneListAndMilestonesKeepRoundNumbers) {
                               "Fri  6 Mar  tomorrow  Ann LIVING, turns 80\n"
                               "Sat  7 Mar            Bob LIVING, turns 76\n"
                               "Sun  8 Mar            Cat DEAD, would have been 100\n"
-                              "Mon  9 Mar            Cat DEAD, died 27 years ago\n"
-                              "Tue 10 Mar            Bob LIVING and Ann LIVING, 50 years\n");
+                              "Mon  9 Mar            \u271D Cat DEAD, died 27 years ago\n"
+                              "Tue 10 Mar            \u26AD Bob LIVING and Ann LIVING, 50 years\n");
 
     CapturedOutput round;
     ASSERT_EQ(runBatch(fake, {"--within", "7", "--events", "all-birthdays,living-marriages,deaths", "--milestones"},
@@ -274,7 +275,13 @@ TEST(BatchRuns, ARemindersKindsShareOneListAndMilestonesKeepRoundNumbers) {
     EXPECT_EQ(round.text(), heading +
                                 "Fri  6 Mar  tomorrow  Ann LIVING, turns 80\n"
                                 "Sun  8 Mar            Cat DEAD, would have been 100\n"
-                                "Tue 10 Mar            Bob LIVING and Ann LIVING, 50 years\n");
+                                "Tue 10 Mar            \u26AD Bob LIVING and Ann LIVING, 50 years\n");
+
+    // The PC character set has no signs.
+    CapturedOutput pc;
+    ASSERT_EQ(runBatch(fake, {"--within", "7", "--events", "living-marriages,deaths", "--encoding", "pc"}, pc.fd.get()).status,
+              batch::exit_status::Done);
+    EXPECT_NE(pc.text().find("Mon  9 Mar            Cat DEAD, died 27 years ago\r\n"), std::string::npos) << pc.text();
 
     // The other forms list the days of death as they list birthdays, of
     // everyone whose day of death has its month and day.

@@ -70,10 +70,11 @@ TEST_F(CalendarTitles, EachSeriesTellsItsNumberInTheTitledYearsAndItsYearAfterTh
              "2026-02-28 Leap LIVING turns 78", "2027-02-28 Leap LIVING turns 79", "2028-02-29 Leap LIVING turns 80",
              "2029-02-28 Leap LIVING, born 1948",
              "2026-03-10 Ann LIVING turns 80",
-             "2026-06-12 Bob and Ann LIVING, 50 years", "2028-06-12 Bob and Ann LIVING, 52 years",
-             "2029-06-12 Bob and Ann LIVING, married 1976",
+             // Among other kinds, a wedding and a death show their signs.
+             "2026-06-12 \u26AD Bob and Ann LIVING, 50 years", "2028-06-12 \u26AD Bob and Ann LIVING, 52 years",
+             "2029-06-12 \u26AD Bob and Ann LIVING, married 1976",
              "2026-08-03 Carl GONE would have been 106", "2029-08-03 Carl GONE, born 1920",
-             "2026-05-05 Carl GONE died 27 years ago", "2029-05-05 Carl GONE, died 1999",
+             "2026-05-05 \u271D Carl GONE died 27 years ago", "2029-05-05 \u271D Carl GONE, died 1999",
          })
         EXPECT_TRUE(days.contains(day)) << day;
     // Six series, one instance of each a year, each with its alarm.
@@ -103,7 +104,7 @@ TEST_F(CalendarTitles, MilestonesAreEventsOfTheirOwnOnlyInTheirYears) {
     EXPECT_EQ(shown(occurrences), (std::set<std::string>{
                                       "2026-03-10 Ann LIVING turns 80",
                                       "2028-02-29 Leap LIVING turns 80",
-                                      "2026-06-12 Bob and Ann LIVING, 50 years",
+                                      "2026-06-12 \u26AD Bob and Ann LIVING, 50 years",
                                       "2026-08-03 Carl GONE would have been 106",
                                       "2027-08-03 Carl GONE would have been 107",
                                       "2028-08-03 Carl GONE would have been 108",

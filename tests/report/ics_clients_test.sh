@@ -7,8 +7,7 @@
 # calcurse; each one that is not installed is skipped.
 #
 # First a calendar written here by hand in that form, then the program's
-# own calendars of a small GEDCOM tree, once the program has the --years
-# window; until then that part is skipped (77) after the hand-written one.
+# own calendars of a small GEDCOM tree.
 #
 #   ics_clients_test.sh PROGRAM ICS_EXPAND
 set -u
@@ -50,20 +49,21 @@ done
 
 # --- What each day shows: "YYYY-MM-DD<TAB>title" -------------------------
 
-# The titles with the year's number, in the window.
+# The titles with the year's number, in the window, after SIGN (a
+# wedding's or a death's among other kinds, or nothing).
 # 29 February is kept on the last day of February.
 entries() {
-    local y
+    local y sign=${2:-}
     for y in $(seq "$first" "$last"); do
         case $1 in
         anna) printf '%s-03-10\tAnna SMITH turns %d\n' "$y" $((y - 1946)) ;;
         leo) printf '%s\tLeo SMITH turns %d\n' "$(date -d "$y-03-01 -1 day" +%F)" $((y - 1948)) ;;
         carl) printf '%s-08-03\tCarl BERG would have been %d\n' "$y" $((y - 1920)) ;;
-        couple) printf '%s-06-12\tLeo and Anna SMITH, %d years\n' "$y" $((y - 1976)) ;;
+        couple) printf '%s-06-12\t%sLeo and Anna SMITH, %d years\n' "$y" "$sign" $((y - 1976)) ;;
         carl-death)
             local n=$((y - 1999)) years=years
             [ "$n" -eq 1 ] && years=year
-            printf '%s-05-05\tCarl BERG died %d %s ago\n' "$y" "$n" "$years"
+            printf '%s-05-05\t%sCarl BERG died %d %s ago\n' "$y" "$sign" "$n" "$years"
             ;;
         esac
     done
@@ -72,31 +72,40 @@ entries() {
 # The plain titles of the series, in the year after the window.
 after=$((last + 1))
 after_window() {
+    local sign=${2:-}
     case $1 in
     anna) printf '%s-03-10\tAnna SMITH, born 1946\n' "$after" ;;
     leo) printf '%s\tLeo SMITH, born 1948\n' "$(date -d "$after-03-01 -1 day" +%F)" ;;
     carl) printf '%s-08-03\tCarl BERG, born 1920\n' "$after" ;;
-    couple) printf '%s-06-12\tLeo and Anna SMITH, married 1976\n' "$after" ;;
-    carl-death) printf '%s-05-05\tCarl BERG, died 1999\n' "$after" ;;
+    couple) printf '%s-06-12\t%sLeo and Anna SMITH, married 1976\n' "$after" "$sign" ;;
+    carl-death) printf '%s-05-05\t%sCarl BERG, died 1999\n' "$after" "$sign" ;;
     esac
 }
 
+# shown SIGN NAME...
 shown() {
-    local name
+    local sign=$1 name
+    shift
     for name; do
-        entries "$name"
-        after_window "$name"
+        entries "$name" "$sign"
+        after_window "$name" "$sign"
     done
 }
 
+# entries_of_kind KINDS [signs]: what the calendar of KINDS shows, with the
+# signs of weddings and deaths when asked.
 entries_of_kind() {
-    local kind
+    local kind wedding= death=
+    if [ "${2:-}" = signs ]; then
+        wedding=$'\u26AD '
+        death=$'\u271D '
+    fi
     for kind in ${1//,/ }; do
         case $kind in
-        all-birthdays) shown anna leo carl ;;
-        living-birthdays) shown anna leo ;;
-        all-marriages | living-marriages) shown couple ;;
-        deaths) shown carl-death ;;
+        all-birthdays) shown "" anna leo carl ;;
+        living-birthdays) shown "" anna leo ;;
+        all-marriages | living-marriages) shown "$wedding" couple ;;
+        deaths) shown "$death" carl-death ;;
         esac
     done | sort
 }
@@ -253,13 +262,6 @@ check "the hand-written calendar" "$scratch/hand-written.ics" "$(entries_of_kind
 
 # --- The program's calendars ------------------------------------------
 
-help=$("$program" --help 2>&1)
-if ! grep -q -- --years <<<"$help"; then
-    echo "SKIP: $program has no --years window yet; its calendars are not read"
-    [ "$failures" -eq 0 ] || exit 1
-    exit 77
-fi
-
 cat >"$scratch/tree.ged" <<'EOF'
 0 HEAD
 1 SOUR TEST
@@ -301,69 +303,47 @@ calendar() {
     "$program" --format ics --years 3 "$@" --output "$scratch/$name.ics" "$scratch/tree.ged" >"$scratch/$name.log" 2>&1
 }
 
-alarms=()
-trigger=
-if grep -q -- --alarm <<<"$help"; then
-    alarms=(--alarm 7)
-    trigger=-P7D
-fi
-
-# Death anniversaries and several kinds in one calendar may come later than
-# the window: a kind the program refuses as bad usage (2) is told and left.
-accepted=()
 for kind in all-birthdays living-birthdays all-marriages living-marriages deaths; do
-    calendar "$kind" --events "$kind" "${alarms[@]}"
-    status=$?
-    if [ "$status" -eq 2 ] && [ "$kind" = deaths ]; then
-        echo "SKIP: $program does not take --events deaths yet: $(head -1 "$scratch/$kind.log")"
-        continue
+    if calendar "$kind" --events "$kind" --alarm 7; then
+        check "--events $kind" "$scratch/$kind.ics" "$(entries_of_kind "$kind")" -P7D
+    else
+        fail "$program --events $kind fails: $(cat "$scratch/$kind.log")"
     fi
-    if [ "$status" -ne 0 ]; then
-        fail "$program --events $kind ends with $status: $(cat "$scratch/$kind.log")"
-        continue
-    fi
-    accepted+=("$kind")
-    check "--events $kind" "$scratch/$kind.ics" "$(entries_of_kind "$kind")" "$trigger"
 done
 
-several=all-birthdays,all-marriages
-[[ " ${accepted[*]} " == *" deaths "* ]] && several+=,deaths
-calendar several --events "$several" "${alarms[@]}"
-case $? in
-0) check "--events $several" "$scratch/several.ics" "$(entries_of_kind "$several")" "$trigger" ;;
-2) echo "SKIP: $program does not take several kinds in one --events yet: $(head -1 "$scratch/several.log")" ;;
-*) fail "$program --events $several fails: $(cat "$scratch/several.log")" ;;
-esac
+# Several kinds in one calendar, a wedding and a death by their signs.
+several=all-birthdays,all-marriages,deaths
+if calendar several --events "$several" --alarm 7; then
+    check "--events $several" "$scratch/several.ics" "$(entries_of_kind "$several" signs)" -P7D
+else
+    fail "$program --events $several fails: $(cat "$scratch/several.log")"
+fi
 
 # An alarm on the day itself.
-if [ -n "$trigger" ]; then
-    if calendar same-day --events living-birthdays --alarm 0; then
-        check "--alarm 0" "$scratch/same-day.ics" "$(entries_of_kind living-birthdays)" PT0S
-    else
-        fail "$program --alarm 0 fails: $(cat "$scratch/same-day.log")"
-    fi
+if calendar same-day --events living-birthdays --alarm 0; then
+    check "--alarm 0" "$scratch/same-day.ics" "$(entries_of_kind living-birthdays)" PT0S
+else
+    fail "$program --alarm 0 fails: $(cat "$scratch/same-day.log")"
 fi
 
 # Round numbers alone, each its own event: what shows is part of what the
 # full calendar shows in the window, once each, nothing after it, and
 # holds every age and anniversary that is a multiple of ten.
-if grep -q -- --milestones <<<"$help"; then
-    for kind in all-birthdays all-marriages; do
-        if ! calendar "round-$kind" --events "$kind" --milestones; then
-            fail "$program --events $kind --milestones fails: $(cat "$scratch/round-$kind.log")"
-            continue
-        fi
-        ! grep -q '^RRULE' "$scratch/round-$kind.ics" || fail "--events $kind --milestones gives a series (RRULE)"
-        full=$(entries_of_kind "$kind" | awk -F'\t' -v after="$after" '$1 < after')
-        round=$(awk -F'\t' '{ n = $2; sub(/^[^0-9]*/, "", n); if (n + 0 > 0 && (n + 0) % 10 == 0) print }' <<<"$full")
-        for client in "${clients[@]}"; do
-            shown=$("read_$client" "$scratch/round-$kind.ics" | in_window | cut -f1,2 | sort)
-            [ -z "$(comm -13 <(echo "$full") <(echo "$shown"))" ] && [ -z "$(uniq -d <<<"$shown")" ] &&
-                [ -z "$(comm -23 <(echo "$round" | sed '/^$/d') <(echo "$shown"))" ] ||
-                fail "$client shows --events $kind --milestones as:"$'\n'"$shown"
-        done
+for kind in all-birthdays all-marriages; do
+    if ! calendar "round-$kind" --events "$kind" --milestones; then
+        fail "$program --events $kind --milestones fails: $(cat "$scratch/round-$kind.log")"
+        continue
+    fi
+    ! grep -q '^RRULE' "$scratch/round-$kind.ics" || fail "--events $kind --milestones gives a series (RRULE)"
+    full=$(entries_of_kind "$kind" | awk -F'\t' -v after="$after" '$1 < after')
+    round=$(awk -F'\t' '{ n = $2; sub(/^[^0-9]*/, "", n); if (n + 0 > 0 && (n + 0) % 10 == 0) print }' <<<"$full")
+    for client in "${clients[@]}"; do
+        shown=$("read_$client" "$scratch/round-$kind.ics" | in_window | cut -f1,2 | sort)
+        [ -z "$(comm -13 <(echo "$full") <(echo "$shown"))" ] && [ -z "$(uniq -d <<<"$shown")" ] &&
+            [ -z "$(comm -23 <(echo "$round" | sed '/^$/d') <(echo "$shown"))" ] ||
+            fail "$client shows --events $kind --milestones as:"$'\n'"$shown"
     done
-fi
+done
 
 [ "$failures" -eq 0 ] || exit 1
 [ "$outside" -gt 0 ] || { echo "SKIP: no calendar program besides libical is installed"; exit 77; }
