@@ -44,18 +44,7 @@ void interactiveRun(WholeDatabase& db) {
 
 template <typename Run>
 void measure(benchmark::State& state, Run run) {
-    WholeDatabase& db = bench::wholeDatabase();
-    if (!db.ok) {
-        state.SkipWithError("the synthetic database could not be written");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(outputOf(db));
-        state.ResumeTiming();
-        run(db);
-    }
-    state.counters["report_bytes"] = static_cast<double>(fs::file_size(outputOf(db)));
+    bench::measureRuns(state, outputOf(bench::wholeDatabase()), "report_bytes", run);
 }
 
 void BM_BatchPlain(benchmark::State& state) {

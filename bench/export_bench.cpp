@@ -24,18 +24,7 @@ using bench::WholeDatabase;
 
 template <typename Run>
 void measure(benchmark::State& state, const fs::path& output, Run run) {
-    WholeDatabase& db = bench::wholeDatabase();
-    if (!db.ok) {
-        state.SkipWithError("the synthetic database could not be written");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove(output);
-        state.ResumeTiming();
-        run(db);
-    }
-    state.counters["output_bytes"] = static_cast<double>(fs::file_size(output));
+    bench::measureRuns(state, output, "output_bytes", run);
 }
 
 void BM_PlainReport(benchmark::State& state) {

@@ -38,6 +38,24 @@ inline std::string readWhole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Times `run` over the database, the file it writes removed before each
+// time, and counts the bytes of that file under `counter`.
+template <typename Run>
+void measureRuns(benchmark::State& state, const std::filesystem::path& output, const char* counter, Run run) {
+    WholeDatabase& db = wholeDatabase();
+    if (!db.ok) {
+        state.SkipWithError("the synthetic database could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(output);
+        state.ResumeTiming();
+        run(db);
+    }
+    state.counters[counter] = static_cast<double>(std::filesystem::file_size(output));
+}
+
 // Times the floor for a report of reportBytes.
 inline void measureFloor(benchmark::State& state, WholeDatabase& db, std::size_t reportBytes) {
     const std::filesystem::path data = db.fake.driveC() / "DATA";

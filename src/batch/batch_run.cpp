@@ -155,20 +155,14 @@ struct MadeReport {
 };
 
 // The events of the run's kind through the stages, narrowed as the options
-// say; the forms that celebrate a day want one the tree is sure of. A
-// stage that stops throws run::RunStop.
-MadeReport narrowEvents(run::Run& run, const BatchOptions& options, const kin::Kin* kin, bool celebrates,
-                        run::SortedEvents& events) {
-    events = sort::sortEvents(run, gather::runExecution(run));
+// say; the forms that celebrate a day want one the tree is sure of, and
+// count those left out. A stage that stops throws run::RunStop.
+SureEvents narrowEvents(run::Run& run, const BatchOptions& options, const kin::Kin* kin, bool celebrates) {
+    run::SortedEvents events = sort::sortEvents(run, gather::runExecution(run));
     if (kin) events = keepKin(run, events, *kin);
     if (options.withinDays) events = keepUpcoming(run, events, *options.withinDays);
-    std::int32_t bounds = 0;
-    if (celebrates && !options.approximate) {
-        SureEvents sure = keepSureDates(run, events);
-        events = sure.events;
-        bounds = sure.leftOut;
-    }
-    return {true, events.count, bounds};
+    if (celebrates && !options.approximate) return keepSureDates(run, events);
+    return {events};
 }
 
 // The settings of the calendar forms of a run.
@@ -196,7 +190,9 @@ std::int32_t addEachKind(run::Run& run, const BatchOptions& options, const kin::
         run.deathDates = choice.deaths;
         run::RunCleanup cleanup(run);
         try {
-            boundsLeftOut += narrowEvents(run, options, kin, true, events).boundsLeftOut;
+            const SureEvents narrowed = narrowEvents(run, options, kin, true);
+            events = narrowed.events;
+            boundsLeftOut += narrowed.leftOut;
         } catch (const run::RunStop& stop) {
             // A kind of which nothing qualified leaves the others.
             if (stop.kind != run::StopKind::NoEvents) throw;
@@ -240,7 +236,7 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const Calendar
         report::WallCalendar calendar(*calendars.wall);
         return makeHeldForm(run, options, kin, calendar, calendars.writeEmpty);
     }
-    if (options.withinDays && options.form == OutputForm::Plain) {
+    if (isReminder(options)) {
         // A reminder with nothing in its days is no file at all.
         report::Reminder reminder(*options.withinDays, run.platform.clock.now(), kin,
                                   options.milestones ? &*options.milestones : nullptr,
@@ -248,13 +244,12 @@ MadeReport makeReport(run::Run& run, const BatchOptions& options, const Calendar
         return makeHeldForm(run, options, kin, reminder, false);
     }
     run.deathDates = options.chosenEvents().front().deaths;
-    run::SortedEvents events;
-    MadeReport made = narrowEvents(run, options, kin, false, events);
-    if (events.count == 0) return made;
+    const run::SortedEvents events = narrowEvents(run, options, kin, false).events;
+    if (events.count == 0) return {};
     if (!isPrinterForm(options.form)) return {report::writeReportFileAsMade(run, events), events.count};
     report::ComposedReport composed = report::buildReportLines(run, events);
     report::sendReport(run, events, composed);
-    return made;
+    return {true, events.count};
 }
 
 // A run that stopped ends the batch run with status 1 and the words its
@@ -426,9 +421,8 @@ BatchResult runOnDatabase(const BatchOptions& options, const BatchServices& serv
     // UTF-8 for the text forms when asked, or to a terminal that reads it;
     // files and pipes get the bytes the menus write.
     // A reminder is not a PC form: it is mailed and read today, in UTF-8.
-    const bool reminder = options.withinDays && options.form == OutputForm::Plain;
     run.unicodeText = !toPrinter && options.form != OutputForm::Ics &&
-                      options.utf8.value_or(reminder || (options.output.empty() && services.unicodeTerminal));
+                      options.utf8.value_or(isReminder(options) || (options.output.empty() && services.unicodeTerminal));
 
     report::IcsSettings ics = icsSettings(run, services, database.gedcomFile);
     ics.kin = kin;

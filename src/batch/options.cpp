@@ -152,8 +152,10 @@ bool isPrinterForm(OutputForm form) { return form == OutputForm::Printer || form
 
 bool isCalendarForm(const BatchOptions& options) {
     return options.form == OutputForm::Ics || options.form == OutputForm::Pdf ||
-           (options.withinDays && options.form == OutputForm::Plain);
+           isReminder(options);
 }
+
+bool isReminder(const BatchOptions& options) { return options.withinDays && options.form == OutputForm::Plain; }
 
 // A reminder and the wall calendar are for the people still here, unless
 // the events say otherwise.

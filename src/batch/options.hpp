@@ -90,6 +90,8 @@ void applyEventChoice(const EventKindChoice& choice, run::RunContext& context);
 // The forms that list several kinds of event in one run, and that show
 // ages by the calendar: the reminder, iCalendar and the wall calendar.
 bool isCalendarForm(const BatchOptions& options);
+// A reminder: --within in the plain form.
+bool isReminder(const BatchOptions& options);
 
 bool isPrinterForm(OutputForm form);
 

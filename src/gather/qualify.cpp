@@ -24,10 +24,11 @@ bool withinHorizon(const run::RunContext& context, std::int16_t year, std::int16
 
 // Any part of a death or burial date, even a year alone or "SEE NOTE" with a
 // year, shows that the person has died.
-bool hasDied(const paf::IndividualEvent& person) {
-    return paf::decodeDate(person.deathDate) != paf::DateParts{} ||
-           paf::decodeDate(person.burialDate) != paf::DateParts{};
+bool hasDied(const paf::DeathDates& dates) {
+    return paf::decodeDate(dates.death) != paf::DateParts{} || paf::decodeDate(dates.burial) != paf::DateParts{};
 }
+
+bool hasDied(const paf::IndividualEvent& person) { return hasDied(paf::DeathDates{person.deathDate, person.burialDate}); }
 
 // A spouse who is not recorded (no RIN, or one outside the file) leaves the
 // question to the other spouse.
@@ -63,12 +64,11 @@ run::EventRecord personEvent(paf::RecordNumber rin, const paf::IndividualEvent& 
 }  // namespace
 
 bool countsAsLiving(const run::RunContext& context, const paf::IndividualEvent& person) {
-    return withinHorizon(context, paf::decodeDate(person.birthDate).year, kIndividualHorizon) && !hasDied(person);
+    return countsAsLiving(context, paf::decodeDate(person.birthDate).year, {person.deathDate, person.burialDate});
 }
 
 bool countsAsLiving(const run::RunContext& context, std::int16_t birthYear, const paf::DeathDates& dates) {
-    return withinHorizon(context, birthYear, kIndividualHorizon) && paf::decodeDate(dates.death) == paf::DateParts{} &&
-           paf::decodeDate(dates.burial) == paf::DateParts{};
+    return withinHorizon(context, birthYear, kIndividualHorizon) && !hasDied(dates);
 }
 
 void qualifyIndividual(Gathering& gathering, paf::RecordNumber rin) {

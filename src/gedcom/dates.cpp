@@ -25,21 +25,6 @@ constexpr std::array<std::string_view, 13> kFrenchMonths = {
     "VEND", "BRUM", "FRIM", "NIVO", "PLUV", "VENT", "GERM", "FLOR", "PRAI", "MESS", "THER", "FRUC", "COMP",
 };
 
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::string word;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            if (!word.empty()) out.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.push_back(platform::upperCased(c));
-        }
-    }
-    if (!word.empty()) out.push_back(std::move(word));
-    return out;
-}
-
 std::optional<int> indexIn(const auto& table, std::string_view word) {
     for (std::size_t m = 0; m < table.size(); ++m) {
         if (table[m] == word) return static_cast<int>(m + 1);
@@ -330,7 +315,7 @@ DateReading readDate(std::string_view text, const DateOptions& options) {
     // A phrase in parentheses says nothing PAF can keep.
     const std::size_t phrase = text.find('(');
     const bool hasPhrase = phrase != std::string_view::npos;
-    std::vector<std::string> all = words(text.substr(0, phrase));
+    std::vector<std::string> all = platform::upperCasedWords(text.substr(0, phrase), " \t\n\r");
     if (all.empty()) return {hasPhrase ? DateOutcome::NotUnderstood : DateOutcome::Empty, {}};
 
     // Calendar escapes (@#DJULIAN@, @#DFRENCH R@) and GEDCOM 7's calendar

@@ -75,21 +75,6 @@ std::string phraseOf(const Parts& p) {
     return text;
 }
 
-std::vector<std::string> wordsOf(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == ',') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word.push_back(platform::upperCased(c));
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
-}
-
 std::optional<int> numberIn(std::string_view word, int low, int high) {
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -115,7 +100,7 @@ GedcomDate gedcomDate(const paf::PafDate& date, GedcomVersion version) {
 
 std::optional<paf::PafDate> storedDateOf(std::string_view phrase, const paf::PafDate& said) {
     if (phrase.empty()) return std::nullopt;
-    const std::vector<std::string> words = wordsOf(phrase);
+    const std::vector<std::string> words = platform::upperCasedWords(phrase, " \t,");
     std::size_t i = 0;
     const auto next = [&](std::string_view word) {
         if (i < words.size() && words[i] == word) {

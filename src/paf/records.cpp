@@ -314,10 +314,6 @@ PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin)
     return dateAt(indivFile, rin, kIndividualSize, kBirthDateOffset);
 }
 
-PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
-    return dateAt(indivFile, rin, kIndividualSize, kDeathDateOffset);
-}
-
 DeathDates readDeathDates(const platform::ReadOnlyFile& indivFile, RecordNumber rin) {
     // The death date, its place, the burial date: one read.
     std::array<std::uint8_t, 2 * sizeof(PafDate) + 4 * 2> bytes{};

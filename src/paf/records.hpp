@@ -137,7 +137,6 @@ IndividualEvent readIndividualEvent(const platform::ReadOnlyFile& indivFile, Rec
 // The birth date alone, for a pass over many records that wants nothing
 // else of them.
 PafDate readBirthDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
-PafDate readDeathDate(const platform::ReadOnlyFile& indivFile, RecordNumber rin);
 // The dates that tell whether a person has died.
 struct DeathDates {
     PafDate death;

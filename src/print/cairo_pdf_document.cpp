@@ -101,25 +101,26 @@ void CairoPdfDocument::useFont(const FontStyle& font) {
     s.fontStyle = font;
 }
 
-void CairoPdfDocument::text(double x, double y, std::string_view utf8, const FontStyle& font,
-                            std::optional<double> maxWidth) {
+void CairoPdfDocument::layOut(std::string_view utf8, const FontStyle& font, std::optional<double> maxWidth) {
     useFont(font);
     PangoLayout* layout = state_->layout.get();
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     pango_layout_set_width(layout, maxWidth ? pangoUnits(*maxWidth) : -1);
     pango_layout_set_ellipsize(layout, maxWidth ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+}
+
+void CairoPdfDocument::text(double x, double y, std::string_view utf8, const FontStyle& font,
+                            std::optional<double> maxWidth) {
+    layOut(utf8, font, maxWidth);
     cairo_move_to(state_->context.get(), x, y);
-    pango_cairo_show_layout(state_->context.get(), layout);
+    pango_cairo_show_layout(state_->context.get(), state_->layout.get());
 }
 
 void CairoPdfDocument::textLines(double x, double y, std::string_view lines, const FontStyle& font,
                                  double maxWidth, std::span<const BoldSpan> bold) {
-    useFont(font);
-    PangoLayout* layout = state_->layout.get();
-    pango_layout_set_text(layout, lines.data(), static_cast<int>(lines.size()));
-    pango_layout_set_width(layout, pangoUnits(maxWidth));
     // Each paragraph, a line of its own, is cut to one line.
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    layOut(lines, font, maxWidth);
+    PangoLayout* layout = state_->layout.get();
     if (!bold.empty()) {
         PangoAttrList* attributes = pango_attr_list_new();
         for (const BoldSpan& span : bold) {
@@ -138,25 +139,17 @@ void CairoPdfDocument::textLines(double x, double y, std::string_view lines, con
 }
 
 double CairoPdfDocument::textWidth(std::string_view utf8, const FontStyle& font) {
-    useFont(font);
-    PangoLayout* layout = state_->layout.get();
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    layOut(utf8, font, std::nullopt);
     PangoRectangle logical{};
-    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_layout_get_extents(state_->layout.get(), nullptr, &logical);
     return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
 bool CairoPdfDocument::canDraw(std::string_view utf8, const FontStyle& font) {
-    useFont(font);
-    PangoLayout* layout = state_->layout.get();
-    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-    pango_layout_set_width(layout, -1);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+    layOut(utf8, font, std::nullopt);
     // Pango falls back through every font fontconfig knows before it gives
     // up on a character.
-    return pango_layout_get_unknown_glyphs_count(layout) == 0;
+    return pango_layout_get_unknown_glyphs_count(state_->layout.get()) == 0;
 }
 
 double CairoPdfDocument::lineHeight(const FontStyle& font) {

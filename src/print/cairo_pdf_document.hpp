@@ -36,6 +36,9 @@ public:
 private:
     struct State;
     void useFont(const FontStyle& font);
+    // Sets the text in the font into the one layout, its lines cut with an
+    // ellipsis at maxWidth when given, else never broken.
+    void layOut(std::string_view utf8, const FontStyle& font, std::optional<double> maxWidth);
     std::unique_ptr<State> state_;
 };
 

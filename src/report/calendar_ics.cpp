@@ -16,10 +16,8 @@
 #include "report/event_source.hpp"
 #include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
-#include "run/run_stop.hpp"
 #include "report/occasion.hpp"
 #include "report/output_file.hpp"
-#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -388,7 +386,7 @@ public:
         : run_(run), settings_(settings), lookup_(names, run.context, true), words_(lookup_, names.numbersHeld()),
           kind_(occasionKind(run)), birthdays_(run.context.EventKind == run::kBirthdays),
           // Among other kinds, a wedding and a death show theirs.
-          sign_(settings.titles.size() > 1 ? kindSign(kind_) : std::string_view()),
+          sign_(settings.titles.size() > 1 ? signBefore(kind_) : std::string()),
           options_(namesOnlyOptions(run.context, true)) {
         // As wide as the screen report's names beside their identifier.
         options_.nameWidth = columnLayout(run.context.EventKind, run.context.Identifier).nameWidth;
@@ -428,18 +426,68 @@ public:
         }
     }
 
-    // Nothing, or the message that tells why the events cannot be read.
-    std::optional<std::string> add(ContentLines& lines, const run::SortedEvents& events) {
-        platform::Platform& platform = run_.platform;
-        const std::int32_t n = events.count;
-        EventReader reader(*run_.context.EventFile);
-        for (std::int32_t k = 1; k <= n; ++k) {
-            ui::showProgress(platform, k, n);
-            const auto event = reader.record(k, n);
-            if (!event) return eventsUnreadableMessage(run_);
-            writeEvent(lines, *event);
+    // The event's series and the events that override it, or its round
+    // numbers.
+    void writeEvent(ContentLines& lines, const run::EventRecord& event) {
+        const int year = event.eventKey % 10000;
+        if (birthdays_) {
+            if (const paf::TreePerson* written = writtenName(event.number))
+                words_.fillWritten(event.number, *written, event.sexOrMarriedSurname, options_.marriedNames, person_);
+            else
+                words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
+                            event.sexOrMarriedSurname, options_.marriedNames, person_);
+        } else {
+            spouse(event.husband(), husband_);
+            spouse(event.wife(), wife_);
         }
-        return std::nullopt;
+        living_ = kind_ != OccasionKind::Birthday || personLiving(run_, event);
+        divorced_ = !birthdays_ && event.divorced() > 0;
+        const Digest digest = digestOf(event);
+        makeUid(event, digest);
+        makeNames(event);
+        const paf::DateQualifier qualifier = qualifierOf(run_, event);
+        const std::string about = qualifier == paf::DateQualifier::Exact ? "" : std::string(qualifierWord(qualifier)) + " ";
+        const std::string aboutNumber = qualifier == paf::DateQualifier::Exact ? "" : "about ";
+        const Recurrence recurrence = recurrenceOf(event.eventKey);
+        titledInstances(recurrence, year);
+        makeDescription(year);
+
+        if (settings_.milestones) {
+            // Round numbers come at no regular interval: each is an event
+            // of its own, its number in its UID.
+            for (const Instance& instance : instances_) {
+                instanceSummary(instance.years, aboutNumber);
+                begin(lines, std::to_string(instance.years));
+                dates(lines, instance.day);
+                finish(lines);
+            }
+            return;
+        }
+        begin(lines, {});
+        dates(lines, recurrence.start);
+        lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
+        if (!instances_.empty()) {
+            // Named as well as overridden: a calendar program that does
+            // not take the overrides then shows no instance twice.
+            exdates_.assign("EXDATE;VALUE=DATE:");
+            char date[3 * kNumberOctets];
+            for (const Instance& instance : instances_) {
+                if (&instance != &instances_.front()) exdates_ += ',';
+                exdates_.append(date, putDate(date, instance.day));
+            }
+            char* const start = lines.room(lineRoom(exdates_.size()));
+            lines.commit(lines.endLine(start, put(start, exdates_)));
+        }
+        seriesSummary(year, about);
+        finish(lines);
+        for (const Instance& instance : instances_) {
+            instanceSummary(instance.years, aboutNumber);
+            begin(lines, {});
+            char date[3 * kNumberOctets];
+            lines.property("RECURRENCE-ID;VALUE=DATE", std::string_view(date, putDate(date, instance.day)));
+            dates(lines, instance.day);
+            finish(lines);
+        }
     }
 
 private:
@@ -585,67 +633,6 @@ private:
         }
     }
 
-    void writeEvent(ContentLines& lines, const run::EventRecord& event) {
-        const int year = event.eventKey % 10000;
-        if (birthdays_) {
-            if (const paf::TreePerson* written = writtenName(event.number))
-                words_.fillWritten(event.number, *written, event.sexOrMarriedSurname, options_.marriedNames, person_);
-            else
-                words_.fill(event.number, {event.surname, event.given1, event.given2, event.given3, event.title},
-                            event.sexOrMarriedSurname, options_.marriedNames, person_);
-        } else {
-            spouse(event.husband(), husband_);
-            spouse(event.wife(), wife_);
-        }
-        living_ = kind_ != OccasionKind::Birthday || personLiving(run_, event);
-        divorced_ = !birthdays_ && event.divorced() > 0;
-        const Digest digest = digestOf(event);
-        makeUid(event, digest);
-        makeNames(event);
-        const paf::DateQualifier qualifier = qualifierOf(run_, event);
-        const std::string about = qualifier == paf::DateQualifier::Exact ? "" : std::string(qualifierWord(qualifier)) + " ";
-        const std::string aboutNumber = qualifier == paf::DateQualifier::Exact ? "" : "about ";
-        const Recurrence recurrence = recurrenceOf(event.eventKey);
-        titledInstances(recurrence, year);
-        makeDescription(year);
-
-        if (settings_.milestones) {
-            // Round numbers come at no regular interval: each is an event
-            // of its own, its number in its UID.
-            for (const Instance& instance : instances_) {
-                instanceSummary(instance.years, aboutNumber);
-                begin(lines, std::to_string(instance.years));
-                dates(lines, instance.day);
-                finish(lines);
-            }
-            return;
-        }
-        begin(lines, {});
-        dates(lines, recurrence.start);
-        lines.composed(recurrence.lastDayOfFebruary ? lastDayOfFebruary_ : yearly_);
-        if (!instances_.empty()) {
-            // Named as well as overridden: a calendar program that does
-            // not take the overrides then shows no instance twice.
-            exdates_.assign("EXDATE;VALUE=DATE:");
-            char date[3 * kNumberOctets];
-            for (const Instance& instance : instances_) {
-                if (&instance != &instances_.front()) exdates_ += ',';
-                exdates_.append(date, putDate(date, instance.day));
-            }
-            char* const start = lines.room(lineRoom(exdates_.size()));
-            lines.commit(lines.endLine(start, put(start, exdates_)));
-        }
-        seriesSummary(year, about);
-        finish(lines);
-        for (const Instance& instance : instances_) {
-            instanceSummary(instance.years, aboutNumber);
-            begin(lines, {});
-            char date[3 * kNumberOctets];
-            lines.property("RECURRENCE-ID;VALUE=DATE", std::string_view(date, putDate(date, instance.day)));
-            dates(lines, instance.day);
-            finish(lines);
-        }
-    }
 
     // The UID: the kind, the RIN where the file's order gives the
     // identity, and the digest.
@@ -724,7 +711,7 @@ private:
     SummaryWords words_;
     const OccasionKind kind_;
     const bool birthdays_;
-    const std::string_view sign_;
+    const std::string sign_;
     LineOptions options_;
     PersonWords person_;
     std::optional<PersonWords> husband_;
@@ -751,33 +738,14 @@ private:
     std::string alarmEnd_;
 };
 
-// "Birthdays" of "All birthdays"; the first letter small after the first
-// title.
-std::string shortTitle(std::string_view title, bool first) {
-    std::string name;
-    if (title.starts_with("All ") && title.size() > 4) title.remove_prefix(4);
-    name = title;
-    if (!name.empty()) {
-        const char c = name.front();
-        if (first && c >= 'a' && c <= 'z') name.front() = static_cast<char>(c - 'a' + 'A');
-        if (!first && c >= 'A' && c <= 'Z') name.front() = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
-}
-
 }  // namespace
 
 void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
     if (events.count == 0) return;
-    requireSortedEvents(run);
-    paf::NameFile names = openNames(run);
-    CalendarWriter writer(run, settings_, names);
+    EventPass pass(run);
+    CalendarWriter writer(run, settings_, pass.names());
     ContentLines lines(*out_);
-    platform::Platform& platform = run.platform;
-    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
-    ui::showProgressScale(platform, run.context.ProgressColors);
-    if (auto unreadable = writer.add(lines, events)) throw run::dataProblem({*unreadable});
-    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    pass.forEach(events, [&](const run::EventRecord& event) { writer.writeEvent(lines, event); });
     lines.flush();
     count_ += events.count;
 }
@@ -785,12 +753,12 @@ void IcsCalendar::add(run::Run& run, const run::SortedEvents& events) {
 // The events as the runs' titles name them ("All birthdays" gives
 // "Birthdays"), then the database.
 std::string IcsCalendar::calendarName() const {
-    std::string name;
-    const std::vector<std::string>& titles = settings_.titles;
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        if (i > 0) name += i + 1 == titles.size() ? " and " : ", ";
-        name += shortTitle(platform::toUtf8(titles[i]), i == 0);
+    std::vector<std::string> titles;
+    for (std::string_view title : settings_.titles) {
+        if (title.starts_with("All ")) title.remove_prefix(4);
+        titles.push_back(platform::toUtf8(title));
     }
+    std::string name = inOnePhrase(titles);
     if (!settings_.databaseName.empty()) name += (name.empty() ? "" : " - ") + settings_.databaseName;
     return name;
 }

@@ -49,8 +49,8 @@ constexpr double kLightGrey = 0.92;
 constexpr double kRule = 0.6;
 // The signs of a wedding and a death, and what stands for them where no
 // font has them.
-constexpr std::string_view kWeddingSign = "\xE2\x9A\xAD", kPlainWeddingSign = "oo";  // U+26AD
-constexpr std::string_view kDeathSign = "\xE2\x9C\x9D", kPlainDeathSign = "+";      // U+271D
+// The signs of a font that has no marriage sign or cross.
+constexpr std::string_view kPlainWeddingSign = "oo", kPlainDeathSign = "+";
 // Text is measured once, at this size, and scaled: unhinted glyphs at
 // their own advances take a width in proportion to the size.
 constexpr double kMeasuredSize = 12;
@@ -91,8 +91,11 @@ public:
         : calendar_(calendar), width_(width), height_(height),
           pdf_(drawing.pdfDocument(width, height, calendar.title + " " + std::to_string(calendar.year))) {
         const FontStyle style = font(kLargestEntrySize);
-        weddingSign_ = pdf_->canDraw(kWeddingSign, style) ? kWeddingSign : kPlainWeddingSign;
-        deathSign_ = pdf_->canDraw(kDeathSign, style) ? kDeathSign : kPlainDeathSign;
+        const auto drawable = [&](OccasionKind kind, std::string_view plain) {
+            return pdf_->canDraw(kindSign(kind), style) ? kindSign(kind) : plain;
+        };
+        weddingSign_ = drawable(OccasionKind::Wedding, kPlainWeddingSign);
+        deathSign_ = drawable(OccasionKind::Death, kPlainDeathSign);
     }
 
     std::optional<std::string> draw() {
@@ -150,10 +153,10 @@ private:
     // more than one kind; a birthday has none.
     std::string_view signOf(const CalendarEvent& event) const {
         if (!calendar_.mixedKinds) return {};
-        switch (event.mark) {
-            case EventMark::Wedding: return weddingSign_;
-            case EventMark::Death: return deathSign_;
-            case EventMark::Birthday: break;
+        switch (event.kind) {
+            case OccasionKind::Wedding: return weddingSign_;
+            case OccasionKind::Death: return deathSign_;
+            case OccasionKind::Birthday: break;
         }
         return {};
     }

@@ -10,18 +10,15 @@
 
 #include "platform/paper.hpp"
 #include "platform/print_module.hpp"
+#include "report/occasion.hpp"
 
 namespace talverine::report {
-
-// What kind of day an event is, shown by a sign before its names where a
-// calendar holds more than one kind: nothing for a birthday, a marriage
-// sign for a wedding, a cross for a death.
-enum class EventMark { Birthday, Wedding, Death };
 
 // One event in a day's cell: its names in the forms the report shortens
 // them to, and the number that goes with them.
 struct CalendarEvent {
-    EventMark mark = EventMark::Birthday;
+    // Shown by its sign where the calendar holds more than one kind.
+    OccasionKind kind = OccasionKind::Birthday;
     // UTF-8, the longest first; every form of a wedding names both people.
     std::vector<std::string> names;
     // The age turned, the years married or the years since a death, set

@@ -9,7 +9,7 @@ paf::DateQualifier qualifierOf(const run::Run& run, const run::EventRecord& even
     // A PAF database says it by the modifier of its packed date.
     if (run.tree == nullptr) {
         if (birthdays && run.context.IndivFile)
-            return paf::qualifierOf(run.deathDates ? paf::readDeathDate(*run.context.IndivFile, event.number)
+            return paf::qualifierOf(run.deathDates ? paf::readDeathDates(*run.context.IndivFile, event.number).death
                                                    : paf::readBirthDate(*run.context.IndivFile, event.number));
         if (!birthdays && run.context.MarrFile)
             return paf::qualifierOf(paf::readMarriageDate(*run.context.MarrFile, event.number));

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.hpp"
 #include "run/run_stop.hpp"
+#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -144,6 +145,23 @@ std::optional<run::EventRecord> EventReader::record(std::int32_t k, std::int32_t
     const auto at = static_cast<std::size_t>(k - first_) * run::kEventRecordSize;
     return run::decodeEvent(
         std::span<const std::byte, run::kEventRecordSize>(buffer_.data() + at, run::kEventRecordSize));
+}
+
+EventPass::EventPass(run::Run& run) : run_(run), names_((requireSortedEvents(run), openNames(run))) {
+    ui::beginStage(run.platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
+    ui::showProgressScale(run.platform, run.context.ProgressColors);
+}
+
+void EventPass::forEach(const run::SortedEvents& events, const std::function<void(const run::EventRecord&)>& take) {
+    EventReader reader(*run_.context.EventFile);
+    const std::int32_t n = events.count;
+    for (std::int32_t k = 1; k <= n; ++k) {
+        ui::showProgress(run_.platform, k, n);
+        const auto event = reader.record(k, n);
+        if (!event) throw run::dataProblem({eventsUnreadableMessage(run_)});
+        take(*event);
+    }
+    if (auto unread = namesUnreadMessage(run_, names_)) throw run::dataProblem({*unread});
 }
 
 paf::NameFile openNames(const run::Run& run) {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "run/event_record.hpp"
+#include "run/events.hpp"
 #include "paf/records.hpp"
 #include "platform/work_file.hpp"
 #include "report/line_forms.hpp"
@@ -79,6 +81,25 @@ private:
     std::vector<std::byte> buffer_;
     std::int32_t first_ = 0;
     std::int32_t loaded_ = 0;
+};
+
+// A pass of a form written from the sorted events of a run: NAME2.DAT
+// open for the names, the stage of writing a file on the screen. Throws
+// run::RunStop unless TEMP.DAT is open and NAME2.DAT can be opened.
+class EventPass {
+public:
+    explicit EventPass(run::Run& run);
+
+    const paf::NameFile& names() const { return names_; }
+
+    // Gives `take` the events (records 1 to events.count of EventFile) in
+    // order, with the progress. Throws run::RunStop when an event cannot be
+    // read, or a name or a spouse could not be on the way.
+    void forEach(const run::SortedEvents& events, const std::function<void(const run::EventRecord&)>& take);
+
+private:
+    run::Run& run_;
+    paf::NameFile names_;
 };
 
 // NAME2.DAT of the run's data directory; throws run::RunStop when it

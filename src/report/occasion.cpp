@@ -28,13 +28,33 @@ std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_v
     return number;
 }
 
+std::string inOnePhrase(std::span<const std::string> titles) {
+    std::string phrase;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (i > 0) phrase += i + 1 == titles.size() ? " and " : ", ";
+        const std::size_t start = phrase.size();
+        phrase += titles[i];
+        if (start == phrase.size()) continue;
+        char& c = phrase[start];
+        if (i == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (i > 0 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return phrase;
+}
+
 std::string_view kindSign(OccasionKind kind) {
     switch (kind) {
         case OccasionKind::Birthday: return {};
-        case OccasionKind::Wedding: return "\u26AD ";
-        case OccasionKind::Death: return "\u271D ";
+        case OccasionKind::Wedding: return "\u26AD";
+        case OccasionKind::Death: return "\u271D";
     }
     return {};
+}
+
+std::string signBefore(OccasionKind kind) {
+    std::string sign(kindSign(kind));
+    if (!sign.empty()) sign += ' ';
+    return sign;
 }
 
 }  // namespace talverine::report

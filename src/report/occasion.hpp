@@ -3,6 +3,7 @@
 // its kind, whether its people count as living, and the words for the
 // years it marks.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,14 @@ bool personLiving(const run::Run& run, const run::EventRecord& event);
 // the number of a date the file is not sure of.
 std::string yearsPhrase(OccasionKind kind, bool living, int years, std::string_view about);
 
-// The sign that marks a kind among others, a blank after it: a marriage
-// sign for a wedding, a cross for a death, nothing for a birthday.
+// Titles of kinds in one phrase, the first from a capital and the others
+// from a small letter: "Birthdays, wedding anniversaries and deaths".
+std::string inOnePhrase(std::span<const std::string> titles);
+
+// The sign that marks a kind among others: a marriage sign for a wedding,
+// a cross for a death, nothing for a birthday.
 std::string_view kindSign(OccasionKind kind);
+// The sign and a blank before the names; nothing for a birthday.
+std::string signBefore(OccasionKind kind);
 
 }  // namespace talverine::report

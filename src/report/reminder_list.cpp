@@ -13,8 +13,6 @@
 #include "report/line_forms.hpp"
 #include "report/line_store.hpp"
 #include "report/output_file.hpp"
-#include "run/run_stop.hpp"
-#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -35,26 +33,19 @@ public:
         : run_(run), kin_(kin), milestones_(milestones), lookup_(names, run.context, run.unicodeText, run.tree),
           today_(today), kind_(occasionKind(run)),
           // The PC character set has neither sign.
-          sign_(mixed && run.unicodeText ? kindSign(kind_) : std::string_view()),
+          sign_(mixed && run.unicodeText ? signBefore(kind_) : std::string()),
           options_(namesOnlyOptions(run.context, run.unicodeText)) {
         options_.currentYear = today_.year;
     }
 
-    std::optional<std::string> add(const run::SortedEvents& events, std::vector<Reminder::Entry>& entries) {
-        platform::Platform& platform = run_.platform;
-        EventReader reader(*run_.context.EventFile);
-        const std::int32_t n = events.count;
-        for (std::int32_t k = 1; k <= n; ++k) {
-            ui::showProgress(platform, k, n);
-            const auto event = reader.record(k, n);
-            if (!event) return eventsUnreadableMessage(run_);
-            const Anniversary next = nextAnniversary(event->eventKey, today_);
-            const int year = event->eventKey % 10000;
-            const int years = year == 0 ? 0 : next.year - year;
-            if (milestones_ && !shown(milestones_, years, kind_ == OccasionKind::Wedding)) continue;
-            entries.push_back({next.daysAway, line(*event, next, years)});
-        }
-        return std::nullopt;
+    // The event's entry on the day of its next anniversary, unless only
+    // round numbers are kept and its number is not one.
+    void add(const run::EventRecord& event, std::vector<Reminder::Entry>& entries) {
+        const Anniversary next = nextAnniversary(event.eventKey, today_);
+        const int year = event.eventKey % 10000;
+        const int years = year == 0 ? 0 : next.year - year;
+        if (milestones_ && !shown(milestones_, years, kind_ == OccasionKind::Wedding)) return;
+        entries.push_back({next.daysAway, line(event, next, years)});
     }
 
 private:
@@ -90,7 +81,7 @@ private:
     const NameLookup lookup_;
     const platform::DateTime today_;
     const OccasionKind kind_;
-    const std::string_view sign_;
+    const std::string sign_;
     LineOptions options_;
     PersonName person_;
     Couple couple_;
@@ -99,16 +90,15 @@ private:
 }  // namespace
 
 std::string reminderHeading(std::span<const OccasionKind> kinds, int days, const platform::DateTime& today) {
-    std::string heading;
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (i > 0) heading += i + 1 == kinds.size() ? " and " : ", ";
-        const bool first = i == 0;
-        switch (kinds[i]) {
-            case OccasionKind::Birthday: heading += first ? "Birthdays" : "birthdays"; break;
-            case OccasionKind::Wedding: heading += first ? "Wedding anniversaries" : "wedding anniversaries"; break;
-            case OccasionKind::Death: heading += first ? "Death anniversaries" : "death anniversaries"; break;
+    std::vector<std::string> titles;
+    for (const OccasionKind kind : kinds) {
+        switch (kind) {
+            case OccasionKind::Birthday: titles.emplace_back("Birthdays"); break;
+            case OccasionKind::Wedding: titles.emplace_back("Wedding anniversaries"); break;
+            case OccasionKind::Death: titles.emplace_back("Death anniversaries"); break;
         }
     }
+    const std::string heading = inOnePhrase(titles);
     // "Thu 5 Mar 2026": the day as it is said, not aligned.
     const std::string month = paf::formatEventDate(today.month * 1000000 + today.day * 10000 + today.year).substr(3, 3);
     const std::string day = std::string(paf::weekdayAbbrev(today.year, today.month, today.day)) + " " +
@@ -131,15 +121,10 @@ Anniversary nextAnniversary(std::int32_t eventKey, const platform::DateTime& tod
 void Reminder::add(run::Run& run, const run::SortedEvents& events) {
     kinds_.push_back(occasionKind(run));
     if (events.count == 0) return;
-    requireSortedEvents(run);
-    paf::NameFile names = openNames(run);
-    platform::Platform& platform = run.platform;
-    ui::beginStage(platform, run.context.NormalColors, run.context.AlertColors, ui::stage::PrintingToFile);
-    ui::showProgressScale(platform, run.context.ProgressColors);
+    EventPass pass(run);
     std::vector<Entry> added;
-    ReminderWriter writer(run, today_, names, kin_, milestones_, mixed_);
-    if (auto unreadable = writer.add(events, added)) throw run::dataProblem({*unreadable});
-    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    ReminderWriter writer(run, today_, pass.names(), kin_, milestones_, mixed_);
+    pass.forEach(events, [&](const run::EventRecord& event) { writer.add(event, added); });
     // Day by day; on one day, the kinds in the order given.
     std::vector<Entry> merged;
     merged.reserve(entries_.size() + added.size());

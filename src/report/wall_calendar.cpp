@@ -12,8 +12,6 @@
 #include "report/kin_words.hpp"
 #include "report/line_forms.hpp"
 #include "report/output_file.hpp"
-#include "run/run_stop.hpp"
-#include "ui/furniture.hpp"
 
 namespace talverine::report {
 
@@ -21,31 +19,15 @@ namespace {
 
 class CalendarFiller {
 public:
-    CalendarFiller(run::Run& run, const run::SortedEvents& events, const WallCalendarSettings& settings,
-                   const paf::NameFile& names, CalendarYear& calendar)
-        : run_(run), events_(events), settings_(settings), lookup_(names, run.context, true, run.tree),
+    CalendarFiller(run::Run& run, const WallCalendarSettings& settings, const paf::NameFile& names,
+                   CalendarYear& calendar)
+        : run_(run), settings_(settings), lookup_(names, run.context, true, run.tree),
           latinLookup_(names, run.context, true), kind_(occasionKind(run)),
           birthdays_(run.context.EventKind == run::kBirthdays), options_(namesOnlyOptions(run.context, true)),
           calendar_(calendar) {}
 
-    // Nothing, or the message that tells why the calendar is not written.
-    std::optional<std::string> fill() {
-        platform::Platform& platform = run_.platform;
-        ui::beginStage(platform, run_.context.NormalColors, run_.context.AlertColors, ui::stage::PrintingToFile);
-        ui::showProgressScale(platform, run_.context.ProgressColors);
-        const std::int32_t n = events_.count;
-        if (n == 0) return std::nullopt;
-        EventReader events(*run_.context.EventFile);
-        for (std::int32_t k = 1; k <= n; ++k) {
-            ui::showProgress(platform, k, n);
-            const auto event = events.record(k, n);
-            if (!event) return eventsUnreadableMessage(run_);
-            place(*event);
-        }
-        return std::nullopt;
-    }
-
-private:
+    // The event in the cell of its day, unless it falls after the year
+    // or only round numbers are kept and its number is not one.
     void place(const run::EventRecord& event) {
         const int month = event.eventKey / 1000000;
         const int day = event.eventKey / 10000 % 100;
@@ -57,9 +39,7 @@ private:
         if (settings_.milestones && (year == 0 || !shown(settings_.milestones, settings_.year - year, !birthdays_)))
             return;
         CalendarEvent entry;
-        entry.mark = kind_ == OccasionKind::Birthday ? EventMark::Birthday
-                     : kind_ == OccasionKind::Wedding ? EventMark::Wedding
-                                                      : EventMark::Death;
+        entry.kind = kind_;
         entry.years = kind_ == OccasionKind::Death && year == settings_.year ? "died"
                                                                               : yearsTurned(year, settings_.year, !birthdays_);
         // A date the file is not sure of gives an age it is not sure of.
@@ -106,6 +86,7 @@ private:
             std::move(entry));
     }
 
+private:
     // The forms of the names with the words of kinship first: the list
     // under the grid takes the first form, a cell the first that fits.
     static void withKinWords(std::vector<std::string>& forms, const std::string& words) {
@@ -136,7 +117,6 @@ private:
     }
 
     run::Run& run_;
-    const run::SortedEvents& events_;
     const WallCalendarSettings& settings_;
     const NameLookup lookup_;
     // The names as the PAF records hold them: a GEDCOM tree's names in
@@ -179,25 +159,16 @@ void WallCalendar::add(run::Run& run, const run::SortedEvents& events) {
     if (run.context.EventKind == run::kMarriages && run.context.ShowDivorced != run::kFalse)
         calendar_.notes.push_back("* a couple that divorced");
     if (events.count == 0) return;
-    requireSortedEvents(run);
-    paf::NameFile names = openNames(run);
-    CalendarFiller filler(run, events, settings_, names, calendar_);
-    if (auto unreadable = filler.fill()) throw run::dataProblem({*unreadable});
-    if (auto unread = namesUnreadMessage(run, names)) throw run::dataProblem({*unread});
+    EventPass pass(run);
+    CalendarFiller filler(run, settings_, pass.names(), calendar_);
+    pass.forEach(events, [&](const run::EventRecord& event) { filler.place(event); });
     count_ += events.count;
 }
 
 bool WallCalendar::write(run::Run& run) {
     // The title names the kinds in turn: "Living birthdays and all
     // marriages".
-    calendar_.title.clear();
-    for (std::size_t i = 0; i < titles_.size(); ++i) {
-        if (i > 0) calendar_.title += i + 1 == titles_.size() ? " and " : ", ";
-        std::string title = titles_[i];
-        if (i > 0 && !title.empty() && title.front() >= 'A' && title.front() <= 'Z')
-            title.front() = static_cast<char>(title.front() - 'A' + 'a');
-        calendar_.title += title;
-    }
+    calendar_.title = inOnePhrase(titles_);
     calendar_.mixedKinds = kinds_.size() > 1;
     std::vector<std::string> notes{"from " + settings_.databaseName};
     for (const OccasionKind kind : kinds_) notes.push_back(numbersNote(kind, settings_.year));

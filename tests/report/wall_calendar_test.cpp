@@ -310,9 +310,9 @@ std::optional<fs::path> drawn(const report::CalendarYear& year, const fs::path& 
     return file;
 }
 
-report::CalendarEvent event(report::EventMark mark, std::vector<std::string> names, std::string years) {
+report::CalendarEvent event(report::OccasionKind kind, std::vector<std::string> names, std::string years) {
     report::CalendarEvent e;
-    e.mark = mark;
+    e.kind = kind;
     e.names = std::move(names);
     e.years = std::move(years);
     return e;
@@ -341,10 +341,10 @@ TEST_F(WallCalendarTest, FiveEventsOfADayAreNoSmallerThanNinePointsAndALongOneWr
     year.year = 2027;
     year.title = "All birthdays";
     auto& day = year.days[2][9];  // 10 March
-    day.push_back(event(report::EventMark::Birthday,
+    day.push_back(event(report::OccasionKind::Birthday,
                         {"Frederick Alexander BARTHOLOMEW", "F A BARTHOLOMEW", "BARTHOLOMEW"}, "77"));
     for (const std::string name : {"Anna", "Bert", "Cora", "Dirk"})
-        day.push_back(event(report::EventMark::Birthday, {name + " SMITH", "SMITH"}, "40"));
+        day.push_back(event(report::OccasionKind::Birthday, {name + " SMITH", "SMITH"}, "40"));
     const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-five.pdf");
     ASSERT_TRUE(pdf);
     const std::vector<PdfWord> march = pdfWords(*pdf, 4);
@@ -368,7 +368,7 @@ TEST_F(WallCalendarTest, ACrowdedWeddingDayKeepsBothPeopleAndTheirYears) {
     auto& day = year.days[5][11];  // 12 June
     for (int i = 1; i <= 40; ++i) {
         const std::string n = std::to_string(i);
-        day.push_back(event(report::EventMark::Wedding,
+        day.push_back(event(report::OccasionKind::Wedding,
                             {"Bartholomew" + n + " Frederick ASHCOMBE and Wilhelmina" + n + " Rosalind PEMBERTON",
                              "B" + n + " F ASHCOMBE and W" + n + " R PEMBERTON"},
                             std::to_string(i + 10)));
@@ -394,9 +394,9 @@ TEST_F(WallCalendarTest, EachEventShowsTheSignOfItsKindOnlyWhereTheKindsAreMixed
     year.year = 2027;
     year.title = "Birthdays, marriages and deaths";
     // Each in a week of its own, so that the page's text reads them apart.
-    year.days[3][0].push_back(event(report::EventMark::Birthday, {"Anna SMITH"}, "80"));
-    year.days[3][7].push_back(event(report::EventMark::Wedding, {"Tom SMITH and Ruth BROWN"}, "50"));
-    year.days[3][14].push_back(event(report::EventMark::Death, {"John SMITH"}, "20"));
+    year.days[3][0].push_back(event(report::OccasionKind::Birthday, {"Anna SMITH"}, "80"));
+    year.days[3][7].push_back(event(report::OccasionKind::Wedding, {"Tom SMITH and Ruth BROWN"}, "50"));
+    year.days[3][14].push_back(event(report::OccasionKind::Death, {"John SMITH"}, "20"));
     for (const bool mixed : {false, true}) {
         year.mixedKinds = mixed;
         const auto pdf = drawn(year, fs::temp_directory_path() / "talverine-signs.pdf");
